@@ -4,24 +4,32 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/texthelpers.h"
 
-bool TKVNumberEdit::InheritsFrom(const String& name) const { return SameText(name, "TKVNumberEdit") || TEdit::InheritsFrom(name); }
+bool TKVNumberEdit::InheritsFrom(const String& name) const
+{
+    return SameText(name, "TKVNumberEdit") || TEdit::InheritsFrom(name);
+}
 
-void TKVNumberEdit::DoExit() {
+void TKVNumberEdit::DoExit()
+{
     try {
         StoreValue(KeepChars(Text(), "0123456789.-"));
     } catch (...) {
         // The variable keeps its value; the user stays in the field to correct the text.
         SelectAll();
-        if (CanFocus()) SetFocus();
+        if (CanFocus())
+            SetFocus();
         throw;
     }
     Format();
     TEdit::DoExit();
-    if (ReturnsOnExit()) MouseFreeReturn(this, true);
+    if (ReturnsOnExit())
+        MouseFreeReturn(this, true);
 }
 
-void TKVNumberEdit::PaintOver(TCanvas* Canvas, const TRect& ClientArea) {
-    if (IsFocused()) return;
+void TKVNumberEdit::PaintOver(TCanvas* Canvas, const TRect& ClientArea)
+{
+    if (IsFocused())
+        return;
     Canvas->SetFont(Font());
     Canvas->Brush()->SetColor(Color());
     Canvas->FillRect(ClientArea);
@@ -30,15 +38,17 @@ void TKVNumberEdit::PaintOver(TCanvas* Canvas, const TRect& ClientArea) {
     Canvas->DrawText(Text(), area, DT_RIGHT);
 }
 
-template <class T>
-void TKVRealEdit<T>::StoreValue(const String& Filtered) {
-    if (!FValue) return;
+template<class T> void TKVRealEdit<T>::StoreValue(const String& Filtered)
+{
+    if (!FValue)
+        return;
     *FValue = static_cast<T>(Filtered.empty() ? 0.0 : StrToFloat(Filtered));
 }
 
-template <class T>
-void TKVRealEdit<T>::Format() {
-    if (FValue) SetText(FormatFloat(FMask, static_cast<double>(*FValue)));
+template<class T> void TKVRealEdit<T>::Format()
+{
+    if (FValue)
+        SetText(FormatFloat(FMask, static_cast<double>(*FValue)));
 }
 
 template class TKVRealEdit<float>;

@@ -22,11 +22,14 @@ namespace {
 // Lines as compared: spaces run together, empty lines gone (an empty paragraph and the
 // paragraph that stands before a table show alike). A line break inside a paragraph
 // starts a line too; a picture and the optional hyphen do not show in text; LibreOffice
-// draws a bullet "o" as a white bullet.
+// draws a bullet "o" as a white bullet, and shows a DATE field as the day it converts
+// the file, not as the result the file keeps.
 QStringList Comparable(const QStringList& Lines)
 {
+    static const QRegularExpression date(QStringLiteral("\\b\\d{1,2}/\\d{1,2}/\\d{4}\\b"));
     QStringList out;
     for (QString text : Lines.join('\n').split(QRegularExpression(QStringLiteral("[\n\u2028]")))) {
+        text.replace(date, QStringLiteral("<date>"));
         text.remove(QChar(0x00AD));
         text.remove(QChar(QChar::ObjectReplacementCharacter));
         text = text.simplified();

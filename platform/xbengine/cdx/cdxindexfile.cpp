@@ -407,12 +407,20 @@ void CdxIndexFile::FreePages(const std::vector<std::uint32_t>& offsets)
     if (offsets.empty())
         return;
     // Each page links to the one freed before it, the first to the old head.
+    // The pages are written lowest first, so that neighbours held by the
+    // change go out to the file as one write.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+    links.reserve(offsets.size());
     std::uint32_t head = CdxGetLE32(FHeader + 4);
-    Byte page[CdxPageSize] = {};
     for (std::uint32_t offset : offsets) {
-        CdxPutLE32(page, head == CdxNone ? 0 : head);
-        WritePage(offset, page);
+        links.emplace_back(offset, head == CdxNone ? 0 : head);
         head = offset;
+    }
+    std::sort(links.begin(), links.end());
+    Byte page[CdxPageSize] = {};
+    for (const auto& [offset, link] : links) {
+        CdxPutLE32(page, link);
+        WritePage(offset, page);
     }
     CdxPutLE32(FHeader + 4, head);
     WriteHeaderPage();

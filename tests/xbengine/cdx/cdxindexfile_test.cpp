@@ -116,6 +116,27 @@ TEST_F(CdxIndexFileTest, ReplacedAndDroppedTagsGiveTheirPagesBack)
     EXPECT_EQ(CdxList(again).size(), 3000u);
 }
 
+// A tag rebuilt smaller frees the pages it no longer needs; rebuilt to its
+// old size again, it takes them all back before the file grows.
+TEST_F(CdxIndexFileTest, ATagRebuiltSmallerThenLargerReusesItsPages)
+{
+    auto file =
+            CdxIndexFile::Create(std::make_unique<CdxFileStore>(Path("s.cdx"), CdxFileStore::Mode::Create));
+    CdxTag& name = file->CreateTag({"NAME", "NAME", "", CdxKeyType::Character, 30, false, false, false});
+    auto build = [&](std::uint32_t count) {
+        std::vector<CdxKeyEntry> names;
+        for (std::uint32_t recNo = 1; recNo <= count; ++recNo)
+            names.push_back({CdxCharacterKey(std::to_string(recNo * 7919 % 3001), 30), recNo});
+        name.Build(names);
+        EXPECT_EQ(CdxList(name).size(), count);
+    };
+    build(3000);
+    const std::uint64_t length = file->Store().Length();
+    build(40);
+    build(3000);
+    EXPECT_EQ(file->Store().Length(), length);
+}
+
 TEST(CdxIndexFileRules, BadDefinitionsAreRefused)
 {
     auto file = CdxIndexFile::Create(std::make_unique<CdxMemoryStore>());

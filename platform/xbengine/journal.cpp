@@ -41,6 +41,9 @@ constexpr std::size_t HeadSize = 20;
 constexpr Int64 PageSize = 512;
 // The deferred bytes a change holds in memory before it writes a part.
 constexpr std::size_t DeferLimit = 8u << 20;
+// The entries a change holds in memory before they go to the journal's file,
+// ahead of the change's end: the bytes they protect wait until then.
+constexpr std::size_t EntriesLimit = 1u << 20;
 
 // A mark no other change of any process is likely to have had.
 std::uint64_t NewMark()
@@ -466,6 +469,8 @@ void Journal::Protect(TableFile& file, Int64 offset, Int64 length)
             crc = Crc32c(crc, old + at, n);
         }
         SealEntry(old, crc);
+        if (FEntries.size() >= EntriesLimit)
+            WriteAhead();
     }
 }
 

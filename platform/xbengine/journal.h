@@ -12,11 +12,12 @@
 // The writes of a change wait in their files while the change goes on; at its
 // end the journal's entries go out in one write, then each file's runs of new
 // bytes, then the mark that the journal is empty. A change too large to wait
-// whole goes out in the same order in parts. A change that knows ahead what it
-// will write over (a pack, from its first moved record to the end) has the
-// journal take those bytes first, a part at a time, started to the disk as
-// each is written (WriteAhead) and synced once (Flush); its writes there then
-// go straight to the file (Holds) instead of waiting in memory.
+// whole goes out in the same order in parts, and the entries alone go to the
+// journal's file, started to the disk, as each 1 MiB of them is kept (the
+// bytes they protect still wait). A change that knows ahead what it will
+// write over (a pack, from its first moved record to the end) has the journal
+// take those bytes first and synced once (Flush); its writes there then go
+// straight to the file (Holds) instead of waiting in memory.
 //
 // A durable journal (the default) also covers a loss of power, by the order in
 // which the writes reach the disk: the journal's entries are synced before
@@ -103,11 +104,6 @@ public:
     // Writes the entries kept so far (synced when durable), then the files'
     // deferred writes.
     void Flush();
-    // Writes the entries kept so far and starts putting them on the disk
-    // without waiting: a change that protects much at once does so in
-    // parts, so that the sync of its Flush waits for little and its entries
-    // are not all held in memory.
-    void WriteAhead();
     // file closes during the change under way: what it holds of the change
     // goes to the disk now (synced when durable).
     void Closing(TableFile& file);
@@ -130,6 +126,10 @@ private:
     void AddEntry(char kind, std::uint8_t number, Int64 value, const char* bytes, std::size_t size);
     // Writes the entries kept so far, unsynced.
     void WriteEntries();
+    // Writes the entries kept so far and starts putting them on the disk
+    // without waiting: a change that protects much keeps few entries in
+    // memory, and the sync of its Flush waits for little.
+    void WriteAhead();
     // Marks the journal as holding no change (durably in a durable journal).
     void Clear();
     // Makes the journal's file, its name synced into the directory when durable.

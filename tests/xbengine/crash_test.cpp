@@ -6,6 +6,7 @@
 // records present. Checked through the engine, through python3-dbfread and
 // through DBD::XBase's index reader.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include <sys/wait.h>
@@ -440,6 +442,70 @@ TEST_F(CrashSafety, EveryStoppingPointOfAPackOfManyPartsLeavesTheTableBeforeOrAf
     EXPECT_LE(stoppedAfter, 1);
     CheckWithOtherReaders(checked);
     std::printf("%zu stopping points in a pack\n", checked.size());
+}
+
+// A pack whose tags are rebuilt over more than the journal keeps in memory
+// (1 MiB of old index pages: a tag of long keys), so that the journal's
+// entries go to its file while the new pages still wait: stopped before each
+// write, the table's three files are byte for byte as before the pack or as
+// after it, and the table opens whole.
+TEST_F(CrashSafety, EveryStoppingPointOfAPackOfALargeIndexLeavesEachFileAsBeforeOrAfterIt)
+{
+    Create(Dir + "WIDE.DBF",
+           {{"ID", "C", 10, 0}, {"AMT", "N", 10, 2}, {"NOTE", "M", 10, 0}, {"LONG", "C", 240, 0}});
+    std::mt19937 random(1096);
+    for (int i = 1; i <= 5000; ++i) {
+        std::string text(240, ' ');
+        for (char& c : text)
+            c = char('a' + random() % 26);
+        AppendTexts({{"ID", "W" + std::to_string(i)}, {"AMT", std::to_string(i % 89)}, {"LONG", text}});
+        if (i % 9 == 4) {
+            ASSERT_NE(E.xb_Delete(), 0) << E.xbx_LastErrorText();
+        }
+    }
+    for (const Tag& tag : Tags)
+        ASSERT_GT(E.xb_IndexTag("", tag.Name, tag.Expression, 0, 0, ""), 0) << E.xbx_LastErrorText();
+    ASSERT_GT(E.xb_IndexTag("", "LONG", "LONG", 0, 0, ""), 0) << E.xbx_LastErrorText();
+    E.xb_Close();
+    ASSERT_GT(std::filesystem::file_size(Dir + "WIDE.CDX"), 1u << 20);
+
+    // The files' bytes, but for the date of the last change in the table's header.
+    const char* const extensions[] = {".DBF", ".FPT", ".CDX"};
+    auto files = [&](const std::string& table) {
+        std::vector<std::vector<unsigned char>> bytes;
+        for (const char* ext : extensions)
+            bytes.push_back(ReadBytes(table.substr(0, table.size() - 4) + ext));
+        std::fill_n(bytes[0].begin() + 1, 3, 0);
+        return bytes;
+    };
+    const auto before = files(Copy("wide-before", "WIDE"));
+    const std::string packed = Copy("wide-after", "WIDE");
+    ASSERT_TRUE(RunPeer({"pack", packed, "1"}, 0));
+    const auto after = files(packed);
+    ASSERT_NE(after[0].size(), before[0].size());
+
+    int stoppedBefore = 0;
+    long stop = 1;
+    for (;; ++stop) {
+        std::string table = Copy("wide-" + std::to_string(stop), "WIDE");
+        bool finished = RunPeer({"pack", table, "1"}, stop);
+        SCOPED_TRACE("stopped before write " + std::to_string(stop));
+        Check(table);
+        const auto left = files(table);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            SCOPED_TRACE(extensions[i]);
+            EXPECT_TRUE(left[i] == before[i] || left[i] == after[i]);
+        }
+        if (finished) {
+            EXPECT_EQ(left, after);
+            break;
+        }
+        stoppedBefore += left == before;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(stoppedBefore, 10);
+    std::printf("%ld stopping points in a pack\n", stop);
 }
 
 // While another open holds the table, the open after a stop leaves the

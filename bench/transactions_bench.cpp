@@ -2,8 +2,9 @@
 // transactions, each recipient's spread through the file: opening the grid on one
 // recipient (totals recalculated, filter set, first page painted), paging through
 // its transactions, adding one through the New loop's editor with the totals
-// recalculated, and deleting one (the table packed), beside a copy of the
-// table's files. The forms run offscreen, as the tests drive them.
+// recalculated, and deleting one (the table packed), in one open and each in an
+// open of its own, beside a copy of the table's files. The forms run offscreen,
+// as the tests drive them.
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,14 @@ void AddOne(benchmark::State& state)
     grid->Free();
 }
 
+// Delete on the grid's current row, answered Yes.
+void DeleteTheCurrentRow(TFTransactions* grid)
+{
+    Dialogs().AnswerMessage(mrYes);
+    Word key = VK_DELETE;
+    grid->dwDBGrid1->KeyDown(key, TShiftState());
+}
+
 // Delete on the current row, answered Yes: marked, the file packed, totals
 // recalculated, the grid refreshed.
 void DeleteOne(benchmark::State& state)
@@ -188,13 +197,31 @@ void DeleteOne(benchmark::State& state)
     ChooseRecipient();
     TFTransactions* grid = OpenGrid();
     grid->SetActiveControl(grid->dwDBGrid1);
-    for (auto _ : state) {
-        Dialogs().AnswerMessage(mrYes);
-        Word key = VK_DELETE;
-        grid->dwDBGrid1->KeyDown(key, TShiftState());
-    }
+    for (auto _ : state)
+        DeleteTheCurrentRow(grid);
     ReportSize(state);
     grid->Free();
+}
+
+// The same delete, the client closed and opened again before each (not timed):
+// every delete is the first of its open.
+void DeleteOneAfterReopening(benchmark::State& state)
+{
+    OpenClient(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
+        ChooseRecipient();
+        TFTransactions* grid = OpenGrid();
+        grid->SetActiveControl(grid->dwDBGrid1);
+        state.ResumeTiming();
+        DeleteTheCurrentRow(grid);
+        state.PauseTiming();
+        grid->Free();
+        state.ResumeTiming();
+    }
+    ReportSize(state);
 }
 
 // What DeleteOne's pack is measured against: the transactions table's files
@@ -247,16 +274,21 @@ void FilterOnRecipient(benchmark::State& state)
 BENCHMARK(OpenTheGrid)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageThrough)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AddOne)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-// A delete and the copy it is weighed against, each by its median: the
-// first pack of a run also grows the journal's file to the size of the
-// records it moves, once.
+// A delete and the copy it is weighed against, each delete shown: the first
+// of the process also takes its memory from the system for the first time.
 BENCHMARK(DeleteOne)
         ->Arg(10000)
         ->Arg(100000)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
+        ->DisplayAggregatesOnly(false);
+BENCHMARK(DeleteOneAfterReopening)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(7)
+        ->DisplayAggregatesOnly(false);
 BENCHMARK(CopyTheTableFiles)
         ->Arg(10000)
         ->Arg(100000)

@@ -225,7 +225,8 @@ void DeleteOneAfterReopening(benchmark::State& state)
 }
 
 // What DeleteOne's pack is measured against: the transactions table's files
-// (table, index, memo) copied beside themselves, as a user copies them.
+// (table, index, memo; not the engine's journal, empty between changes)
+// copied beside themselves, as a user copies them.
 void CopyTheTableFiles(benchmark::State& state)
 {
     OpenClient(int(state.range(0)));
@@ -234,7 +235,7 @@ void CopyTheTableFiles(benchmark::State& state)
     std::filesystem::create_directories(copies);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().stem() == "TOTTRANS")
+        if (entry.path().stem() == "TOTTRANS" && entry.path().extension() != ".JNL")
             files.push_back(entry.path());
     if (files.empty())
         state.SkipWithError("no table files");

@@ -342,6 +342,16 @@ void CdxDecodeNode(const Byte* page, std::uint32_t offset, int keyLength, Byte f
     node.FreeBytesAgree = walk.FreeBytesAgree();
 }
 
+bool CdxLeafRecNos(const Byte* page, std::uint32_t offset, int keyLength, std::vector<std::uint32_t>& recNos)
+{
+    if (!(CheckedAttributes(page, offset) & CdxNodeLeaf))
+        return false;
+    LeafWalk walk(page, offset, keyLength, 0);
+    for (std::size_t i = 0; i < walk.Count(); ++i)
+        recNos.push_back(walk.Step());
+    return true;
+}
+
 void CdxScanLeaf(const Byte* page, std::uint32_t offset, int keyLength, Byte fill, const Byte* key,
                  std::uint32_t recNo, CdxLeafScan& scan)
 {

@@ -57,6 +57,10 @@ struct CdxNode {
 
 // Raises ECdxCorrupt when the page breaks the format.
 void CdxDecodeNode(const Byte* page, std::uint32_t offset, int keyLength, Byte fill, CdxNode& node);
+// The record numbers of a leaf's entries appended to recNos, read with the
+// checks of a decode but no key built; false, and nothing appended, for an
+// interior node.
+bool CdxLeafRecNos(const Byte* page, std::uint32_t offset, int keyLength, std::vector<std::uint32_t>& recNos);
 // False when the entries do not fit in one page.
 bool CdxEncodeNode(const CdxNode& node, Byte fill, Byte* page);
 

@@ -731,19 +731,15 @@ std::vector<std::uint32_t> CdxTag::RecNos()
 {
     std::vector<std::uint32_t> recNos;
     std::uint32_t offset = DescendEdge(false).back().Node->Offset;
-    // Each leaf is decoded into the one node, which nothing keeps.
-    CdxNode leaf;
     for (std::uint32_t steps = 0; offset != CdxNone; ++steps) {
         if (steps > PageLimit())
             throw ECdxCorrupt("Index tag " + FName + " has a cycle among its leaves");
         FFile.CheckPage(offset);
         Byte page[CdxPageSize];
         FFile.ReadPage(offset, page);
-        CdxDecodeNode(page, offset, FKeyLength, Fill(), leaf);
-        if (!leaf.IsLeaf())
+        if (!CdxLeafRecNos(page, offset, FKeyLength, recNos))
             throw ECdxCorrupt("Index tag " + FName + " links a leaf to an interior node");
-        recNos.insert(recNos.end(), leaf.RecNos.begin(), leaf.RecNos.end());
-        offset = leaf.Right;
+        offset = CdxGetLE32(page + 8);
     }
     return recNos;
 }

@@ -1,6 +1,7 @@
 // The B-tree of a tag under inserts, deletes and bulk builds, against a
 // sorted reference model.
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <tuple>
@@ -297,6 +298,59 @@ TEST(CdxLeafSplice, GivesTheBytesOfAWholeEncoding)
         }
         EXPECT_GT(inPlace, 1500);
         EXPECT_GT(full, 0);
+    }
+}
+
+// The record numbers read from a leaf without its keys are the decoded ones,
+// for leaves of every key type and entry width; an interior node gives none,
+// and entry widths past the format are refused as a decode refuses them.
+TEST(CdxLeafRecNos, AreTheDecodedRecordNumbers)
+{
+    std::mt19937 random(17);
+    for (const TypeCase& c : TypeCases) {
+        SCOPED_TRACE(c.Name);
+        const Byte fill = CdxFillByte(c.Type);
+        for (int round = 0; round < 200; ++round) {
+            CdxNode leaf;
+            leaf.KeyLength = c.KeyLength;
+            leaf.Attributes = CdxNodeLeaf;
+            CdxEntries entries;
+            const std::uint32_t widest = round % 3 == 0 ? 16000000u : round % 3 == 1 ? 60000u : 200u;
+            for (std::size_t n = random() % 60; n > 0; --n)
+                entries.push_back({c.MakeKey(random, c.KeyLength), 1 + std::uint32_t(random() % widest)});
+            std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+                return CdxCompare(reinterpret_cast<const Byte*>(a.first.data()), a.second,
+                                  reinterpret_cast<const Byte*>(b.first.data()), b.second, c.KeyLength) < 0;
+            });
+            for (const auto& [key, recNo] : entries) {
+                CdxNode grown = leaf;
+                grown.Insert(grown.Count(), reinterpret_cast<const Byte*>(key.data()), recNo, 0);
+                Byte probe[CdxPageSize];
+                if (!CdxEncodeNode(grown, fill, probe))
+                    break;
+                leaf = std::move(grown);
+            }
+            Byte page[CdxPageSize];
+            ASSERT_TRUE(CdxEncodeNode(leaf, fill, page));
+            std::vector<std::uint32_t> recNos = {7};
+            ASSERT_TRUE(CdxLeafRecNos(page, 0, c.KeyLength, recNos));
+            CdxNode decoded;
+            CdxDecodeNode(page, 0, c.KeyLength, fill, decoded);
+            decoded.RecNos.insert(decoded.RecNos.begin(), 7);
+            ASSERT_EQ(recNos, decoded.RecNos) << "round " << round;
+            page[23] = 9;  // the entries' width: nine bytes, more than the format allows
+            EXPECT_THROW(CdxLeafRecNos(page, 0, c.KeyLength, recNos), ECdxCorrupt);
+            EXPECT_THROW(CdxDecodeNode(page, 0, c.KeyLength, fill, decoded), ECdxCorrupt);
+        }
+        CdxNode interior;
+        interior.KeyLength = c.KeyLength;
+        interior.Attributes = 0;
+        interior.Insert(0, reinterpret_cast<const Byte*>(c.MakeKey(random, c.KeyLength).data()), 3, 1024);
+        Byte page[CdxPageSize];
+        ASSERT_TRUE(CdxEncodeNode(interior, fill, page));
+        std::vector<std::uint32_t> none;
+        EXPECT_FALSE(CdxLeafRecNos(page, 1024, c.KeyLength, none));
+        EXPECT_TRUE(none.empty());
     }
 }
 

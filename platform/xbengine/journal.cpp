@@ -493,8 +493,11 @@ bool Journal::Holds(TableFile& file, Int64 offset, Int64 length) const
 char* Journal::OpenEntry(char kind, std::uint8_t number, Int64 value, std::size_t size)
 {
     // The first entry of a change not written yet comes after the journal's start.
-    if (FEntries.empty() && FEnd == 0)
-        FEntries.append(Magic, sizeof Magic).append(FMark);
+    if (FEntries.empty() && FEnd == 0) {
+        FEntries.resize(StartSize);
+        std::memcpy(FEntries.data(), Magic, sizeof Magic);
+        std::memcpy(FEntries.data() + sizeof Magic, FMark.data(), MarkSize);
+    }
     std::size_t start = FEntries.size();
     FEntries.resize(start + HeadSize + size);
     char* head = FEntries.data() + start;

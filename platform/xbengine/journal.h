@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/rtl/types.h"
+#include "platform/rtl/uninitializedvector.h"
 #include "platform/xbengine/tablefile.h"
 
 class Journal {
@@ -145,7 +146,7 @@ private:
     // The mark of the change under way, in the journal's bytes.
     String FMark;
     // Entries not yet written, and the files with deferred writes.
-    String FEntries;
+    UninitializedVector<char> FEntries;
     // in the order of their first deferred write.
     std::vector<TableFile*> FDeferring;
     // Entries were written since the journal was last synced.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/types.h"
+#include "platform/rtl/uninitializedvector.h"
 #include "platform/xbengine/cdx/cdxkey.h"
 #include "platform/xbengine/cdx/cdxnode.h"
 
@@ -60,7 +61,7 @@ public:
 
 private:
     std::size_t FKeyLength;
-    std::vector<Byte> FKeys;  // room for more keys than Count() at its end
+    UninitializedVector<Byte> FKeys;  // room for more keys than Count() at its end
     std::vector<std::uint32_t> FRecNos;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <strings.h>
 
@@ -856,12 +857,17 @@ void Table::Pack()
     Int64 end = FHeader.HeaderLength + Int64(kept) * FHeader.RecordLength;
     FFile.WriteAt(end, &EndOfData, 1);
     FFile.Truncate(end + 1);
-    // The moved records go to the disk while the tags are built.
-    if (moving && FJournal.Durable())
-        FFile.StartSync();
     FEndMarkOwed = false;
     FRecCount = kept;
-    FOrders->Rebuild(std::move(keys), renumbered);
+    {
+        // The moved records go to the disk while the tags are built, which do not
+        // touch the table's file. Starting them waits while the device's queue is
+        // full: a thread of its own waits for it.
+        std::jthread startSync;
+        if (moving && FJournal.Durable())
+            startSync = std::jthread([this] { FFile.StartSync(); });
+        FOrders->Rebuild(std::move(keys), renumbered);
+    }
     change.Done();
     FRecordsLost = false;
     GoTop();

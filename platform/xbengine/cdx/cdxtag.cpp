@@ -364,8 +364,13 @@ void CdxTag::Settle(Path& path, std::size_t level)
             JoinNeighbour(path, level, first, count);
         pieces.push_back(std::move(path[level].Node));
     } else {
-        // Halve until every piece fits; one entry always fits a page.
+        // Halve until every piece fits; one entry always fits a page. A node
+        // at the right end of its level that fits without its highest entry
+        // stays whole and that entry starts the next node: keys added in
+        // order (dates, numbers, records under one key) leave full pages.
         std::vector<std::pair<std::size_t, std::size_t>> ranges {{0, node.Count()}};
+        if (node.Right == CdxNone && node.Count() > 1 && measure.Fits(0, node.Count() - 1))
+            ranges = {{0, node.Count() - 1}, {node.Count() - 1, node.Count()}};
         for (std::size_t i = 0; i < ranges.size();) {
             auto [from, to] = ranges[i];
             if (measure.Fits(from, to)) {

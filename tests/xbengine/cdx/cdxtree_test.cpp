@@ -2,6 +2,7 @@
 // sorted reference model.
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -298,6 +299,61 @@ TEST(CdxLeafSplice, GivesTheBytesOfAWholeEncoding)
         }
         EXPECT_GT(inPlace, 1500);
         EXPECT_GT(full, 0);
+    }
+}
+
+// Keys added in order, as appends add dates, check numbers and records under
+// one key, leave pages as full as a build from sorted keys would: each page
+// that overflows at the right end keeps what it holds. In any other order the
+// tree still holds exactly the keys added.
+TEST(CdxTreeFill, KeysAddedInOrderLeaveFullPages)
+{
+    struct Order {
+        const char* Name;
+        std::function<std::pair<String, std::uint32_t>(std::uint32_t)> Entry;
+        bool InOrder;
+    };
+    const Order orders[] = {
+            {"ascending keys",
+             [](std::uint32_t i) {
+                 return std::pair {CdxIntegerKey(std::int32_t(i)), i};
+             },
+             true},
+            {"one key",
+             [](std::uint32_t i) {
+                 return std::pair {CdxIntegerKey(7), i};
+             },
+             true},
+            {"descending keys",
+             [](std::uint32_t i) {
+                 return std::pair {CdxIntegerKey(-std::int32_t(i)), i};
+             },
+             false},
+            {"scattered keys",
+             [](std::uint32_t i) {
+                 return std::pair {CdxIntegerKey(std::int32_t(i * 7919 % 20011)), i};
+             },
+             false},
+    };
+    constexpr std::uint32_t Count = 20000;
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.Name);
+        auto added = CdxIndexFile::Create(std::make_unique<CdxMemoryStore>());
+        CdxTag& tag = added->CreateTag({"T", "t", "", CdxKeyType::Integer, 0, false, false, false});
+        std::vector<CdxKeyEntry> entries;
+        for (std::uint32_t i = 1; i <= Count; ++i) {
+            auto [key, recNo] = order.Entry(i);
+            ASSERT_TRUE(tag.Insert(key, recNo));
+            entries.push_back({key, recNo});
+        }
+        auto built = CdxIndexFile::Create(std::make_unique<CdxMemoryStore>());
+        CdxTag& bulk = built->CreateTag({"T", "t", "", CdxKeyType::Integer, 0, false, false, false});
+        bulk.Build(entries);
+        EXPECT_EQ(CdxList(tag), CdxList(bulk));
+        const double ratio = double(added->Store().Length()) / double(built->Store().Length());
+        if (order.InOrder) {
+            EXPECT_LT(ratio, 1.05);
+        }
     }
 }
 

@@ -448,7 +448,7 @@ TEST_F(CrashSafety, EveryStoppingPointOfAPackOfManyPartsLeavesTheTableBeforeOrAf
 // (1 MiB of old index pages: a tag of long keys), so that the journal's
 // entries go to its file while the new pages still wait: stopped before each
 // write, the table's three files are byte for byte as before the pack or as
-// after it, and the table opens whole.
+// after it, and the table opens whole to the engine and to the other readers.
 TEST_F(CrashSafety, EveryStoppingPointOfAPackOfALargeIndexLeavesEachFileAsBeforeOrAfterIt)
 {
     Create(Dir + "WIDE.DBF",
@@ -484,13 +484,14 @@ TEST_F(CrashSafety, EveryStoppingPointOfAPackOfALargeIndexLeavesEachFileAsBefore
     const auto after = files(packed);
     ASSERT_NE(after[0].size(), before[0].size());
 
+    std::map<std::string, std::vector<Row>> checked;
     int stoppedBefore = 0;
     long stop = 1;
     for (;; ++stop) {
         std::string table = Copy("wide-" + std::to_string(stop), "WIDE");
         bool finished = RunPeer({"pack", table, "1"}, stop);
         SCOPED_TRACE("stopped before write " + std::to_string(stop));
-        Check(table);
+        checked[table] = Check(table);
         const auto left = files(table);
         for (std::size_t i = 0; i < left.size(); ++i) {
             SCOPED_TRACE(extensions[i]);
@@ -505,6 +506,7 @@ TEST_F(CrashSafety, EveryStoppingPointOfAPackOfALargeIndexLeavesEachFileAsBefore
             return;
     }
     EXPECT_GT(stoppedBefore, 10);
+    CheckWithOtherReaders(checked);
     std::printf("%ld stopping points in a pack\n", stop);
 }
 

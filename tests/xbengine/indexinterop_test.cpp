@@ -28,32 +28,43 @@ class IndexInterop : public EngineTest { };
 TEST_F(IndexInterop, AnotherReaderSeesTheKeysOfEveryTagInOurOrder)
 {
     const std::string table = Dir + "LEDGER.DBF";
-    Create(table, {{"NAME", "C", 12, 0}, {"AMOUNT", "N", 9, 2}, {"DATE", "D", 8, 0}});
+    Create(table, {{"NAME", "C", 12, 0},
+                   {"AMOUNT", "N", 9, 2},
+                   {"DATE", "D", 8, 0},
+                   {"SEQ", "N", 8, 0},
+                   {"KIND", "C", 1, 0}});
     struct TagCase {
         const char* Tag;
         const char* Key;
         const char* For;
         const char* DumpType;
     };
-    // PLAIN, AMOUNT and DATE are over one field alone: their keys are read
-    // from the record without evaluating an expression, the others' are not.
+    // PLAIN, AMOUNT, DATE, SEQ and KIND are over one field alone: their keys are
+    // read from the record without evaluating an expression, the others' are not.
+    // SEQ and KIND get their keys in order as records are appended (a counter, one
+    // key for all), so their pages fill and split at the right end of each level.
     const TagCase tags[] = {{"NAME", "UPPER(NAME)", "", "char"},
                             {"PLAIN", "NAME", "", "char"},
                             {"AMOUNT", "AMOUNT", "", "num"},
                             {"DATE", "DATE", "", "num"},
-                            {"LIVE", "NAME", ".NOT.DELETED()", "char"}};
+                            {"LIVE", "NAME", ".NOT.DELETED()", "char"},
+                            {"SEQ", "SEQ", "", "num"},
+                            {"KIND", "KIND", "", "char"}};
     for (const TagCase& tag : tags)
         ASSERT_GT(E.xb_IndexTag("", tag.Tag, tag.Key, 0, 0, tag.For), 0)
                 << tag.Tag << ": " << E.xbx_LastErrorText();
 
     // Enough records for several levels of pages, changed before and after a pack.
     std::mt19937 random(11);
+    int appended = 0;
     auto appendSome = [&](int count) {
         for (int i = 0; i < count; ++i)
             AppendTexts({{"NAME", (random() % 2 ? "n" : "N") + std::to_string(random() % 500)},
                          {"AMOUNT", std::to_string((int(random() % 2000001) - 1000000) / 100.0)},
                          {"DATE", std::to_string(19900101 + int(random() % 35) * 10000 +
-                                                 int(random() % 12) * 100 + int(random() % 28))}});
+                                                 int(random() % 12) * 100 + int(random() % 28))},
+                         {"SEQ", std::to_string(++appended)},
+                         {"KIND", "A"}});
     };
     auto changeSome = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -69,7 +80,10 @@ TEST_F(IndexInterop, AnotherReaderSeesTheKeysOfEveryTagInOurOrder)
     appendSome(900);
     changeSome(300);
     ASSERT_NE(E.xb_Pack(), 0) << E.xbx_LastErrorText();
-    appendSome(300);
+    // As one group of writes: one sync for them all.
+    ASSERT_NE(E.xb_SysProp(3010, 0), 0) << E.xbx_LastErrorText();
+    appendSome(3000);
+    ASSERT_NE(E.xb_SysProp(3011, 0), 0) << E.xbx_LastErrorText();
     changeSome(200);
     E.xb_Close();
 

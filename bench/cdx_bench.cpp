@@ -64,13 +64,27 @@ void BulkBuild(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The keys inserted are deleted again, untimed, after each tenth of the
+// tag's size, so that every insert meets a tree of about the size named
+// however many iterations the run takes.
 void InsertPerKey(benchmark::State& state)
 {
-    Fixture fixture(std::size_t(state.range(0)));
+    const std::size_t count = std::size_t(state.range(0));
+    Fixture fixture(count);
     std::mt19937 random(2);
-    std::uint32_t recNo = std::uint32_t(state.range(0));
-    for (auto _ : state)
-        fixture.Tag.Insert(Name(random), ++recNo);
+    std::uint32_t recNo = std::uint32_t(count);
+    std::vector<CdxKeyEntry> inserted;
+    for (auto _ : state) {
+        if (inserted.size() == count / 10) {
+            state.PauseTiming();
+            for (const CdxKeyEntry& entry : inserted)
+                fixture.Tag.Delete(entry.Key, entry.RecNo);
+            inserted.clear();
+            state.ResumeTiming();
+        }
+        inserted.push_back({Name(random), ++recNo});
+        fixture.Tag.Insert(inserted.back().Key, recNo);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -276,7 +276,8 @@ BENCHMARK(OpenTheGrid)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageThrough)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AddOne)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // A delete and the copy it is weighed against, each delete shown: the first
-// of the process also takes its memory from the system for the first time.
+// of a process costs more than the others, by an amount that varies from run
+// to run.
 BENCHMARK(DeleteOne)
         ->Arg(10000)
         ->Arg(100000)

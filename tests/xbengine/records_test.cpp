@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "tests/xbengine/enginetest.h"
+#include "tests/xbengine/indexdump.h"
 
 namespace {
 
@@ -555,6 +556,51 @@ TEST_F(Records, ReadsInAnyOrderThroughACacheOfAFewPages)
         E.xb_Close();
     }
     E.xbx_SetCacheBudget(std::int64_t(96) << 20);
+}
+
+// A group of writes far larger than a cache of a few pages: its index pages
+// and records wait in memory until the group ends, and the pages the cache
+// gives up meanwhile are read again with those writes laid over them.
+TEST_F(Records, AGroupLargerThanTheCacheReadsBackWhatItWrote)
+{
+    E.xbx_SetCacheBudget(3 * 4 * 4096);
+    const std::string table = Dir + "GROUP";
+    Create(table, {{"NAME", "C", 40, 0}, {"NUM", "N", 6, 0}});
+    ASSERT_EQ(E.xb_IndexTag("", "NAME", "NAME", 0, 0, ""), 1);
+    E.xb_Close();
+    std::vector<std::pair<std::string, int>> expected;
+    auto name = [](int i) { return "name " + std::to_string(i * 7919 % 1000); };
+    for (XBSHORT mode : {2, 0}) {
+        ASSERT_GT(E.xb_Use(table.c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0), 1);
+        const int first = E.xb_RecCount() + 1;
+        for (int i = first; i < first + 500; ++i) {
+            AppendTexts({{"NAME", name(i)}, {"NUM", std::to_string(i)}});
+            expected.emplace_back(name(i), i);
+        }
+        // Within the group, seeks find what it appended among the pages it split.
+        E.xb_SetOrder(1);
+        E.xb_SetExact(1);
+        for (int i = first; i < first + 500; i += 23) {
+            ASSERT_NE(E.xb_Seek(name(i).c_str()), 0) << "mode " << mode << ", " << name(i);
+            EXPECT_EQ(Trim("NAME"), name(i));
+        }
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_END_GROUP, 0), 1);
+        E.xb_Close();
+    }
+    E.xbx_SetCacheBudget(std::int64_t(96) << 20);
+    std::sort(expected.begin(), expected.end());
+    std::vector<int> order;
+    for (const auto& entry : expected)
+        order.push_back(entry.second);
+    ASSERT_GT(E.xb_Use(table.c_str(), "", 2, 2), 0);
+    E.xb_SetOrder(1);
+    EXPECT_EQ(VisibleForward(), order);
+    E.xb_Close();
+    const IndexDumpLines dumped = IndexDump(table + ".CDX", "NAME", "char");
+    ASSERT_EQ(dumped.size(), expected.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i)
+        EXPECT_EQ(dumped[i].second, std::uint32_t(order[i])) << dumped[i].first;
 }
 
 }  // namespace

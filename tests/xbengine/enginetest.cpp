@@ -20,6 +20,7 @@ void EngineTest::SetUp()
     E.xb_SetLockTimeout(1);
     E.xb_ErrorLevel(1);
     E.xb_SetErrorFunc(nullptr, 0);
+    E.xbx_SetCacheBudget(std::int64_t(96) << 20);  // the engine's own
 }
 
 void EngineTest::TearDown()

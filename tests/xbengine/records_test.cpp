@@ -1,12 +1,15 @@
 // Creating tables, the header they get, storing and reading field values,
 // and deletion, packing and zapping.
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include <sys/resource.h>
 
+#include "tests/xbengine/commandoutput.h"
 #include "tests/xbengine/enginetest.h"
 #include "tests/xbengine/indexdump.h"
 
@@ -555,7 +558,6 @@ TEST_F(Records, ReadsInAnyOrderThroughACacheOfAFewPages)
         }
         E.xb_Close();
     }
-    E.xbx_SetCacheBudget(std::int64_t(96) << 20);
 }
 
 // A group of writes far larger than a cache of a few pages: its index pages
@@ -588,7 +590,6 @@ TEST_F(Records, AGroupLargerThanTheCacheReadsBackWhatItWrote)
         ASSERT_EQ(E.xb_SysProp(XBE_PROP_END_GROUP, 0), 1);
         E.xb_Close();
     }
-    E.xbx_SetCacheBudget(std::int64_t(96) << 20);
     std::sort(expected.begin(), expected.end());
     std::vector<int> order;
     for (const auto& entry : expected)
@@ -601,6 +602,14 @@ TEST_F(Records, AGroupLargerThanTheCacheReadsBackWhatItWrote)
     ASSERT_EQ(dumped.size(), expected.size());
     for (std::size_t i = 0; i < dumped.size(); ++i)
         EXPECT_EQ(dumped[i].second, std::uint32_t(order[i])) << dumped[i].first;
+    // The records, as another reader finds them in the file.
+    std::string written;
+    for (int i = 1; i <= 1000; ++i)
+        written += name(i) + " " + std::to_string(i) + "\n";
+    std::ofstream(Dir + "read.py") << "import sys, dbfread\n"
+                                      "for r in dbfread.DBF(sys.argv[1]):\n"
+                                      "    print(r['NAME'], r['NUM'])\n";
+    EXPECT_EQ(CommandOutput("/usr/bin/python3 " + Dir + "read.py " + table + ".DBF 2>&1"), written);
 }
 
 }  // namespace

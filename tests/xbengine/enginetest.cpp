@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/xbengine/settings.h"
+
 void EngineTest::SetUp()
 {
     Scratch.emplace("xbengine");
@@ -20,7 +22,7 @@ void EngineTest::SetUp()
     E.xb_SetLockTimeout(1);
     E.xb_ErrorLevel(1);
     E.xb_SetErrorFunc(nullptr, 0);
-    E.xbx_SetCacheBudget(std::int64_t(96) << 20);  // the engine's own
+    E.xbx_SetCacheBudget(std::int64_t(Settings {}.CacheBytes));  // the engine's default
 }
 
 void EngineTest::TearDown()

@@ -120,6 +120,10 @@ void TDClientDataBase::CreateClientTables(const String& ID)
 void TDClientDataBase::EnsureClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
+    // A data directory that is gone (a share not mounted) is no place for a
+    // client: the opening that follows says what is missing.
+    if (!DirectoryExists(DataDir))
+        return;
     for (const TClientTable& t : ClientTables) {
         if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t, dir)))
             continue;

@@ -144,8 +144,18 @@ bool TDClientDataBase::RebuildTags(TDaroruTable* Table, const String& Dir, const
         return false;
     try {
         Aim(Table, Dir, Schema.Name, true);
+        // Records the engine finds damaged (a write a full disk cut short in an
+        // older build) go first: reindexed without its index, the table keeps
+        // only its records.
+        Table->SetOpenDamaged(true);
+        Table->Open();
+        Table->SetOpenDamaged(false);
+        Table->Reindex();
+        Table->Close();
         BuildTags(Table, Schema);
     } catch (const Exception&) {
+        Table->SetOpenDamaged(false);
+        Table->Close();
         if (FileExists(cdx))
             DeleteFile(ResolvePath(cdx));
         if (hadIndex)

@@ -114,6 +114,36 @@ TEST_F(KeptDataTest, TheNewYearsBackupRestoresIntoTheNewYearAndLeavesTheOldOne)
     EXPECT_EQ(ReadWithDbfread(Dir / "09OAKS/CLIENT.DBF"), "08OAKS|OAKRIDGE DENTAL\ncount 1\n");
 }
 
+// A payment table an older build left with a record of zero bytes amid its
+// records: the client is refused with the record named, and its reindex
+// removes it and keeps every payment.
+TEST_F(KeptDataTest, ARecordOfZeroBytesIsNamedAndTheReindexRemovesIt)
+{
+    StartOnClient("08OAKS", "OAKRIDGE DENTAL");
+    AddPayment("R1", 100.25);
+    AddPayment("R2", 50);
+    DClientDataBase->CloseClient();
+    String bytes = Dir.Read("08OAKS/TOTTRANS.DBF");
+    const size_t header = Byte(bytes[8]) | (Byte(bytes[9]) << 8),
+                 length = Byte(bytes[10]) | (Byte(bytes[11]) << 8);
+    String phantom(length, '\0');
+    phantom[0] = 0x1A;
+    bytes.insert(header + length, phantom);
+    bytes[4] = 3;
+    Dir.Write("08OAKS/TOTTRANS.DBF", bytes);
+    DClientDataBase->OpenClient();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_THAT(Shown()[0], HasSubstr("record 2 of " + Dir / "08OAKS/TOTTRANS.DBF is no record"));
+    EXPECT_EQ(FMain->User->ClientID, "");
+
+    EXPECT_TRUE(DClientDataBase->ReindexClient("08OAKS"));
+    EXPECT_EQ(ReadWithDbfread(Dir / "08OAKS/TOTTRANS.DBF"), "R1|100.25\nR2|50.0\ncount 2\n");
+    FMain->User->ClientID = "08OAKS";
+    DClientDataBase->OpenClient();
+    EXPECT_TRUE(DClientDataBase->tblTransactions->Active());
+    EXPECT_EQ(Shown().size(), 1u);
+}
+
 // A second program refused its client because the first holds it, then both
 // closed, the second last: the settings file keeps what the first saved, and
 // what the second changed itself.

@@ -209,7 +209,7 @@ void TDClientDataBase::OpenClient()
         bool restored = false;
         if (!FinishCutRestore(dir, restored)) {
             DoShowMessage(CutRestoreMessage);
-            User->ClientID.clear();
+            User->DropClient();
             return;
         }
         // The restore was cut before its indexes were built whole. Should they fail
@@ -231,7 +231,7 @@ void TDClientDataBase::OpenClient()
         // A client is open whole or not at all.
         CloseClient();
         DoShowMessage(ClientOpenFailureMessage(E));
-        User->ClientID.clear();
+        User->DropClient();
     }
 }
 

@@ -120,6 +120,10 @@ void TDClientDataBase::CreateClientTables(const String& ID)
 void TDClientDataBase::EnsureClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
+    // A data directory that is gone (a share not mounted) is no place for a
+    // client: the opening that follows says what is missing.
+    if (!DirectoryExists(DataDir))
+        return;
     for (const TClientTable& t : ClientTables) {
         if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t, dir)))
             continue;
@@ -140,8 +144,18 @@ bool TDClientDataBase::RebuildTags(TDaroruTable* Table, const String& Dir, const
         return false;
     try {
         Aim(Table, Dir, Schema.Name, true);
+        // Records the engine finds damaged (a write a full disk cut short in an
+        // older build) go first: reindexed without its index, the table keeps
+        // only its records.
+        Table->SetOpenDamaged(true);
+        Table->Open();
+        Table->SetOpenDamaged(false);
+        Table->Reindex();
+        Table->Close();
         BuildTags(Table, Schema);
     } catch (const Exception&) {
+        Table->SetOpenDamaged(false);
+        Table->Close();
         if (FileExists(cdx))
             DeleteFile(ResolvePath(cdx));
         if (hadIndex)

@@ -79,7 +79,15 @@ void TFMain::FormCreate(TObject*)
         DaroruEnv1->SetDeleted(true);
         ComputerName = Trim(HostInfo().ComputerName());
         LoadUserSettings();
-        problem = LockingProblem(DataDir);
+        // A data directory out of reach leaves the program without a client, so
+        // that the configuration can name another one.
+        if (const String unreachable = DataDirAccessProblem(DataDir); !unreachable.empty()) {
+            ShowMessage(unreachable + "  The program starts without a current client; name another data "
+                                      "directory in the configuration (command 05).");
+            User->DropClient();
+        } else {
+            problem = LockingProblem(DataDir);
+        }
     }
     if (problem.empty())
         CreateDataModule();
@@ -195,15 +203,21 @@ String ProgramDirProblem(const String& Dir)
     return "";
 }
 
+String DataDirAccessProblem(const String& Dir)
+{
+    if (!DirectoryExists(Dir))
+        return "The data directory " + Dir + " does not exist.";
+    if (!DirectoryWritable(Dir))
+        return "The data directory " + Dir + " cannot be written to.";
+    return "";
+}
+
 String LockingProblem(const String& Dir)
 {
+    if (String access = DataDirAccessProblem(Dir); !access.empty())
+        return access;
     String failure = "File locking does not work in the data directory " + Dir +
                      ". Clients there could be damaged by two users at once, so the program stops. "
                      "Use a directory on a disk or network share that supports file locks.";
-    // A data directory that is gone is reported when a client is opened there.
-    if (!DirectoryExists(Dir))
-        return "";
-    if (!DirectoryWritable(Dir))
-        return "The data directory " + Dir + " cannot be written to.";
     return sharelocks::LocksWorkIn(Dir) ? String() : failure;
 }

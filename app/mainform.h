@@ -80,3 +80,6 @@ extern TFMain* FMain;
 // opens of one file there keep each other's locks; otherwise the text to show.
 String ProgramDirProblem(const String& Dir);
 String LockingProblem(const String& Dir);
+// Why the data directory Dir is out of reach (it does not exist, or cannot be
+// written to); "" when it is not.
+String DataDirAccessProblem(const String& Dir);

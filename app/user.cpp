@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
@@ -13,19 +14,79 @@
 static_assert(TUser::MaxStringLength < sizeof(TUser::ReadBuffer),
               "a string read and its terminating zero fit the buffer");
 
+namespace {
+
+// Values compared by their bits, so that a float holding NaN equals itself.
+template<class T> bool Same(const T& A, const T& B)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::memcmp(&A, &B, sizeof A) == 0;
+    else
+        return A == B;
+}
+
+template<class T> void TakeIfUnchanged(T& Current, const T& Stored, const T& OnDisk)
+{
+    if (Same(Current, Stored))
+        Current = OnDisk;
+}
+
+template<class T, size_t N>
+void TakeIfUnchanged(std::array<T, N>& Current, const std::array<T, N>& Stored,
+                     const std::array<T, N>& OnDisk)
+{
+    for (size_t i = 0; i < N; ++i)
+        TakeIfUnchanged(Current[i], Stored[i], OnDisk[i]);
+}
+
+}  // namespace
+
 void TUser::Load(const String& FileName)
 {
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(FileName, fmOpenRead);
     } catch (const EFOpenError&) {
+        FFileName = FileName;
+        FStored = SavedFields();
         return;
     }
     TransferWith(*file, false);
+    FFileName = FileName;
+    FStored = SavedFields();
+}
+
+void TUser::DropClient()
+{
+    ClientID.clear();
+    FStored.ClientID.clear();
+}
+
+TUser::TSavedFields TUser::SavedFields() const
+{
+    return {Strings, Values, Floats, Doubles, Flags, ExtraValue, ClientID};
+}
+
+void TUser::TakeUnchanged(const TSavedFields& Stored, const TSavedFields& OnDisk)
+{
+    TakeIfUnchanged(Strings, Stored.Strings, OnDisk.Strings);
+    TakeIfUnchanged(Values, Stored.Values, OnDisk.Values);
+    TakeIfUnchanged(Floats, Stored.Floats, OnDisk.Floats);
+    TakeIfUnchanged(Doubles, Stored.Doubles, OnDisk.Doubles);
+    TakeIfUnchanged(Flags, Stored.Flags, OnDisk.Flags);
+    TakeIfUnchanged(ExtraValue, Stored.ExtraValue, OnDisk.ExtraValue);
+    TakeIfUnchanged(ClientID, Stored.ClientID, OnDisk.ClientID);
 }
 
 void TUser::Save(const String& FileName)
 {
+    // Another program on this computer may have saved the file since it was read:
+    // what it changed stays, unless this one changed the same field.
+    if (FileName == FFileName && FileExists(FileName)) {
+        auto onDisk = std::make_unique<TUser>();
+        onDisk->Load(FileName);
+        TakeUnchanged(FStored, onDisk->SavedFields());
+    }
     TMemoryStream bytes;
     TransferWith(bytes, true);
     errno = 0;
@@ -37,6 +98,8 @@ void TUser::Save(const String& FileName)
                                 : String(std::strerror(error != 0 ? error : EIO));
         throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
     }
+    FFileName = FileName;
+    FStored = SavedFields();
 }
 
 void TUser::TransferWith(TStream& Source, bool Writing)

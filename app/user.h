@@ -26,7 +26,15 @@ public:
     // Writes the record, first beside the file and then renamed over it, so a
     // failed save leaves the previous file whole. Raises EFCreateError when the
     // file cannot be written. A string is stored with at most 32,767 bytes.
+    // Saved to the file it was loaded from, the record carries only the fields
+    // changed since it was loaded (or last saved); every other field takes what
+    // the file holds now, which another program on this computer may have saved
+    // meanwhile, and the object takes those values too.
     void Save(const String& FileName);
+    // No current client from now on, without counting that as a change: the
+    // file keeps the client it names (one that could not be opened now, or
+    // whose data directory is out of reach, may open at the next start).
+    void DropClient();
 
     // Moves every saved field, in file order, between the object and Stream, in
     // the direction IsWriting gives.
@@ -73,6 +81,20 @@ public:
     bool& NoLaserPrint = Flags[6];
 
 private:
+    // The saved fields, as loaded or last saved.
+    struct TSavedFields {
+        std::array<String, 20> Strings;
+        std::array<Integer, 10> Values {};
+        std::array<float, 5> Floats {};
+        std::array<double, 5> Doubles {};
+        std::array<bool, 20> Flags {};
+        Integer ExtraValue = 0;
+        String ClientID;
+    };
+    TSavedFields SavedFields() const;
+    // Each field this object has not changed since Stored takes its value in OnDisk.
+    void TakeUnchanged(const TSavedFields& Stored, const TSavedFields& OnDisk);
+
     // Runs Transfer over Source in the given direction.
     void TransferWith(TStream& Source, bool Writing);
     // Size bytes of Bits, least significant first. A read that finds the file
@@ -83,4 +105,7 @@ private:
     bool ReadField(char* Buffer, int Count);
 
     bool FReadEnded = false;
+    // The file the record was last loaded from or saved to, and its fields then.
+    String FFileName;
+    TSavedFields FStored;
 };

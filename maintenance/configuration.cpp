@@ -264,8 +264,7 @@ void TFConfiguration::ChangeDataDirectory(const String& Typed)
     KVEdit7->SetText(current);
     if (dir == current)
         return;
-    const String problem =
-            DirectoryExists(dir) ? LockingProblem(dir) : "The data directory " + dir + " does not exist.";
+    const String problem = LockingProblem(dir);
     if (!problem.empty()) {
         ShowMessage(problem + "  The data directory was not changed.");
         return;

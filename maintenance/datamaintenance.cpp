@@ -44,6 +44,27 @@ bool ReindexWithMessage(const String& ID)
     return done;
 }
 
+// The client whose tables lie in Dir as the user knows it: its ID and, when its
+// payer file can be read, the payer's name, as in "09OAKS (OAKRIDGE DENTAL)".
+String ClientNamed(const String& Dir, const String& ID, TDaroruTable* Reader)
+{
+    String name;
+    try {
+        Reader->Close();
+        Reader->SetDatabaseName(Dir);
+        Reader->SetTableName(Dir + "CLIENT.DBF");
+        Reader->SetExclusive(WordFalse);
+        Reader->Open();
+        const ScopeExit closeReader([Reader] { Reader->Close(); });
+        Reader->First();
+        if (!Reader->Eof())
+            name = Trim(Reader->FieldByName("NAME1")->AsString());
+    } catch (const Exception&) {
+        name.clear();
+    }
+    return name.empty() ? ID : ID + " (" + name + ")";
+}
+
 // Enters the restored client, open now, in the pick list: its row is updated or
 // added.
 void EnterInPickList(const String& ID)
@@ -278,10 +299,13 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
         Reader->First();
         id = Trim(Reader->FieldByName("ID")->AsString());
     }
-    // A client made by this program keeps no ID in its payer record; its back-up
-    // lies in a directory named after it.
-    if (id.empty())
-        id = ExtractFileName(ExcludeTrailingPathDelimiter(root));
+    // A back-up lies in a directory named after the client it was made from, and
+    // that directory is what names a client everywhere else. The payer record's ID
+    // may name another: the year-end update copies it unchanged into the new
+    // year's client. It serves only a back-up kept under another name.
+    const String backupDir = ExtractFileName(ExcludeTrailingPathDelimiter(root));
+    if (IsValidID(backupDir))
+        id = backupDir;
     // The ID names the directory the files go to.
     if (!IsValidID(id)) {
         ShowMessage(UnusableIDMessage(id, "No restoration took place."));
@@ -291,7 +315,7 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
     const bool existed = FileExists(dir + "CLIENT.DBF");
     if (existed &&
         !AskYesNo("Client files already exist.  By continuing you will overwrite all existing data for " +
-                  id + " at the selected path location.  Do you want to continue?"))
+                  ClientNamed(dir, id, Reader) + " at the selected path location.  Do you want to continue?"))
         return;
     // Nothing is overwritten unless every table of the back-up is there.
     std::vector<String> files, missing;

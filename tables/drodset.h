@@ -206,6 +206,9 @@ public:
     void IndexClose();
     void CloseIndexes();
     void Reindex();
+    // An exclusive open that keeps a table whose records the engine found
+    // damaged (and names in its error) open, for a reindex that mends them.
+    void SetOpenDamaged(bool Value) { FOpenDamaged = Value; }
     int IndexTag(const String& File, const String& Tag, const String& Expression, SmallInt Option,
                  bool Descending, const String& Condition);
     int Index(const String& File, const String& Expression, SmallInt Option, bool Descending,
@@ -645,6 +648,7 @@ private:
     int FErrorLevel = 1;
     WordBool FCentury = WordTrue;
     int FErrorFunc = -1;
+    bool FOpenDamaged = false;
 
     std::uint32_t FCurrentRecNo = 0;
     std::uint32_t FSavedRecNo = 0;

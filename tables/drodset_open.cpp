@@ -155,7 +155,7 @@ void TDaroruTable::OpenTable()
         // table whose damage the engine found and could not put right (a
         // record count the file does not hold, a change it could not roll back).
         if (FWorkArea > 0 && (engineCode == XBE_E_CORRUPT_INDEX || engineCode == XBE_E_IN_USE ||
-                              engineCode == XBE_E_CORRUPT_DATA)) {
+                              (engineCode == XBE_E_CORRUPT_DATA && !(FOpenDamaged && FExclusive)))) {
             cs_Select(FWorkArea);
             cs_Close();
             FWorkArea = 0;

@@ -94,6 +94,14 @@ Table::Table(const String& path, const String& alias, int mode, int tableType)
     if (FHeader.RecCount < std::uint32_t(complete) || unmarked ||
         (!FRecordsLost && (size != end + 1 || !MarkedAt(end))))
         CheckRecordCount();
+    String what;
+    if (Integer damaged = FirstDamagedRecord(what); damaged > 0) {
+        FRecordsDamaged = true;
+        Errors().Warn(XBE_E_CORRUPT_DATA,
+                      "The table is damaged: record " + std::to_string(damaged) + " of " + path +
+                              " is no record (" + what +
+                              "); a reindex or a pack removes it, keeping every other record");
+    }
     GoTop();
 }
 
@@ -168,6 +176,30 @@ bool Table::UnwrittenPastCount(std::uint32_t count) const
     String image(std::size_t(FHeader.RecordLength), '\0');
     FFile.ReadAt(FHeader.HeaderLength + Int64(count) * FHeader.RecordLength, image.data(), image.size());
     return (image[0] == '\0' || image[0] == EndOfData) && image.find_first_not_of('\0', 1) == String::npos;
+}
+
+Integer Table::FirstDamagedRecord(String& what) const
+{
+    // The delete flags are read a block of whole records at a time.
+    const Int64 length = FHeader.RecordLength;
+    const Integer perBlock = Integer(std::max<Int64>(1, Int64(WindowBytes) / length));
+    String block;
+    for (Integer first = 1; first <= FRecCount; first += perBlock) {
+        const Integer count = std::min(perBlock, FRecCount - first + 1);
+        block.resize(std::size_t(Int64(count) * length));
+        block.resize(
+                FFile.ReadSome(FHeader.HeaderLength + Int64(first - 1) * length, block.data(), block.size()));
+        for (Integer i = 0; i < count && Int64(i) * length < Int64(block.size()); ++i) {
+            const char flag = block[std::size_t(Int64(i) * length)];
+            if (flag == ' ' || flag == '*')
+                continue;
+            what = flag == EndOfData ? "an end-of-file mark"
+                   : flag == '\0'    ? "zero bytes"
+                                     : "a delete flag that is neither blank nor \"*\"";
+            return first + i;
+        }
+    }
+    return 0;
 }
 
 void Table::CheckRecordCount()
@@ -246,6 +278,21 @@ void Table::Change::Done()
     FDone = true;
     if (FJournalled)
         FTable.FJournal.Finish();
+}
+
+void Table::ForgetFailedChange() noexcept
+{
+    try {
+        if (WritesAlone() && !FJournal.Active() && FJournal.Pending())
+            FJournal.RollBack();
+    } catch (const Exception&) {
+        // The journal stays full: the next change rolls it back.
+    }
+    try {
+        ReloadAfterRollBack();
+    } catch (const Exception&) {
+        ToEof(false);
+    }
 }
 
 void Table::ReloadAfterRollBack()
@@ -571,14 +618,23 @@ void Table::EndOpenAppend(bool quiet)
         FOrders->FlushPending();
     } catch (...) {
         FJournal.End();
+        ForgetFailedChange();
         if (!quiet)
             throw;
         return;
     }
-    if (quiet)
+    if (quiet) {
         FJournal.End();
-    else
+        return;
+    }
+    try {
         FJournal.Finish();
+    } catch (...) {
+        // The appended record did not reach the disk whole: the next append
+        // takes its place.
+        ForgetFailedChange();
+        throw;
+    }
 }
 
 void Table::Rewrite(const String& image, int from, int length)
@@ -721,6 +777,16 @@ void Table::WriteWaitingAppend()
 
 void Table::WriteAppend(const String& image)
 {
+    try {
+        WriteAppendChange(image);
+    } catch (...) {
+        ForgetFailedChange();
+        throw;
+    }
+}
+
+void Table::WriteAppendChange(const String& image)
+{
     // The header lock goes once the record and its count are written: an
     // append waiting in another open counts the records under it.
     struct HeaderRelease {
@@ -807,6 +873,11 @@ void Table::Pack()
 {
     RequireWritable();
     RequireExclusive("Pack");
+    Compact(true);
+}
+
+void Table::Compact(bool dropDeleted)
+{
     EndOpenAppend();
     // One change: a pack stopped halfway would leave records twice.
     Change change(*this);
@@ -837,7 +908,8 @@ void Table::Pack()
     std::vector<std::uint32_t> renumbered(std::size_t(FRecCount) + 1, 0);
     for (Integer n = 1; n <= FRecCount; ++n) {
         ReadImage(n, image);
-        if (image[0] == '*')
+        // A record that is no record (see FirstDamagedRecord) goes, deleted or not.
+        if (image[0] != ' ' && (dropDeleted || image[0] != '*'))
             continue;
         ++kept;
         renumbered[std::size_t(n)] = std::uint32_t(kept);
@@ -870,6 +942,7 @@ void Table::Pack()
     }
     change.Done();
     FRecordsLost = false;
+    FRecordsDamaged = false;
     GoTop();
 }
 
@@ -877,6 +950,11 @@ void Table::Reindex()
 {
     RequireWritable();
     RequireExclusive("Reindex");
+    // Damaged records go first; the tags are then built over the rest.
+    if (FRecordsDamaged) {
+        Compact(false);
+        return;
+    }
     EndOpenAppend();
     ReadHeaderCount();
     Change change(*this);

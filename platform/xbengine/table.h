@@ -225,6 +225,20 @@ private:
     void RecoverInterruptedChange();
     // Reads again what this open keeps of the files after a rollback.
     void ReloadAfterRollBack();
+    // After a change that failed to write: what of it reached the files is
+    // rolled back now when no other open writes the table (else by the next
+    // change), and this open reads the table again, so that it neither
+    // shows nor counts a record the change did not leave.
+    void ForgetFailedChange() noexcept;
+    // The first record, from 1 on, whose delete flag is neither blank nor
+    // "*": the zero bytes or end-of-file mark a failed write left amid the
+    // records, which other readers take for the end of the table. 0 when
+    // there is none; What then says what the record holds.
+    Integer FirstDamagedRecord(String& what) const;
+    // Moves the kept records together, drops the rest and rebuilds the
+    // tags: Pack without deleted records, and the mending of damaged ones
+    // (which a pack drops too) while the deleted ones are kept.
+    void Compact(bool dropDeleted);
     std::uint32_t MemoBlockOf(const String& image, const FieldDef& field) const;
     // The record count from the header in shared mode (always, when asked).
     void ReadHeaderCount(bool always = false);
@@ -285,8 +299,10 @@ private:
     void RequireExclusive(const String& what) const;
     void RequireRecord() const;
     // Appends image as one change; in shared mode the caller holds the
-    // header lock, which this releases.
+    // header lock, which this releases. A failed append leaves no trace in
+    // this open either (see ForgetFailedChange).
     void WriteAppend(const String& image);
+    void WriteAppendChange(const String& image);
     // Ends the change an exclusive append keeps open for its record's first
     // write (see FOpenAppend); a failure is thrown unless quiet.
     void EndOpenAppend(bool quiet = false);
@@ -341,6 +357,9 @@ private:
     bool FDateStamped = false;
     // The header counted more records than the file holds when it opened.
     bool FRecordsLost = false;
+    // Records that are no records lay amid the counted ones when it opened
+    // (see FirstDamagedRecord); a reindex or a pack drops them.
+    bool FRecordsDamaged = false;
     // The record an exclusive append added, whose change stays open until
     // the record's first write (so that a record appended and then filled is
     // one change), another write, append, commit or close; 0 when none.

@@ -50,6 +50,23 @@ void BeforeWrite()
         ::raise(SIGKILL);
 }
 
+// The disk is full for the I/O failure tests: XBE_DISK_FULL_AT=n fills it
+// at the process's n-th write (counted while the variable is set) of any
+// table or journal file. From then on a write takes only the bytes that lie
+// within the file's present size, as a full disk keeps the blocks a file
+// holds. Unset, the disk has room again and the count starts anew.
+bool DiskFull()
+{
+    static long writes = 0;
+    const char* text = std::getenv("XBE_DISK_FULL_AT");
+    const long at = text ? std::atol(text) : 0L;
+    if (at <= 0) {
+        writes = 0;
+        return false;
+    }
+    return ++writes >= at;
+}
+
 // Appends one event, with the bytes written, to the log XBE_WRITE_LOG names.
 void LogEvent(const char* kind, const String& path, const String& numbers = String(),
               const void* bytes = nullptr, std::size_t n = 0)
@@ -229,9 +246,17 @@ void TableFile::WriteAt(Int64 offset, const void* buffer, std::size_t n)
 void TableFile::WriteThrough(Int64 offset, const void* buffer, std::size_t n)
 {
     BeforeWrite();
+    std::size_t room = n;
+    if (DiskFull()) {
+        struct stat info;
+        Int64 size = ::fstat(FHandle, &info) == 0 ? Int64(info.st_size) : 0;
+        room = std::size_t(std::clamp<Int64>(size - offset, 0, Int64(n)));
+    }
     std::size_t done = 0;
     while (done < n) {
-        ssize_t put = ::pwrite(FHandle, static_cast<const char*>(buffer) + done, n - done, offset + done);
+        if (done >= room)
+            Fail(XBE_E_IO, "Write error", FPath, ENOSPC);
+        ssize_t put = ::pwrite(FHandle, static_cast<const char*>(buffer) + done, room - done, offset + done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;

@@ -14,7 +14,9 @@
 // <offset> <length>" and the bytes), cut ("T <path> <size>"), sync
 // ("S <path>"), creation ("C <path>") and removal ("U <path>") once it is
 // done, from which the power-cut tests rebuild the files as a disk may have
-// kept them.
+// kept them. For the I/O failure tests, XBE_DISK_FULL_AT=n fills the disk at
+// the n-th write made while it is set: from then on no file grows (ENOSPC)
+// until it is unset.
 
 #include <cstddef>
 #include <cstdint>

@@ -125,7 +125,9 @@ TEST_F(DamagedFilesTest, ADamagedIndexIsReportedAtOpenAndNothingIsWrittenThrough
 TEST_F(DamagedFilesTest, TheQuestionForAMissingClientNamesItsDirectory)
 {
     StartMain();
-    const String gone = Dir / "no/such/data/";
+    // The data directory is there; the client's own directory is not.
+    const String gone = Dir / "data/";
+    ForceDirectories(gone);
     FMain->DataDir = gone;
     DClientDataBase->DataDir = gone;
     FMain->User->ClientID = "08ACME";
@@ -137,7 +139,7 @@ TEST_F(DamagedFilesTest, TheQuestionForAMissingClientNamesItsDirectory)
                                   "08ACME/).  Would you like to create it now?");
     // Declined: the client does not open, and the message says why.
     EXPECT_EQ(Shown()[3], "Unable to open client - the file " + gone + "08ACME/TOTTRANS.DBF does not exist.");
-    EXPECT_FALSE(DirectoryExists(gone));
+    EXPECT_FALSE(DirectoryExists(gone + "08ACME"));
 }
 
 TEST_F(DamagedFilesTest, HelpAndSupportWithoutTheirFilesSayWhichFileIsMissing)

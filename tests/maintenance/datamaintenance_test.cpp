@@ -286,7 +286,7 @@ TEST_F(RestoreTest, RestoreOverAClientAsksFirst)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0],
               "Client files already exist.  By continuing you will overwrite all existing data for 08OLD "
-              "at the selected path location.  Do you want to continue?");
+              "(RENAMED CO) at the selected path location.  Do you want to continue?");
     EXPECT_EQ(TableBytes(Dir / "08OLD/"), renamed);
     EXPECT_EQ(FMain->User->ClientID, "08ACME");
 
@@ -555,13 +555,35 @@ protected:
     }
 };
 
+// A back-up moved into a directory whose name is no client ID goes by its
+// payer's ID, which must name a client directory too.
 TEST_F(RestoreIDTest, RestoreRefusesAnIDThatNamesNoClientDirectory)
 {
     SetBackedUpID("../X");
-    RestoreClientFrom(Backup(), Reader);
+    const String renamed = Dir / "bak/old copy/";
+    std::filesystem::rename(Backup(), renamed);
+    RestoreClientFrom(renamed, Reader);
     EXPECT_THAT(Shown(), ElementsAre(UnusableIDMessage("../X", "No restoration took place.")));
     EXPECT_FALSE(DirectoryExists(Dir / "X"));
     EXPECT_FALSE(DirectoryExists(Dir / "08OLD"));
+}
+
+// The year-end update copies the payer record, its ID too, into the new
+// year's client: the back-up of the new year still goes back into its own
+// directory, and the old year is not touched.
+TEST_F(RestoreIDTest, ABackupGoesBackIntoItsOwnDirectoryWhateverItsPayerIDNames)
+{
+    MakeClient("08OLD", "OLD CO");
+    const std::vector<String> oldYear = TableBytes(Dir / "08OLD/");
+    SetBackedUpID("08OLD");
+    std::filesystem::rename(Backup(), Dir / "bak/09OLD/");
+    RestoreClientFrom(Dir / "bak/09OLD/", Reader);
+    EXPECT_THAT(Shown(), ElementsAre("Re-index complete for - 09OLD", "Restoration for 09OLD complete"));
+    EXPECT_EQ(FMain->User->ClientID, "09OLD");
+    EXPECT_EQ(TableBytes(Dir / "09OLD/"), TableBytes(Dir / "bak/09OLD/"));
+    EXPECT_EQ(TableBytes(Dir / "08OLD/"), oldYear);
+    // The payer record keeps the ID it was backed up with.
+    EXPECT_EQ(Payer("ID"), "08OLD");
 }
 
 // A client made by the program's New command has no ID in its payer record.

@@ -273,11 +273,12 @@ String TransmitterRecord(const TDClientDataBase& T, const TPayer& Payer, int Pay
             .Fixed(PaymentYear)
             .Blank(1)
             .TinDigits(Tin(Required(T.TransmitterTIN, "Transmitter TIN"), "Transmitter TIN"))  // 7-15
-            .Text(Plain(Required(T.ControlCode, "Transmitter Code"), "Transmitter Code"), 5)                              // 16-20
+            .Text(Plain(Required(T.ControlCode, "Transmitter Code"), "Transmitter Code"), 5)   // 16-20
             .Blank(7)
             .Blank(1)  // 28: test file indicator
             .Fixed(Flag(T.ForeignEntity))
-            .Filtered(Plain(Required(T.TransmitterName, "Transmitter Name"), "Transmitter Name"), 40)  // 30-69
+            .Filtered(Plain(Required(T.TransmitterName, "Transmitter Name"), "Transmitter Name"),
+                      40)  // 30-69
             .Blank(40)
             .Filtered(Plain(Required(Payer.Name1, "Company Name"), "Company Name"), 40)  // 110-149
             .Filtered(Plain(Payer.Name2, "Company Name Line 2"), 40)
@@ -324,9 +325,11 @@ String PayerRecord(const TDClientDataBase& T, const TPayer& Payer, const String&
             .Filtered(Plain(Required(Payer.Name1, "Payer/Company Name"), "Payer/Company Name"), 40)
             .Filtered(Plain(Payer.Name2, "Payer/Company Name Line 2"), 40)
             .Fixed("0")  // 133: transfer agent indicator
-            .Filtered(Plain(Required(Payer.Address1, "Payer / Company Address"), "Payer / Company Address"), 40)
+            .Filtered(Plain(Required(Payer.Address1, "Payer / Company Address"), "Payer / Company Address"),
+                      40)
             .Filtered(Plain(Required(Payer.City, "Payer / Company City"), "Payer / Company City"), 40)
-            .Text(Plain(Required(Payer.State, "Payer / Company State"), "Payer / Company State"), 2)  // 214-215
+            .Text(Plain(Required(Payer.State, "Payer / Company State"), "Payer / Company State"),
+                  2)  // 214-215
             .Digits(Zip(Required(Payer.Zip, "Payer / Company Zip Code"), "Payer / Company Zip Code"), 9)
             .Digits(Payer.Telephone, 15)  // 225-239
             .Blank(260)

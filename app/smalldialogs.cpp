@@ -161,7 +161,10 @@ void TStatusProgress::Step()
 
 TFPathDialog::TFPathDialog(TComponent* AOwner) : TForm(AOwner)
 {
-    SetUpDialog(this, "Path Selection", 443, 490);
+    // The mouse instructions may take two lines where the dialog's face is wider than
+    // the one it was laid out for: what follows them stands a line lower.
+    constexpr int Below = 14;
+    SetUpDialog(this, "Path Selection", 443, 490 + Below);
     Label4 = PlaceLabel(this, "Label4", "", 12, 8, 401);
     Label4->SetAlignment(taCenter);
     Label4->Font()->SetStyle(TFontStyles {fsBold});
@@ -172,15 +175,17 @@ TFPathDialog::TFPathDialog(TComponent* AOwner) : TForm(AOwner)
     Bevel1 = Place<TBevel>(this, "Bevel1", 12, 80, 408, 2);
     Label3 = PlaceLabel(
             this, "Label3",
-            "OR use the mouse to find it, double click on it and then click the Select button below", 12, 88,
+            "OR use the mouse to find it, double click on it and then click the Select button below", 12, 86,
             408);
-    DriveComboBox1 = Place<TDriveComboBox>(this, "DriveComboBox1", 12, 108, 249, 21);
-    DirectoryListBox1 = Place<TDirectoryListBox>(this, "DirectoryListBox1", 12, 134, 249, 288);
-    Label2 = PlaceLabel(this, "Label2", "Files in selected directory", 272, 114, 145);
-    FileListBox1 = Place<TFileListBox>(this, "FileListBox1", 272, 134, 145, 288);
-    Button1 = Place<TButton>(this, "Button1", 12, 430, 75, 25);
+    Label3->SetWordWrap(true);
+    Label3->SetHeight(13 + Below);
+    DriveComboBox1 = Place<TDriveComboBox>(this, "DriveComboBox1", 12, 108 + Below, 249, 21);
+    DirectoryListBox1 = Place<TDirectoryListBox>(this, "DirectoryListBox1", 12, 134 + Below, 249, 288);
+    Label2 = PlaceLabel(this, "Label2", "Files in selected directory", 272, 114 + Below, 145);
+    FileListBox1 = Place<TFileListBox>(this, "FileListBox1", 272, 134 + Below, 145, 288);
+    Button1 = Place<TButton>(this, "Button1", 12, 430 + Below, 75, 25);
     Button1->SetCaption("Select");
-    Edit2 = Place<TEdit>(this, "Edit2", 96, 432, 324, 21);
+    Edit2 = Place<TEdit>(this, "Edit2", 96, 432 + Below, 324, 21);
     Edit2->SetReadOnly(true);
     Edit2->SetColor(clBtnFace);
     DriveComboBox1->SetDirList(DirectoryListBox1);

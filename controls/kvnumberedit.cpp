@@ -34,8 +34,12 @@ void TKVNumberEdit::PaintOver(TCanvas* Canvas, const TRect& ClientArea)
     Canvas->Brush()->SetColor(Color());
     Canvas->FillRect(ClientArea);
     PaintMark(Canvas, ClientArea);
+    // Where the edit shows its text while it has the focus: on the middle of the line,
+    // clear of the right edge by the edit's text margin.
+    constexpr int TextMargin = 2;
     TRect area = ClientArea;
-    Canvas->DrawText(Text(), area, DT_RIGHT);
+    area.Right -= TextMargin;
+    Canvas->DrawText(Text(), area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 }
 
 template<class T> void TKVRealEdit<T>::StoreValue(const String& Filtered)

@@ -38,7 +38,9 @@ int MiscSlot(const String& TransType)
     return slot == String::npos ? -1 : static_cast<int>(slot);
 }
 
-// The plain ASCII letters of a Windows-1252 byte from 0x80 on ("" for none).
+// The plain letters of a Windows-1252 letter from 0x80 on: its letter without the
+// accent, or the letters it is written with (AE, ss, TH); "" for a byte that is no
+// Latin letter.
 const char* PlainLetters(unsigned char C)
 {
     static const char* const Latin1[64] = {
@@ -50,6 +52,7 @@ const char* PlainLetters(unsigned char C)
     if (C >= 0xC0)
         return Latin1[C - 0xC0];
     switch (C) {
+    case 0x83: return "f";
     case 0x8A: return "S";
     case 0x8C: return "OE";
     case 0x8E: return "Z";
@@ -57,11 +60,13 @@ const char* PlainLetters(unsigned char C)
     case 0x9C: return "oe";
     case 0x9E: return "z";
     case 0x9F: return "Y";
+    case 0xAA: return "a";
+    case 0xBA: return "o";
     default: return "";
     }
 }
 
-// The file carries printable ASCII only: accented letters become their plain
+// The file carries printable ASCII only: letters beyond it become their plain
 // letters and every other byte outside it is dropped.
 String AsciiText(const String& Text)
 {
@@ -74,6 +79,27 @@ String AsciiText(const String& Text)
             result += PlainLetters(byte);
     }
     return result;
+}
+
+// The characters of Text beyond ASCII that have no plain letters, each once.
+String UnplainCharacters(const String& Text)
+{
+    String found;
+    for (const char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && *PlainLetters(byte) == '\0' && found.find(c) == String::npos)
+            found += c;
+    }
+    return found;
+}
+
+// The value, after listing the characters it holds that the file cannot carry.
+const String& Plain(const String& Value, const String& Label)
+{
+    const String unplain = UnplainCharacters(Value);
+    if (!unplain.empty())
+        AddUnfileableItem(Label + " has characters without plain letters: " + unplain);
+    return Value;
 }
 
 // Value in exactly Width digits, zero-filled on the left.
@@ -127,10 +153,13 @@ const String& Flag(const String& Value)
 
 // A business is named by the first four letters and digits of its name, a leading
 // "THE" dropped only when more follows it.
+// A name control is made from the plain letters of the name.
+String PlainNameControl(const String& Name) { return NameControl(AsciiText(Name)); }
+
 String BusinessNameControl(const String& Name)
 {
-    const String control = NameControl(Name);
-    return control.empty() ? LeftChars(KeepLettersDigits(UpperCase(Name), ""), 4) : control;
+    const String control = PlainNameControl(Name);
+    return control.empty() ? LeftChars(KeepLettersDigits(UpperCase(AsciiText(Name)), ""), 4) : control;
 }
 
 // One record: fields appended in position order.
@@ -233,7 +262,7 @@ String TPayeeSummary::AmountCodes() const
 
 String FilterEFileText(const String& Text)
 {
-    return KeepChars(AnsiUpperCase(Text), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 ");
+    return KeepChars(AnsiUpperCase(AsciiText(Text)), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 ");
 }
 
 String FormatEFileAmount(Int64 Cents) { return ZeroFilled(Cents, 12); }
@@ -244,23 +273,24 @@ String TransmitterRecord(const TDClientDataBase& T, const TPayer& Payer, int Pay
             .Fixed(PaymentYear)
             .Blank(1)
             .TinDigits(Tin(Required(T.TransmitterTIN, "Transmitter TIN"), "Transmitter TIN"))  // 7-15
-            .Text(Required(T.ControlCode, "Transmitter Code"), 5)                              // 16-20
+            .Text(Plain(Required(T.ControlCode, "Transmitter Code"), "Transmitter Code"), 5)   // 16-20
             .Blank(7)
             .Blank(1)  // 28: test file indicator
             .Fixed(Flag(T.ForeignEntity))
-            .Filtered(Required(T.TransmitterName, "Transmitter Name"), 40)  // 30-69
+            .Filtered(Plain(Required(T.TransmitterName, "Transmitter Name"), "Transmitter Name"),
+                      40)  // 30-69
             .Blank(40)
-            .Filtered(Required(Payer.Name1, "Company Name"), 40)  // 110-149
-            .Filtered(Payer.Name2, 40)
-            .Filtered(Required(Payer.Address1, "Company Address"), 40)  // 190-229
-            .Filtered(Required(Payer.City, "Company City"), 40)
-            .Text(Required(Payer.State, "Company State"), 2)  // 270-271
+            .Filtered(Plain(Required(Payer.Name1, "Company Name"), "Company Name"), 40)  // 110-149
+            .Filtered(Plain(Payer.Name2, "Company Name Line 2"), 40)
+            .Filtered(Plain(Required(Payer.Address1, "Company Address"), "Company Address"), 40)  // 190-229
+            .Filtered(Plain(Required(Payer.City, "Company City"), "Company City"), 40)
+            .Text(Plain(Required(Payer.State, "Company State"), "Company State"), 2)  // 270-271
             .Digits(Zip(Required(Payer.Zip, "Company Zip Code"), "Company Zip Code"), 9)
             .Blank(15)
             .Count(Payees)  // 296-303
-            .Filtered(Required(T.ContactName, "Contact Name"), 40)
+            .Filtered(Plain(Required(T.ContactName, "Contact Name"), "Contact Name"), 40)
             .Digits(Required(T.ContactPhone, "Contact Phone Number"), 15)  // 344-358
-            .Text(T.ContactEmail, 50)
+            .Text(Plain(T.ContactEmail, "Contact Email"), 50)
             .Blank(91)
             .Count(1)  // 500-507
             .Blank(10)
@@ -285,19 +315,21 @@ String PayerRecord(const TDClientDataBase& T, const TPayer& Payer, const String&
             .Fixed(PaymentYear)
             .Blank(6)
             .TinDigits(Tin(Required(tin, tinLabel), tinLabel))  // 12-20
-            .Text(NameControl(Payer.Name1), 4)
+            .Text(PlainNameControl(Payer.Name1), 4)
             .Fixed(Flag(T.LastFiling))  // 25
             .Blank(1)
             .Fixed(ReturnKind(T) == TReturnKind::Interest ? "6" : "A")  // 27
             .Text(AmountCodes, 14)
             .Blank(10)
             .Fixed(Flag(T.ForeignEntity))  // 52
-            .Filtered(Required(Payer.Name1, "Payer/Company Name"), 40)
-            .Filtered(Payer.Name2, 40)
+            .Filtered(Plain(Required(Payer.Name1, "Payer/Company Name"), "Payer/Company Name"), 40)
+            .Filtered(Plain(Payer.Name2, "Payer/Company Name Line 2"), 40)
             .Fixed("0")  // 133: transfer agent indicator
-            .Filtered(Required(Payer.Address1, "Payer / Company Address"), 40)
-            .Filtered(Required(Payer.City, "Payer / Company City"), 40)
-            .Text(Required(Payer.State, "Payer / Company State"), 2)  // 214-215
+            .Filtered(Plain(Required(Payer.Address1, "Payer / Company Address"), "Payer / Company Address"),
+                      40)
+            .Filtered(Plain(Required(Payer.City, "Payer / Company City"), "Payer / Company City"), 40)
+            .Text(Plain(Required(Payer.State, "Payer / Company State"), "Payer / Company State"),
+                  2)  // 214-215
             .Digits(Zip(Required(Payer.Zip, "Payer / Company Zip Code"), "Payer / Company Zip Code"), 9)
             .Digits(Payer.Telephone, 15)  // 225-239
             .Blank(260)
@@ -326,7 +358,7 @@ String PayeeRecord(const TPayee& P, TReturnKind Kind, int Sequence)
     TRecord record("B");
     record.Fixed(PaymentYear)
             .Blank(1)
-            .Text(byEIN ? BusinessNameControl(name) : NameControl(P.Last), 4)  // 7-10
+            .Text(byEIN ? BusinessNameControl(name) : PlainNameControl(P.Last), 4)  // 7-10
             .Fixed(byEIN ? "1" : "2")
             .TinDigits(tin)  // 12-20
             .Blank(34);
@@ -334,12 +366,12 @@ String PayeeRecord(const TPayee& P, TReturnKind Kind, int Sequence)
         record.Amount(cents);  // 55-222
     const bool misc = Kind == TReturnKind::Misc;
     return record.Blank(25)
-            .Filtered(Required(name, name + " Name"), 40)  // 248-287
+            .Filtered(Plain(Required(name, name + " Name"), name + " Name"), 40)  // 248-287
             .Blank(80)
-            .Filtered(Required(P.Address, name + " Address"), 40)  // 368-407
+            .Filtered(Plain(Required(P.Address, name + " Address"), name + " Address"), 40)  // 368-407
             .Blank(40)
-            .Filtered(Required(P.City, name + " City"), 40)  // 448-487
-            .Text(Required(P.State, name + " State"), 2)
+            .Filtered(Plain(Required(P.City, name + " City"), name + " City"), 40)  // 448-487
+            .Text(Plain(Required(P.State, name + " State"), name + " State"), 2)
             .Digits(Zip(Required(P.Zip, name + " Zip Code"), name + " Zip Code"), 9)  // 490-498
             .Blank(1)
             .Count(Sequence)  // 500-507

@@ -61,7 +61,9 @@ private:
     std::array<bool, 14> FUsed {};
 };
 
-// Upper case, then only A-Z, 0-9 and blanks, each where it stands.
+// Letters beyond ASCII as their plain letters (É as E, Æ as AE, ß as SS), upper
+// case, then only A-Z, 0-9 and blanks, each where it stands. Characters without
+// plain letters are dropped; the records list them as items the file cannot carry.
 String FilterEFileText(const String& Text);
 // Twelve digits of cents, zero-filled on the left; the sign is not written.
 String FormatEFileAmount(Int64 Cents);

@@ -26,6 +26,16 @@ const String Latin1SymbolSet = "\x1b(19U";
 // The tail of an overlay: cursor to the top-left cell, left margin 0.
 const String OverlayTail = "\x1b&alrC";
 
+// The character grid of a PCL page, which canvas pages copy: 6 rows and 10 columns
+// to the inch, column 0 at the left edge of the printer's logical page (a quarter
+// inch inside a Letter sheet), a row's baseline three quarters of a row below its
+// top, rows counted from the top margin (half an inch after a reset).
+constexpr double PclRowsPerInch = 6;
+constexpr double PclColumnsPerInch = 10;
+constexpr double PclLogicalPageLeft = 0.25;
+constexpr double PclBaselineInRow = 0.75;
+constexpr double PclTopMargin = 0.5;
+
 // A PCL position value: never signed, as a sign would make the move relative.
 String PositionText(int Value) { return IntToStr(std::max(Value, 0)); }
 String PositionText(double Value) { return Value > 0 ? FloatToStr(Value) : String("0"); }
@@ -165,29 +175,34 @@ void FormPrinter::StartCanvasPage()
         const int dpi = FPageBitmap->Canvas()->PixelsPerInch();
         FPageBitmap->SetSize(static_cast<int>(dpi * 8.5), dpi * 11);
         FPageCanvas = FPageBitmap->Canvas();
-        FOriginX = 48;
-        FOriginY = -2;
+        FPaperLeft = 0;
+        FPaperTop = 0;
     } else {
         if (FPagePrinter->Printing())
             FPagePrinter->NewPage();
         else
             FPagePrinter->BeginDoc();
         FPageCanvas = FPagePrinter->Canvas();
-        FOriginX = PrinterPixels(48);
-        FOriginY = PrinterPixels(-90);
+        FPaperLeft = -FPagePrinter->PrintingOffsetX();
+        FPaperTop = -FPagePrinter->PrintingOffsetY();
     }
+    FTopMargin = PclTopMargin;
     TFont* font = FPageCanvas->Font();
     font->SetName("Courier New");
     font->SetSize(12);
     font->SetStyle(TFontStyles());
     font->SetColor(clBlack);
     FPageCanvas->Brush()->SetStyle(bsClear);
-    FScale = FPageCanvas->PixelsPerInch() * 0.001;
 }
 
-int FormPrinter::PrinterPixels(int Pixels) const
+int FormPrinter::CanvasX(double Inches) const
 {
-    return static_cast<int>(std::lround(Pixels * FPageCanvas->PixelsPerInch() / 600.0));
+    return FPaperLeft + static_cast<int>(std::lround(Inches * FPageCanvas->PixelsPerInch()));
+}
+
+int FormPrinter::CanvasY(double Inches) const
+{
+    return FPaperTop + static_cast<int>(std::lround(Inches * FPageCanvas->PixelsPerInch()));
 }
 
 void FormPrinter::DrawCanvasText(float Column, float Row, const String& Text, int Alignment)
@@ -195,15 +210,12 @@ void FormPrinter::DrawCanvasText(float Column, float Row, const String& Text, in
     if (!FPageCanvas || (Alignment != 1 && Alignment != 3))
         return;
     FPageCanvas->Brush()->SetStyle(bsClear);
-    // Thousandths of an inch; a row is 165.5 of them.
-    const float x = static_cast<float>(double(Column) * 100);
-    const float y = static_cast<float>(double(Row) * 165.5);
     const String text = PrintableText(Text);
-    int px = static_cast<int>(std::trunc(x * FScale + FOriginX));
-    const int py = static_cast<int>(std::trunc(y * FScale + FOriginY));
+    int px = CanvasX(PclLogicalPageLeft + double(Column) / PclColumnsPerInch);
+    const int baseline = CanvasY(FTopMargin + (double(Row) + PclBaselineInRow) / PclRowsPerInch);
     if (Alignment == 3)
         px -= FPageCanvas->TextWidth(text);
-    FPageCanvas->TextOut(px, py, text);
+    FPageCanvas->TextOut(px, baseline - FPageCanvas->TextAscent(), text);
 }
 
 void FormPrinter::Place(const String& RowText, const String& ColumnText, const String& Text)
@@ -229,9 +241,9 @@ void FormPrinter::PrintAmount(int Row, int Column, double Value, const String&, 
     const String text = AmountText(Value, Mask);
     if (text.empty())
         return;
-    // The last character falls in the column; a canvas ends the text at the cell's left edge.
+    // The last character falls in the column: on a canvas the text ends at the cell's right edge.
     if (FCanvasMode)
-        DrawCanvasText(Column, Row, text, 3);
+        DrawCanvasText(static_cast<float>(Column + 1), static_cast<float>(Row), text, 3);
     else
         Place(PositionText(Row), PositionText(Column - static_cast<int>(text.size()) + 1), text);
 }
@@ -261,7 +273,7 @@ void FormPrinter::PrintAmountF(float Row, float Column, double Value, const Stri
     if (text.empty())
         return;
     if (FCanvasMode)
-        DrawCanvasText(Column, Row, text, 3);
+        DrawCanvasText(Column + 1, Row, text, 3);
     else
         Place(PositionText(double(Row)), PositionText(double(Column) - static_cast<double>(text.size()) + 1),
               text);
@@ -293,15 +305,16 @@ void FormPrinter::LoadOverlay(const String& Name)
         FOverlayData = std::move(bytes);
         return;
     }
+    // The form image leaves the printer without a top margin, as a PCL printer is
+    // after the overlay.
+    FTopMargin = 0;
     if (!FPageCanvas || !FormImagePainter)
         return;
-    // The form image is the Letter sheet at true size, laid so that its print grid
-    // falls on the grid the canvas text is placed on: column 0, a quarter inch
-    // inside the paper's edge, at the text's origin, and the paper's top at the
-    // origin of row 0.
+    // The form image is the Letter sheet at true size, on the paper.
     const int dpi = FPageCanvas->PixelsPerInch();
-    const int left = FOriginX - dpi / 4;
-    FormImagePainter(bytes, *FPageCanvas, Rect(left, FOriginY, left + dpi * 17 / 2, FOriginY + dpi * 11));
+    FormImagePainter(bytes, *FPageCanvas,
+                     Rect(FPaperLeft, FPaperTop, FPaperLeft + static_cast<int>(std::lround(dpi * 8.5)),
+                          FPaperTop + dpi * 11));
 }
 
 std::vector<String> FormPrinter::PageJob(bool TrimOverlay) const

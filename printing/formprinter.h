@@ -58,8 +58,9 @@ public:
     // The PCL symbol set and font of font 1 to 8; any other number selects nothing.
     // Canvas pages keep their one font.
     void SelectFont(int FontNumber);
-    // Canvas mode: Text at the canvas place of (Row, Column), its left edge there
-    // (Alignment 1) or its right edge (3); other alignments draw nothing.
+    // Canvas mode: Text where a PCL printer puts the cell (Row, Column) on the paper,
+    // its left edge there (Alignment 1) or its right edge (3), its baseline on the
+    // row's; other alignments draw nothing.
     void DrawCanvasText(float Column, float Row, const String& Text, int Alignment);
 
     // The page's overlay (a ".HP" file of PCL, found in the program directory
@@ -92,9 +93,9 @@ private:
     void SavePageBitmap();
     bool SendPage(const String& DocName);
     void StartCanvasPage();
-    // A device-pixel constant of the form layout, made for a 600-dpi printer, at the
-    // resolution of the printer's canvas.
-    int PrinterPixels(int Pixels) const;
+    // Device pixels on the canvas of a place on the paper, in inches from its top-left corner.
+    int CanvasX(double Inches) const;
+    int CanvasY(double Inches) const;
 
     String FPageText;
     String FOverlayData;  // empty: no overlay
@@ -102,9 +103,13 @@ private:
     TPrinter* FPagePrinter = nullptr;
     TCanvas* FPageCanvas = nullptr;
     std::unique_ptr<TBitmap> FPageBitmap;
-    double FScale = 0;  // device pixels per 1/1000 inch, the same both ways on our canvases
-    int FOriginX = 0;   // device pixels added to every canvas position
-    int FOriginY = 0;
+    // Where the paper's top-left corner lies on the canvas, in device pixels: a page
+    // bitmap is the paper; a printer's canvas begins at its printable area.
+    int FPaperLeft = 0;
+    int FPaperTop = 0;
+    // The top margin, in inches, that the rows of a canvas page are counted from: a PCL
+    // printer's half inch after its reset, until a form image sets none.
+    double FTopMargin = 0;
 };
 
 // The copies and the printer the user chose in Dialog are the run's.

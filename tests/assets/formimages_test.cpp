@@ -19,22 +19,12 @@ namespace {
 // The cells a text covers, in grid units. On a PCL page (top margin 0, 6 lines per
 // inch, 12-point Courier) the baseline of row r lies at r + 0.75 rows, the glyphs
 // rise 0.625 rows above it and descend 0.2 below; a right-aligned text ends with the
-// cell of its column. On a canvas page a row stands 165.5/166.67 of a PCL row down
-// and its 12-point Courier New line is 1.13 rows high; a right-aligned text ends at
-// the left edge of its column's cell. The overlay is drawn on the canvas with the
-// print area's left edge at column 0 and the paper's top at row 0.
+// cell of its column. Canvas pages place their text the same way.
 GridRect PclCells(const Anchor& A, double Offset)
 {
     double row = A.Row + Offset;
     double first = A.RightAligned ? A.Column - A.Length + 1 : A.Column;
     return {row + 0.125, first, row + 0.95, first + A.Length};
-}
-
-GridRect CanvasCells(const Anchor& A, double Offset)
-{
-    double top = (A.Row + Offset) * 165.5 / (1000.0 / 6);
-    double first = A.RightAligned ? A.Column - A.Length : A.Column;
-    return {top, first, top + 1.13, first + A.Length};
 }
 
 bool Inside(const GridRect& Inner, const GridRect& Outer)
@@ -71,7 +61,7 @@ TEST_F(FormImages, TheNineOverlaysOfTheFormRoutinesAreListed)
                                                 "USINT21.HP"}));
 }
 
-TEST_F(FormImages, EveryDataPlaceLiesInsideItsBoxOnPclAndCanvasPages)
+TEST_F(FormImages, EveryDataPlaceLiesInsideItsBox)
 {
     for (const Overlay& overlay : Forms->Overlays) {
         for (double offset : overlay.RowOffsets) {
@@ -84,11 +74,11 @@ TEST_F(FormImages, EveryDataPlaceLiesInsideItsBoxOnPclAndCanvasPages)
                     if (b.Name == a.BoxName)
                         box = &b;
                 ASSERT_NE(box, nullptr) << overlay.FileName << " has no box " << a.BoxName;
-                for (const GridRect& cells : {PclCells(a, offset), CanvasCells(a, offset)})
-                    EXPECT_TRUE(Inside(cells, box->Area))
-                            << overlay.FileName << " form at row " << offset << ": text at row " << a.Row
-                            << ", column " << a.Column << " covers " << Describe(cells) << " outside "
-                            << a.BoxName << " (" << Describe(box->Area) << ")";
+                const GridRect cells = PclCells(a, offset);
+                EXPECT_TRUE(Inside(cells, box->Area))
+                        << overlay.FileName << " form at row " << offset << ": text at row " << a.Row
+                        << ", column " << a.Column << " covers " << Describe(cells) << " outside "
+                        << a.BoxName << " (" << Describe(box->Area) << ")";
             }
         }
     }
@@ -123,6 +113,28 @@ TEST_F(FormImages, EachFormLiesInItsHalfOrThirdOfTheSheet)
             for (const Text& t : page.Texts)
                 expectInside({t.Row, t.Column, t.Row + t.Points / 12, t.Column}, "\"" + t.Value + "\"");
         }
+    }
+}
+
+// No text of a form image, caption or otherwise, comes nearer a perforation than a
+// fifth of a row (1/30 inch): the cut line never runs through a word, on any copy,
+// whatever rows its forms are placed at.
+TEST_F(FormImages, CutLinesStayClearOfEveryText)
+{
+    constexpr double Clearance = 0.2;
+    for (const Overlay& overlay : Forms->Overlays) {
+        const Page page = BuildPage(*Forms, overlay);
+        std::vector<std::pair<std::string, GridRect>> texts;
+        for (const Text& t : page.Texts)  // a text of P points is P/12 rows high
+            texts.push_back({t.Value, {t.Row, t.Column, t.Row + t.Points / 12, t.Column}});
+        for (const Box& b : page.Boxes)
+            for (const GridRect& caption : CaptionAreas(b))
+                texts.push_back({"caption of box " + b.Name, caption});
+        for (const Perforation& p : page.Perforations)
+            for (const auto& [what, area] : texts)
+                EXPECT_TRUE(area.Bottom <= p.Row - Clearance || area.Top >= p.Row + Clearance)
+                        << overlay.FileName << ": \"" << what << "\" covers rows " << area.Top << "-"
+                        << area.Bottom << ", against the cut line at row " << p.Row;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/clientdatabase.h"
 #include "efile/efilerecords.h"
 #include "efile/missingitems.h"
+#include "platform/rtl/cp1252.h"
 #include "tests/efile/recordlayout.h"
 
 namespace {
@@ -25,7 +26,22 @@ TEST(EFileRecords, FilterKeepsLettersDigitsAndEveryBlank)
 {
     EXPECT_EQ(FilterEFileText("O'Brien & Sons, Inc."), "OBRIEN  SONS INC");
     EXPECT_EQ(FilterEFileText(" a-b  "), " AB  ");
-    EXPECT_EQ(FilterEFileText("Jos\xE9"), "JOS");  // accented letters are not name characters
+    // Letters beyond ASCII are written as their plain letters; what has none is dropped.
+    const struct {
+        String Text;
+        const char* Filed;
+    } letters[] = {
+            {Utf8ToCp1252("José Álvarez"), "JOSE ALVAREZ"},
+            {Utf8ToCp1252("María Nuñez"), "MARIA NUNEZ"},
+            {Utf8ToCp1252("Chàteau Étienne"), "CHATEAU ETIENNE"},
+            {Utf8ToCp1252("Jürgen Groß"), "JURGEN GROSS"},
+            {Utf8ToCp1252("Søren Ærø Åsa"), "SOREN AERO ASA"},
+            {Utf8ToCp1252("Þór Ðæ"), "THOR DAE"},
+            {Utf8ToCp1252("Škoda žena Œuvre"), "SKODA ZENA OEUVRE"},
+            {Utf8ToCp1252("Café ½ € 5°"), "CAFE   5"},
+    };
+    for (const auto& l : letters)
+        EXPECT_EQ(FilterEFileText(l.Text), l.Filed) << l.Filed;
 }
 
 TEST(EFileRecords, AmountsAreTwelveDigitsOfCents)

@@ -10,6 +10,7 @@
 #include "app/smalldialogs.h"
 #include "maintenance/configuration.h"
 #include "platform/rtl/fileops.h"
+#include "platform/vcl/graphics/bitmap.h"
 #include "platform/win/servicedoubles.h"
 #include "tests/maintenance/clientformsfixture.h"
 
@@ -44,6 +45,43 @@ protected:
     }
     static bool ClientOpen() { return DClientDataBase->tblClient->Active(); }
 };
+
+// The dark pixels of a control's picture: their top, bottom and rightmost column.
+struct TInk {
+    int Top = -1, Bottom = -1, Right = -1;
+};
+TInk InkOf(const QImage& Picture)
+{
+    TInk ink;
+    // The frame's two outer pixels on each side are not the text.
+    for (int y = 2; y < Picture.height() - 2; ++y)
+        for (int x = 2; x < Picture.width() - 2; ++x)
+            if (qGray(Picture.pixel(x, y)) < 96) {
+                ink.Top = ink.Top < 0 ? y : ink.Top;
+                ink.Bottom = y;
+                ink.Right = std::max(ink.Right, x);
+            }
+    return ink;
+}
+
+TEST_F(ConfigurationTest, RedCopyAdjustmentsShowTheirDigitsOnTheMiddleOfTheLine)
+{
+    FMain->User->RedCopyOffsetY = 2;
+    FMain->User->RedCopyOffsetX = -1.5f;
+    WithForm([&](TFConfiguration* f) {
+        for (TKVFloatEdit* edit : {f->KVFloatEdit1, f->KVFloatEdit2}) {
+            ASSERT_FALSE(edit->Focused());
+            const QImage picture = edit->Widget()->grab().toImage();
+            const TInk ink = InkOf(picture);
+            ASSERT_GE(ink.Top, 0) << edit->Name();
+            // Digits stand on the middle of the line and end near the right edge, as a
+            // focused edit shows them.
+            EXPECT_NEAR((ink.Top + ink.Bottom) / 2.0, picture.height() / 2.0, 2.5) << edit->Name();
+            EXPECT_GE(ink.Right, picture.width() - 10) << edit->Name();
+        }
+        f->Close();
+    });
+}
 
 TEST_F(ConfigurationTest, ShowsTheSettingsAndWritesEachChangeBackAtOnce)
 {
@@ -159,6 +197,18 @@ TEST_F(ConfigurationTest, EachProgramPathIsChosenTypedOrLeftAsItWas)
             WhenShown<TFPathDialog>([&](TFPathDialog* d) {
                 EXPECT_EQ(d->Label4->Caption(), p.Title);
                 EXPECT_EQ(d->Edit1->Text(), "/old/Path/");
+                // The dialog's texts are whole on the screen: on one line, or on the lines
+                // a wrapping label has room for.
+                for (TLabel* label : {d->Label1, d->Label2, d->Label3, d->Label4}) {
+                    TBitmap measure;
+                    measure.Canvas()->SetFont(label->Font());
+                    TRect needed = Rect(0, 0, label->Width(), 0);
+                    const unsigned format = label->WordWrap() ? DT_WORDBREAK : DT_SINGLELINE;
+                    measure.Canvas()->DrawText(label->Caption(), needed, format | DT_CALCRECT);
+                    EXPECT_LE(needed.Width(), label->Width()) << label->Name();
+                    EXPECT_LE(needed.Height(), label->Height()) << label->Name();
+                }
+                SaveScreenshot(d, "configuration-path-dialog.png");
                 d->Close();
             });
             (f->*p.Picker)->Click();

@@ -134,10 +134,13 @@ protected:
     }
 
     // Runs Routine and expects each text of its pages inside one box of Drawing;
-    // RowShift is what the page's rows lie below the drawing's grid.
+    // RowShift is what the page's rows lie below the drawing's grid. Our own form
+    // images keep a fifth of a row (1/30 inch) between data and captions, so that the
+    // two never touch; the red stock is as tight as it is printed.
     void ExpectFit(const char* What, const std::function<void()>& Routine, const Page& Drawing,
                    double RowShift)
     {
+        const double clearance = RowShift == 0 ? 0.2 : 0;
         FMain->DeleteTempPrintFiles();
         Routine();
         const std::vector<std::string> pages = Pages();
@@ -146,7 +149,7 @@ protected:
             const std::vector<TPlacedText> texts = PlacedTexts(Dir.Read(name));
             EXPECT_FALSE(texts.empty()) << What;
             for (const TPlacedText& t : texts) {
-                const std::string misfit = Misfit(t, Drawing, RowShift);
+                const std::string misfit = Misfit(t, Drawing, RowShift, clearance);
                 EXPECT_TRUE(misfit.empty()) << What << ": \"" << t.Value << "\" at row " << t.Row
                                             << ", column " << t.Column << misfit;
             }
@@ -155,8 +158,9 @@ protected:
 
     // Why a placed text does not fit the drawing, or nothing when it fits: the glyphs of
     // 12-point Courier at 6 lines an inch, a character a column, lie inside one box and
-    // clear of its caption.
-    static std::string Misfit(const TPlacedText& T, const Page& Drawing, double RowShift)
+    // at least CaptionClearance rows clear of its caption.
+    static std::string Misfit(const TPlacedText& T, const Page& Drawing, double RowShift,
+                              double CaptionClearance)
     {
         const GridRect cells {T.Row + RowShift + 0.125, T.Column, T.Row + RowShift + 0.95,
                               T.Column + static_cast<double>(T.Value.size())};
@@ -165,9 +169,11 @@ protected:
             return " is in no box";
         if (cells.Bottom > box->Area.Bottom || cells.Right > box->Area.Right || cells.Left < box->Area.Left)
             return " leaves box " + box->Name;
+        const GridRect near {cells.Top - CaptionClearance, cells.Left, cells.Bottom + CaptionClearance,
+                             cells.Right};
         for (const GridRect& caption : CaptionAreas(*box))
-            if (Overlap(cells, caption))
-                return " prints over the caption of box " + box->Name;
+            if (Overlap(near, caption))
+                return " prints over or against the caption of box " + box->Name;
         return {};
     }
 

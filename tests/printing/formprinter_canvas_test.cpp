@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdio>
+#include <array>
 #include <map>
-#include <regex>
 
 #include "platform/rtl/fileops.h"
 #include "platform/vcl/graphics/bitmap.h"
@@ -16,6 +15,7 @@
 #include "platform/win/launcher.h"
 #include "printing/formprinter.h"
 #include "tests/printing/formprinterfixture.h"
+#include "tests/support/popplerreader.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -56,17 +56,20 @@ protected:
 
 TEST_F(FormPrinterCanvas, PreviewAndPdfRunsWriteLetterPageBitmapsWithTheTextInItsCells)
 {
-    // The boxes as a 96-dpi page places them: x = column x 100 and y = row x 165.5
-    // thousandths of an inch, 48 pixels right and 2 up; an amount ends at its cell.
+    // The boxes where a laser printer puts them on a page without a form image, at 96
+    // pixels an inch: column c at 0.25 + c / 10 inch from the paper's left edge, the
+    // baseline of row r at 0.5 + (r + 0.75) / 6 inch from its top; an amount ends at
+    // the right edge of its column's cell.
     TBitmap expected;
     expected.SetSize(816, 1056);
     TCanvas* canvas = expected.Canvas();
     canvas->Font()->SetName("Courier New");
     canvas->Font()->SetSize(12);
     canvas->Brush()->SetStyle(bsClear);
-    canvas->TextOut(105, 125, "ACME");
-    canvas->TextOut(432 - canvas->TextWidth("1234.50"), 156, "1234.50");
-    canvas->TextOut(76, 188, "X");
+    const int ascent = canvas->TextAscent();
+    canvas->TextOut(82, 188 - ascent, "ACME");
+    canvas->TextOut(418 - canvas->TextWidth("1234.50"), 220 - ascent, "1234.50");
+    canvas->TextOut(53, 252 - ascent, "X");
     const QImage expectedImage = expected.Image().convertToFormat(QImage::Format_RGB32);
 
     for (const bool preview : {true, false}) {
@@ -108,7 +111,7 @@ TEST_F(FormPrinterCanvas, TheOverlaysFormImageIsDrawnAtOnceOnlyWhenItsFileExists
     printer.LoadOverlay("US1096$1.HP");
     ASSERT_EQ(Painted.size(), 1u);
     EXPECT_EQ(Painted[0].Overlay, "FORM IMAGE");
-    EXPECT_EQ(Painted[0].Frame, Rect(24, -2, 840, 1054));
+    EXPECT_EQ(Painted[0].Frame, Rect(0, 0, 816, 1056));
     EXPECT_EQ(printer.OverlaySize(), 0);
     printer.EndPage("1096");
 
@@ -124,18 +127,8 @@ TEST_F(FormPrinterCanvas, TheOverlaysFormImageIsDrawnAtOnceOnlyWhenItsFileExists
 std::map<std::string, std::pair<double, double>> PdfWords(const std::string& Pdf)
 {
     std::map<std::string, std::pair<double, double>> words;
-    const std::string command = "pdftotext -bbox '" + Pdf + "' -";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return words;
-    std::string html;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        html.append(buffer, n);
-    ::pclose(pipe);
-    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
-        words[(*it)[3]] = {std::stod((*it)[1]), std::stod((*it)[2])};
+    for (const poppler::Word& w : poppler::Words(Pdf))
+        words[w.Text] = {w.XMin, w.YMin};
     return words;
 }
 
@@ -146,10 +139,12 @@ TEST_F(FormPrinterCanvas, APrintedPageHasItsTextAndFormImageAtTheSamePlaceOnTheS
     Dir.Write("COPYB.HP", "FORM");
     TPrinter* sheetPrinter = Printer();
     std::map<int, std::map<std::string, std::pair<double, double>>> placed;
+    std::map<int, std::pair<int, int>> paperOffsets;
     for (const int dpi : {96, 300, 600}) {
         const std::string pdf = Dir / ("sheet" + std::to_string(dpi) + ".pdf");
         sheetPrinter->SetOutputFileName(pdf);
         sheetPrinter->SetResolution(dpi);
+        paperOffsets[dpi] = {sheetPrinter->PrintingOffsetX(), sheetPrinter->PrintingOffsetY()};
         {
             FormPrinter printer;
             printer.StartPage();
@@ -170,14 +165,17 @@ TEST_F(FormPrinterCanvas, APrintedPageHasItsTextAndFormImageAtTheSamePlaceOnTheS
     sheetPrinter->SetOutputFileName("");
     sheetPrinter->SetResolution(0);
 
-    // The form image is the sheet at true size, its column 0 at the text's origin.
+    // The form image is the sheet at true size, on the paper, whose corner lies outside
+    // the printer's canvas by the printable area's offsets.
     ASSERT_EQ(Painted.size(), 3u);
-    EXPECT_EQ(Painted[0].Frame, Rect(-16, -14, 800, 1042));
-    EXPECT_EQ(Painted[1].Frame, Rect(-51, -45, 2499, 3255));
-    EXPECT_EQ(Painted[2].Frame, Rect(-102, -90, 4998, 6510));
-    // Within one pixel of the coarsest device, plus the rounding of its offsets. A
-    // right-aligned amount starts where its width in device pixels says: at 96 dpi
-    // each character's advance is rounded to whole pixels.
+    for (size_t i = 0; i < Painted.size(); ++i) {
+        const int dpi = std::array {96, 300, 600}[i];
+        const int left = -paperOffsets[dpi].first, top = -paperOffsets[dpi].second;
+        EXPECT_EQ(Painted[i].Frame, Rect(left, top, left + dpi * 17 / 2, top + dpi * 11)) << dpi << " dpi";
+    }
+    // Within one pixel of the coarsest device. A right-aligned amount starts where its
+    // width in device pixels says: at 96 dpi each character's advance is rounded to
+    // whole pixels.
     const double pixel = 72.0 / 96;
     for (const char* word : {"ACME", "1234.50", "X", "NEXT"}) {
         for (const int dpi : {96, 300}) {
@@ -189,8 +187,12 @@ TEST_F(FormPrinterCanvas, APrintedPageHasItsTextAndFormImageAtTheSamePlaceOnTheS
                     << word << " at " << dpi << " dpi";
         }
     }
-    // 0.68 inch from the printable area's left edge: column 6 and the 48-pixel offset.
-    EXPECT_NEAR(placed[600]["ACME"].first - placed[600]["NEXT"].first, (0.6 - 0.1) * 72, 1.0);
+    // On the paper as on a laser printer: column 6 is 0.85 inch from its left edge,
+    // column 1 0.35 inch; row 8 under a form image (no top margin) lies 48 points
+    // below row 1 of a sheet without one (half an inch of margin).
+    EXPECT_NEAR(placed[600]["ACME"].first, 0.85 * 72, 1.0);
+    EXPECT_NEAR(placed[600]["NEXT"].first, 0.35 * 72, 1.0);
+    EXPECT_NEAR(placed[600]["ACME"].second - placed[600]["NEXT"].second, (8 - 1) * 12 - 36, 1.0);
 }
 
 }  // namespace

@@ -48,10 +48,9 @@ TEST_F(ViewPclFormImage, CanvasPageCarriesTheRenderedOverlayUnderItsText)
     EXPECT_TRUE(image.save(QStringLiteral(TOTAMUND_SCREENSHOT_DIR "/canvas-form-page.png"), "PNG"));
 
     // The overlay's title band (15 % grey, 0.2 to 0.5 in from the top of the paper)
-    // lies at true size, the paper's top 2 pixels above the bitmap's.
-    const int bandY = 96 * 35 / 100 - 2;
-    EXPECT_NEAR(qGray(image.pixel(300, bandY)), 217, 3);
-    EXPECT_EQ(qGray(image.pixel(300, 96 * 10 / 100 - 2)), 255);
+    // lies at true size, the bitmap being the paper.
+    EXPECT_NEAR(qGray(image.pixel(300, 96 * 35 / 100)), 217, 3);
+    EXPECT_EQ(qGray(image.pixel(300, 96 * 10 / 100)), 255);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,33 @@ inline int ImageCount(const std::string& Pdf)
     for (char c : list)
         lines += c == '\n';
     return list.empty() ? -1 : lines - 2;  // two header lines
+}
+
+// A word as pdftotext places it: its page (from 1) and its box in points from the
+// page's top-left corner.
+struct Word {
+    int Page = 0;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    std::string Text;
+};
+
+// Every word of every page, in reading order.
+inline std::vector<Word> Words(const std::string& Pdf)
+{
+    std::vector<Word> words;
+    const std::string html = Run("pdftotext -bbox " + Quoted(Pdf) + " -");
+    const std::regex item(
+            R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    int page = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+        if (!(*it)[1].matched) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
+    }
+    return words;
 }
 
 // Page (from 1) rendered at Dpi into Png, and loaded.

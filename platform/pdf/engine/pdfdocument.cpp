@@ -78,6 +78,7 @@ int64_t TPdfDocument::Action(int32_t Code, intptr_t Value, void* Data)
         return DrawMetafile(*reinterpret_cast<const TPXPDF_Metafile*>(Value), *command);
     case PXPDF_DRAWBITMAP: return Data ? DrawBitmap(*static_cast<TPXGraphicDef*>(Data)) : -1;
     case PXPDF_COMMAND: return FreeCommand(Value, static_cast<const char*>(Data));
+    case PXPDF_ENDWATERMARK: return EndWatermark();
     default: break;
     }
     if (!command)
@@ -87,7 +88,6 @@ int64_t TPdfDocument::Action(int32_t Code, intptr_t Value, void* Data)
     case PXPDF_BOOKMARK: return Bookmark(*command);
     case PXPDF_OUTLINE: return Outline(*command);
     case PXPDF_BEGINWATERMARK: return BeginWatermark(*command);
-    case PXPDF_ENDWATERMARK: return EndWatermark();
     case PXPDF_PLACEWATERMARK: return PlaceWatermark(*command);
     default: return -1;
     }
@@ -266,7 +266,7 @@ void TPdfDocument::CloseSurface()
     const std::string content = surface.Underlay + surface.Content;
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", surface.XObjects);
-    if (surface.Page.isNull()) {
+    if (!surface.Page.isInitialized()) {
         // A watermark becomes a form of its size.
         QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get(), content);
         QPDFObjectHandle dict = form.getDict();
@@ -290,7 +290,7 @@ TPdfDocument::TSurface* TPdfDocument::Drawing() { return FSurfaces.empty() ? nul
 QPDFObjectHandle TPdfDocument::CurrentPage()
 {
     for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
-        if (!surface->Page.isNull())
+        if (surface->Page.isInitialized())
             return surface->Page;
     return FLastPage;
 }
@@ -298,7 +298,7 @@ QPDFObjectHandle TPdfDocument::CurrentPage()
 double TPdfDocument::PageHeightPt()
 {
     for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
-        if (!surface->Page.isNull())
+        if (surface->Page.isInitialized())
             return surface->HeightPt;
     return FLastPageHeightPt;
 }

@@ -50,7 +50,7 @@ private:
         std::string Underlay;  // watermarks, below everything else
         std::string Content;
         QPDFObjectHandle XObjects;  // the resources' XObject dictionary
-        QPDFObjectHandle Page;      // the page object; null for a watermark
+        QPDFObjectHandle Page;      // the page object; unset for a watermark
         std::string WatermarkName;
     };
     struct TOutlineEntry {
@@ -73,7 +73,7 @@ private:
     void OpenSurface(TSurface Surface);
     void CloseSurface();
     TSurface* Drawing();
-    // The page being drawn, else the last page ended; null before any.
+    // The page being drawn, else the last page ended; unset before any.
     QPDFObjectHandle CurrentPage();
     double PageHeightPt();
 

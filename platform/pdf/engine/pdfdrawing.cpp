@@ -246,7 +246,7 @@ int64_t TPdfDocument::DrawBitmap(TPXGraphicDef& Graphic)
     if (!surface)
         return -1;
     QPDFObjectHandle image = ImageXObject(Graphic);
-    if (!image.isStream()) {
+    if (!image.isInitialized() || !image.isStream()) {
         Error(6, "The bitmap could not be read");
         return -1;
     }
@@ -278,7 +278,7 @@ int64_t TPdfDocument::BeginWatermark(const TPXPDF_Command& Command)
 
 int64_t TPdfDocument::EndWatermark()
 {
-    if (FSurfaces.empty() || !FSurfaces.back().Page.isNull())
+    if (FSurfaces.empty() || FSurfaces.back().Page.isInitialized())
         return -1;
     CloseSurface();
     return 0;
@@ -304,7 +304,7 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
 {
     QPDFObjectHandle page = CurrentPage();
     const std::string target = Command.Name2[0] ? NameOf(Command.Name2) : NameOf(Command.Name);
-    if (page.isNull() || target.empty())
+    if (!page.isInitialized() || target.empty())
         return -1;
     const double top = PageHeightPt() - EnginePt(Command.Y);
     QPDFObjectHandle link = QPDFObjectHandle::newDictionary();
@@ -332,7 +332,7 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
 {
     QPDFObjectHandle page = CurrentPage();
     const std::string name = NameOf(Command.Name);
-    if (page.isNull() || name.empty())
+    if (!page.isInitialized() || name.empty())
         return -1;
     QPDFObjectHandle destination = QPDFObjectHandle::newArray();
     destination.appendItem(page);

@@ -69,7 +69,7 @@ void TPdfDocument::BuildOutlines()
     for (TOutlineEntry& entry : FOutlines) {
         QPDFObjectHandle item = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
         item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(entry.Title));
-        if (!entry.Page.isNull()) {
+        if (entry.Page.isInitialized()) {
             QPDFObjectHandle destination = QPDFObjectHandle::newArray();
             destination.appendItem(entry.Page);
             destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
@@ -221,13 +221,17 @@ void TPdfDocument::RewriteStreams()
 void TPdfDocument::ReportFonts()
 {
     std::set<std::string> fonts;
-    for (QPDFObjectHandle& object : FPdf->getAllObjects()) {
-        if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/FontDescriptor"))
+    for (QPDFObjectHandle& font : FPdf->getAllObjects()) {
+        if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font") ||
+            !font.getKey("/BaseFont").isName())
             continue;
-        const bool embedded =
-                object.hasKey("/FontFile") || object.hasKey("/FontFile2") || object.hasKey("/FontFile3");
-        if (embedded && object.getKey("/FontName").isName())
-            fonts.insert(object.getKey("/FontName").getName().substr(1));
+        QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+        if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
+            descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+        if (descriptor.isDictionary() && (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
+                                          descriptor.hasKey("/FontFile3")))
+            fonts.insert(font.getKey("/BaseFont").getName().substr(1));
     }
     for (const std::string& font : fonts)
         Error(0, "Embedded font " + font);

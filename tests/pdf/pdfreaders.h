@@ -1,8 +1,11 @@
 #pragma once
 // What qpdf and poppler's tools, readers independent of our engine, say of a PDF
-// file, beyond tests/support/popplerreader.h.
+// file, beyond tests/support/popplerreader.h; and what the component raised.
 
+#include <functional>
 #include <string>
+
+#include "platform/pdf/pxpdfr1.h"
 
 #include "tests/support/popplerreader.h"
 
@@ -57,6 +60,17 @@ inline std::string Words(const std::string& Text)
         words += c;
     }
     return words;
+}
+
+// The message of the component's error, or "" when none was raised.
+inline String ErrorOf(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const EPXPDFError& e) {
+        return e.Message();
+    }
+    return "";
 }
 
 }  // namespace pdfcheck

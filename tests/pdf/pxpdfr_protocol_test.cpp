@@ -16,6 +16,7 @@
 #include "platform/vcl/graphics/bitmap.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/pdfreaders.h"
 
 namespace {
 
@@ -54,15 +55,6 @@ protected:
     {
         Pdf->Free();
         SetPdfEngineLibraryName("libpxpdf10a.so");
-    }
-    static String ErrorOf(const std::function<void()>& Action)
-    {
-        try {
-            Action();
-        } catch (const EPXPDFError& e) {
-            return e.Message();
-        }
-        return "";
     }
 
     TPXPDFPrinter* Pdf = nullptr;
@@ -178,12 +170,12 @@ TEST_F(PdfProtocolTest, ARefusedBeginSetsTheErrorFlagAndLeavesTheDocumentClosed)
 {
     ResetEngine(PXPDF_BEGINDOC);
     Pdf->SetFilename("/tmp/refused.PDF");
-    EXPECT_EQ(ErrorOf([this] { Pdf->BeginDoc(); }), "");
+    EXPECT_EQ(pdfcheck::ErrorOf([this] { Pdf->BeginDoc(); }), "");
     EXPECT_TRUE(Pdf->Error());
     TBitmap bitmap;
     bitmap.SetSize(2, 2);
     EXPECT_EQ(Pdf->DrawBitmap(0, 0, 10, 10, &bitmap), -1);  // nothing is sent
-    EXPECT_EQ(ErrorOf([this] { Pdf->StartPage(612, 792, 72, 72, 0); }),
+    EXPECT_EQ(pdfcheck::ErrorOf([this] { Pdf->StartPage(612, 792, 72, 72, 0); }),
               "StartPage is only allowed within StartDoc and EndDoc!");
     Pdf->EndDoc();  // nothing to end
     EXPECT_EQ(EngineCalls().back(), "Action 1 /tmp/refused.PDF");
@@ -233,7 +225,7 @@ TEST_F(PdfProtocolTest, ErrorsOfTheComponent)
     };
     for (const auto& c : cases) {
         TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
-        EXPECT_EQ(ErrorOf([&] { c.action(*pdf); }), c.message) << c.what;
+        EXPECT_EQ(pdfcheck::ErrorOf([&] { c.action(*pdf); }), c.message) << c.what;
         pdf->Free();
     }
     EXPECT_EQ(PdfDocumentsOpen(), 0);
@@ -252,7 +244,7 @@ TEST_F(PdfProtocolTest, ALibraryMissingOrLackingAnEntryPointCannotExport)
     for (const auto& c : cases) {
         SetPdfEngineLibraryName(c.library);
         Pdf->SetFilename("/tmp/x.PDF");
-        EXPECT_EQ(ErrorOf([this] { Pdf->BeginDoc(); }), c.message);
+        EXPECT_EQ(pdfcheck::ErrorOf([this] { Pdf->BeginDoc(); }), c.message);
         EXPECT_FALSE(PdfEngineLoaded());
     }
 }

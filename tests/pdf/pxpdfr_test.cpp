@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -14,6 +13,7 @@
 #include "platform/vcl/graphics/jpeg.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/pdfreaders.h"
 #include "tests/support/popplerreader.h"
 #include "tests/support/tempdir.h"
 
@@ -50,16 +50,6 @@ protected:
             Pdf->Free();
     }
     String File(const String& Name) const { return Dir / Name; }
-    // The message of the component's error, or "" when none was raised.
-    static String ErrorOf(const std::function<void()>& Action)
-    {
-        try {
-            Action();
-        } catch (const EPXPDFError& e) {
-            return e.Message();
-        }
-        return "";
-    }
 
     TempDir Dir;
     TPXPDFPrinter* Pdf = nullptr;
@@ -221,7 +211,8 @@ TEST_F(PdfExportTest, OnlyBitmapsAndMetafilesAreDrawn)
     Pdf->SetFilename(File("jpeg.PDF"));
     Pdf->BeginDoc();
     Pdf->StartPage(612, 792, 72, 72, 0);
-    EXPECT_EQ(ErrorOf([&] { Pdf->DrawTGraphic(0, 0, 10, 10, &jpeg); }), "Cannot convert TJPEGImage");
+    EXPECT_EQ(pdfcheck::ErrorOf([&] { Pdf->DrawTGraphic(0, 0, 10, 10, &jpeg); }),
+              "Cannot convert TJPEGImage");
     Pdf->DrawTGraphic(0, 0, 10, 10, nullptr);  // nothing
     Pdf->EndPage();
     Pdf->EndDoc();

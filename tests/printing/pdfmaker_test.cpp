@@ -9,6 +9,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "platform/pdf/pxpdfbinding.h"
 #include "platform/rtl/fileops.h"
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/graphics/bitmap.h"
@@ -208,22 +209,30 @@ TEST_F(PdfMakerTest, ErrorsEndTheRunBeforeTheQuestionAndKeepThePages)
         const char* what;
         String stem;
         bool damagedPage;
+        String engine;
         String message;
     } cases[] = {
-            {"no client directory", missing, false, "The PDF file " + missing + ".PDF could not be written."},
-            {"a damaged page metafile", Stem(), true, "Metafile is not valid"},
+            {"no client directory", missing, false, "libpxpdf10a.so",
+             "The PDF file " + missing + ".PDF could not be written."},
+            {"a damaged page metafile", Stem(), true, "libpxpdf10a.so", "Metafile is not valid"},
+            {"no engine library", Stem(), false, "libpxpdf_none.so",
+             "DLL \"libpxpdf_none.so\" was not found. PDF Export is not possible."},
+            {"an engine library lacking entry points", Stem(), false, "libxbe50.so",
+             "DLL \"libxbe50.so\" is not compatible. PDF Export is not possible."},
     };
     for (const auto& c : cases) {
         WritePclPages(1, 2);
         ViewPrintedPages(false);
         if (c.damagedPage)
             Dir.Write("WMF00002.WMF", "TMF1 cut short");
+        SetPdfEngineLibraryName(c.engine);
         String error;
         try {
             MakePdfFromPages(c.stem, pkFormPages);
         } catch (const Exception& e) {
             error = e.Message();
         }
+        SetPdfEngineLibraryName("libpxpdf10a.so");
         EXPECT_EQ(error, c.message) << c.what;
         EXPECT_TRUE(Shown().empty()) << c.what;
         EXPECT_FALSE(FileExists(c.stem + ".PDF")) << c.what;

@@ -95,6 +95,9 @@ private:
     int64_t DrawBitmap(TPXGraphicDef& Graphic);
     QPDFObjectHandle ImageXObject(const TPXGraphicDef& Graphic);
     QPDFObjectHandle StoredImage(const QImage& Image);
+    // An image XObject of 8-bit samples, Data coded by Filter (null: none).
+    QPDFObjectHandle NewImage(const std::string& Data, int Width, int Height, bool Grey,
+                              QPDFObjectHandle Filter);
     QPDFObjectHandle JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey);
     int64_t BeginWatermark(const TPXPDF_Command& Command);
     int64_t EndWatermark();

@@ -143,7 +143,8 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     return 0;
 }
 
-QPDFObjectHandle TPdfDocument::JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey)
+QPDFObjectHandle TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
+                                        QPDFObjectHandle Filter)
 {
     QPDFObjectHandle image = QPDFObjectHandle::newStream(FPdf.get());
     QPDFObjectHandle dict = image.getDict();
@@ -153,8 +154,13 @@ QPDFObjectHandle TPdfDocument::JpegImage(const std::string& Jpeg, int Width, int
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(Height));
     dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(Grey ? "/DeviceGray" : "/DeviceRGB"));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    image.replaceStreamData(Jpeg, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    image.replaceStreamData(Data, Filter, QPDFObjectHandle::newNull());
     return image;
+}
+
+QPDFObjectHandle TPdfDocument::JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey)
+{
+    return NewImage(Jpeg, Width, Height, Grey, QPDFObjectHandle::newName("/DCTDecode"));
 }
 
 QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
@@ -175,14 +181,7 @@ QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
     for (int y = 0; y < rgb.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
                       static_cast<size_t>(rgb.width()) * 3);
-    QPDFObjectHandle image = QPDFObjectHandle::newStream(FPdf.get(), pixels);
-    QPDFObjectHandle dict = image.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(rgb.width()));
-    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(rgb.height()));
-    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
-    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    QPDFObjectHandle image = NewImage(pixels, rgb.width(), rgb.height(), false, QPDFObjectHandle::newNull());
     if (Source.hasAlphaChannel()) {
         const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
         std::string mask;
@@ -195,15 +194,8 @@ QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
             }
         }
         if (seeThrough) {
-            QPDFObjectHandle soft = QPDFObjectHandle::newStream(FPdf.get(), mask);
-            QPDFObjectHandle softDict = soft.getDict();
-            softDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            softDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-            softDict.replaceKey("/Width", QPDFObjectHandle::newInteger(alpha.width()));
-            softDict.replaceKey("/Height", QPDFObjectHandle::newInteger(alpha.height()));
-            softDict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-            softDict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-            dict.replaceKey("/SMask", soft);
+            image.getDict().replaceKey("/SMask", NewImage(mask, alpha.width(), alpha.height(), true,
+                                                          QPDFObjectHandle::newNull()));
         }
     }
     return image;

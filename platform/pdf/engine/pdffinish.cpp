@@ -161,13 +161,8 @@ void TPdfDocument::AddThumbnails()
                 for (int shift : {16, 8, 0})
                     pixels += static_cast<char>(line[x] >> shift & 0xFF);
         }
-        QPDFObjectHandle thumbnail = QPDFObjectHandle::newStream(FPdf.get(), pixels);
-        QPDFObjectHandle dict = thumbnail.getDict();
-        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(picture.width()));
-        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(picture.height()));
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-        page.replaceKey("/Thumb", thumbnail);
+        page.replaceKey("/Thumb", NewImage(pixels, picture.width(), picture.height(), false,
+                                           QPDFObjectHandle::newNull()));
     }
 }
 

@@ -2,6 +2,8 @@
 // The C interface of the PDF engine library libpxpdf10a.so, which the PDF export
 // component loads at run time and binds by name: the ten entry points, the
 // records they pass and the numbers of the engine's actions and settings.
+// The engine is built on qpdf, Qt's PDF writer and poppler (engine/pdfdocument.h
+// says why and what each does).
 //
 // Units. A page is given in units of its own resolutions (units per inch).
 // Bitmaps are placed in drawing units, 24 to a unit of the page's resolution

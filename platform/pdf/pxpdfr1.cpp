@@ -698,7 +698,7 @@ void TPXCustomPDFExport::EndDoc()
     }
     if (written && FAutoLaunch && !FFilename.empty() && FPDFReadMode == pxpdfStandard)
         Launcher().ShellOpen(FFilename);
-    if (FHandle && AfterEndDoc)
+    if (AfterEndDoc)
         AfterEndDoc(this);
 }
 

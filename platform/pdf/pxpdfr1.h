@@ -174,7 +174,8 @@ public:
     // within StartDoc and EndDoc!" while no document is open.
     virtual void StartPage(int Width, int Height, int XResolution, int YResolution, int Rotation);
     virtual void EndPage();
-    // Writes the file (and the memory stream); then, with AutoLaunch, opens it.
+    // Writes the file (and the memory stream); then, with AutoLaunch, opens it, and
+    // raises AfterEndDoc.
     virtual void EndDoc();
     // Stops the reading of an input PDF after the page being read.
     virtual void Abort();

@@ -127,6 +127,7 @@ TEST_F(PdfProtocolTest, ADocumentIsTheEngineCallsInTheirOrder)
     Pdf->BeforeBeginDoc = [&](TObject*) { events.push_back("BeforeBeginDoc"); };
     Pdf->AfterBeginDoc = [&](TObject*) { events.push_back("AfterBeginDoc"); };
     Pdf->BeforeEndDoc = [&](TObject*) { events.push_back("BeforeEndDoc"); };
+    Pdf->AfterEndDoc = [&](TObject*) { events.push_back("AfterEndDoc"); };
     Pdf->OnUpdateGauge = [&](TObject*, int Position) {
         events.push_back("Gauge " + std::to_string(Position));
     };
@@ -137,8 +138,8 @@ TEST_F(PdfProtocolTest, ADocumentIsTheEngineCallsInTheirOrder)
     Pdf->DrawTGraphic(100, 385000, 6500, 75000, &bitmap);
     Pdf->EndPage();
     Pdf->EndDoc();
-    EXPECT_EQ(events,
-              (std::vector<std::string> {"Gauge 0", "BeforeBeginDoc", "AfterBeginDoc", "BeforeEndDoc"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"Gauge 0", "BeforeBeginDoc", "AfterBeginDoc", "BeforeEndDoc",
+                                                 "AfterEndDoc"}));
     const std::vector<std::string> expected = {
             "Initialize 0 0 0 1", "I1=0", "I2=1", "I3=0", "I4=0", "I5=0", "I6=0", "I7=3", "I12=4", "I23=3",
             "I9=0", "I8=0", "I21=1", "S1=A. Clerk", "S2=D:20081215", "S3=D:20081215", "S4=PXTools",

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -24,6 +25,8 @@ struct TReadContext {
 bool TPdfDocument::ReadInputPages()
 {
     const std::string& name = Text(PXPDF_SPROP_INPUTFILE);
+    // poppler's own complaints stay quiet: a file it cannot read is reported below.
+    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(name));
     if (!document || document->is_locked()) {
         Error(2, "Cannot read " + name);

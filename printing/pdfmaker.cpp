@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -15,30 +16,25 @@
 
 namespace {
 
-// Page geometry in the component's units, twentieths of a point: a US Letter
-// sheet, and the stamp's strip (its sides 6500 to 75000) a quarter inch wide at
-// the left edge, half an inch above the bottom.
+// Pages and boxes in the component's units: pages at 1440 per inch, boxes in
+// drawing units (24 to the page's unit).
 constexpr int UnitsPerInch = 1440;
-constexpr int PageWidth = 12240;
-constexpr int PageHeight = 15840;
-constexpr int StampWidth = 360;
-constexpr int StampHeight = 4154;
-constexpr int StampLeft = 0;
-constexpr int StampTop = PageHeight - 720 - StampHeight;
-
-struct TPageImages {
+struct TPageLayout {
     String Pattern;
     bool Metafiles;
+    int PageWidth, PageHeight;
+    int StampTop;
 };
 
-TPageImages PageImagesOf(int Mode)
+TPageLayout LayoutOf(int Mode)
 {
-    if (Mode == pkReportBitmaps)
-        return {"PRV*.BMP", false};
-    if (FMain->BitmapPages)
-        return {"BMP*.BMP", false};
-    return {"WMF*.WMF", true};
+    if (Mode != pkReportBitmaps && !FMain->BitmapPages)
+        return {"WMF*.WMF", true, 15120, 20160, 385000};
+    return {Mode == pkReportBitmaps ? "PRV*.BMP" : "BMP*.BMP", false, 11520, 15840, 295000};
 }
+
+constexpr int ImageLeft = 100, ImageTop = 100, ImageWidth = 225000, ImageHeight = 300000;
+constexpr int StampLeft = 100, StampWidth = 6500, StampHeight = 75000;
 
 // The stamp picture, or null when the program directory has none.
 std::unique_ptr<TBitmap> LoadStamp()
@@ -51,15 +47,10 @@ std::unique_ptr<TBitmap> LoadStamp()
     return stamp;
 }
 
-// The page images joined into a PDF, with the PCL page a metafile was made from.
-void RemoveJoinedPages(const std::vector<String>& Pages, bool Metafiles)
+void CheckWritten(const TPXPDFPrinter& Pdf, const String& FileName)
 {
-    const String& dir = FMain->ProgramDir;
-    for (const String& page : Pages) {
-        DeleteFile(dir + page);
-        if (Metafiles)
-            DeleteFile(dir + "PRN" + page.substr(3, 5) + ".PRN");
-    }
+    if (Pdf.Error())
+        throw EPXPDFError("The PDF file " + FileName + " could not be written.");
 }
 
 }  // namespace
@@ -68,36 +59,36 @@ void MakePdfFromPages(const String& Stem, int Mode)
 {
     const String fileName = Stem + ".PDF";
     const String& dir = FMain->ProgramDir;
-    const TPageImages images = PageImagesOf(Mode);
-    const std::vector<String> pages = ListFiles(dir, images.Pattern);
+    const TPageLayout layout = LayoutOf(Mode);
+    int count = 0;
     {
         const auto freeComponent = [](TPXPDFPrinter* Component) { Component->Free(); };
         std::unique_ptr<TPXPDFPrinter, decltype(freeComponent)> pdf(new TPXPDFPrinter(Application),
                                                                     freeComponent);
         pdf->SetFilename(fileName);
         pdf->BeginDoc();
+        CheckWritten(*pdf, fileName);
         const std::unique_ptr<TBitmap> stamp = LoadStamp();
-        for (const String& page : pages) {
-            pdf->StartPage(PageWidth, PageHeight, UnitsPerInch, UnitsPerInch, 0);
-            if (images.Metafiles) {
+        for (const String& page : ListFiles(dir, layout.Pattern)) {
+            pdf->StartPage(layout.PageWidth, layout.PageHeight, UnitsPerInch, UnitsPerInch, 0);
+            if (layout.Metafiles) {
                 TMetafile metafile;
                 metafile.LoadFromFile(dir + page);
                 pdf->DrawMetafile(0, 0, &metafile);
             } else {
                 TBitmap bitmap;
                 bitmap.LoadFromFile(dir + page);
-                pdf->DrawTGraphic(0, 0, PageWidth, PageHeight, &bitmap);
+                pdf->DrawTGraphic(ImageLeft, ImageTop, ImageWidth, ImageHeight, &bitmap);
             }
             if (stamp)
-                pdf->DrawTGraphic(StampLeft, StampTop, StampWidth, StampHeight, stamp.get());
+                pdf->DrawTGraphic(StampLeft, layout.StampTop, StampWidth, StampHeight, stamp.get());
             pdf->EndPage();
+            ++count;
         }
         pdf->EndDoc();
+        CheckWritten(*pdf, fileName);
     }
-    RemoveJoinedPages(pages, images.Metafiles);
-
-    if (AskYesNo(IntToStr(static_cast<int>(pages.size())) + " page PDF created in " + fileName +
-                 ". View it now ?") &&
+    if (AskYesNo(FormatFloat("0", count) + " page PDF created in " + fileName + ". View it now ?") &&
         !Launcher().ShellOpen(fileName))
         ShowMessage("No program could be started to open " + fileName + ".");
 }

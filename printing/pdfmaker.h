@@ -1,13 +1,15 @@
 #pragma once
-// The PDF maker: the page images of a form print run, in the program directory,
-// joined into one PDF file, one US Letter page each with the page image filling
-// the page and the stamp picture archiveby.bmp, when the program directory has
-// one, as a narrow strip at the left edge near the bottom. The user is told how
-// many pages it holds and may open it.
+// The PDF maker: the page images of a print run, in the program directory,
+// joined into one PDF file, a page each, with the stamp picture archiveby.bmp
+// of the program directory, when there is one, on every page. The user is told
+// how many pages it holds and may open it. The page images stay where they are:
+// the next run's page-file clean-up removes them.
 //
-// A page goes into one PDF only: once the file is complete the page images it
-// took (and the PCL pages they were made from) are removed, so that the next
-// PDF of the same run, another recipient's, holds its own pages alone.
+// Page metafiles (a form run's WMF*.WMF) are drawn at their own size on pages
+// of 10.5 by 14 inches, the stamp below them; page bitmaps (the report page
+// writer's PRV*.BMP, or a canvas form run's BMP*.BMP) fill a box 3 wide by 4
+// high on pages of 8 by 11 inches, the stamp at their foot. The numbers are the
+// PDF component's drawing units (platform/pdf/pxpdfapi.h).
 
 #include "platform/rtl/types.h"
 
@@ -18,6 +20,7 @@ enum TPdfPageKind {
 };
 
 // Writes Stem + ".PDF" from the pages of Mode (any mode but 1 takes the form
-// pages), then asks whether to open it. Errors of the PDF component and of
-// page images that cannot be read end it before the question.
+// pages), then asks whether to open it. Errors of the PDF component, a PDF
+// that could not be written and page images that cannot be read end it before
+// the question.
 void MakePdfFromPages(const String& Stem, int Mode);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -14,24 +13,27 @@
 #include "platform/vcl/graphics/jpeg.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/pdfreaders.h"
 #include "tests/support/popplerreader.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
-// A Letter sheet as a metafile at 96 per inch: a caption, a box and an amount.
+// A Letter sheet as a metafile at 300 per inch, as page metafiles are made: a
+// caption, a box half an inch in and an amount.
 std::unique_ptr<TMetafile> SheetMetafile(const String& Caption)
 {
     auto metafile = std::make_unique<TMetafile>();
-    metafile->SetWidth(816);
-    metafile->SetHeight(1056);
+    metafile->SetWidth(2550);
+    metafile->SetHeight(3300);
     TMetafileCanvas canvas(metafile.get());
     canvas.Font()->SetName("Courier New");
-    canvas.Font()->SetSize(12);
-    canvas.TextOut(96, 96, Caption);
-    canvas.TextOut(96, 192, "1234.56");
+    canvas.Font()->SetSize(36);
+    canvas.TextOut(300, 300, Caption);
+    canvas.TextOut(300, 600, "1234.56");
     canvas.Brush()->SetStyle(bsClear);
-    canvas.Rectangle(48, 48, 768, 1008);
+    canvas.Pen()->SetWidth(6);
+    canvas.Rectangle(150, 150, 2400, 3150);
     return metafile;
 }
 
@@ -48,16 +50,6 @@ protected:
             Pdf->Free();
     }
     String File(const String& Name) const { return Dir / Name; }
-    // The message of the component's error, or "" when none was raised.
-    static String ErrorOf(const std::function<void()>& Action)
-    {
-        try {
-            Action();
-        } catch (const EPXPDFError& e) {
-            return e.Message();
-        }
-        return "";
-    }
 
     TempDir Dir;
     TPXPDFPrinter* Pdf = nullptr;
@@ -127,14 +119,16 @@ TEST_F(PdfExportTest, BitmapIsPlacedInItsBoxAsAnImage)
     bitmap.SetSize(20, 40);
     bitmap.Canvas()->Brush()->SetColor(clRed);
     bitmap.Canvas()->FillRect(Rect(0, 0, 20, 40));
-    // The box is in the page's units, whatever its resolution.
+    // The box is in drawing units, whatever the page's resolution.
     for (int dpi : {1440, 300}) {
         SCOPED_TRACE(dpi);
         const String name = "bitmap" + std::to_string(dpi);
         Pdf->SetFilename(File(name + ".PDF"));
         Pdf->BeginDoc();
         Pdf->StartPage(dpi * 17 / 2, dpi * 11, dpi, dpi, 0);
-        Pdf->DrawTGraphic(dpi, 2 * dpi, dpi / 2, dpi, &bitmap);  // 1 by 2 inches, half by one inch
+        // In drawing units, 24 to the page's unit: at 1 by 2 inches, half by one inch.
+        const int inch = 24 * dpi;
+        Pdf->DrawTGraphic(inch, 2 * inch, inch / 2, inch, &bitmap);
         Pdf->EndPage();
         Pdf->EndDoc();
         EXPECT_EQ(poppler::ImageCount(File(name + ".PDF")), 1);
@@ -154,7 +148,7 @@ TEST_F(PdfExportTest, MetafileOutsideAPageMakesAPageOfItsFrame)
 {
     TMetafile metafile;
     {
-        metafile.SetWidth(2550);
+        metafile.SetWidth(2550);  // Letter at 300 per inch
         metafile.SetHeight(3300);
         TMetafileCanvas canvas(&metafile);
         canvas.TextOut(300, 300, "OWN PAGE");
@@ -193,68 +187,36 @@ TEST_F(PdfExportTest, FileAppearsUnderItsNameOnlyWhenComplete)
     EXPECT_EQ(ListFiles(Dir.Path(), "*"), std::vector<String> {"whole.PDF"});
 }
 
-TEST_F(PdfExportTest, ErrorsOfTheComponent)
+TEST_F(PdfExportTest, AFileThatCannotBeWrittenSetsTheErrorFlag)
 {
-    TJPEGImage jpeg;
-    TMetafile empty;
     const String missingDir = File("no such directory/x.PDF");
-    struct {
-        const char* what;
-        std::function<void(TPXPDFPrinter&)> action;
-        String message;
-    } cases[] = {
-            {"no file name", [](TPXPDFPrinter& p) { p.BeginDoc(); },
-             "No filename or memory stream was specified!"},
-            {"page before the document", [](TPXPDFPrinter& p) { p.StartPage(612, 792, 72, 72, 0); },
-             "StartPage is only allowed within StartDoc and EndDoc!"},
-            {"page after the document",
-             [this](TPXPDFPrinter& p) {
-                 p.SetFilename(File("ended.PDF"));
-                 p.BeginDoc();
-                 p.EndDoc();
-                 p.StartPage(612, 792, 72, 72, 0);
-             },
-             "StartPage is only allowed within StartDoc and EndDoc!"},
-            {"a JPEG picture",
-             [&](TPXPDFPrinter& p) {
-                 p.SetFilename(File("jpeg.PDF"));
-                 p.BeginDoc();
-                 p.StartPage(612, 792, 72, 72, 0);
-                 p.DrawTGraphic(0, 0, 10, 10, &jpeg);
-             },
-             "Cannot convert TJPEGImage"},
-            {"an empty metafile outside a page",
-             [&](TPXPDFPrinter& p) {
-                 p.SetFilename(File("invalid.PDF"));
-                 p.BeginDoc();
-                 p.DrawMetafile(0, 0, &empty);
-             },
-             "Invalid Metafile!"},
-            {"a directory that does not exist",
-             [&](TPXPDFPrinter& p) {
-                 p.SetFilename(missingDir);
-                 p.BeginDoc();
-             },
-             "The PDF file " + missingDir + " could not be written."},
-            {"a name taken by a directory",
-             [this](TPXPDFPrinter& p) {
-                 std::filesystem::create_directory(File("taken.PDF"));
-                 p.SetFilename(File("taken.PDF"));
-                 p.BeginDoc();
-                 p.StartPage(612, 792, 72, 72, 0);
-                 p.EndPage();
-                 p.EndDoc();
-             },
-             "The PDF file " + File("taken.PDF") + " could not be written."},
-    };
-    for (const auto& c : cases) {
+    std::filesystem::create_directory(File("taken.PDF"));
+    std::vector<String> messages;
+    for (const String& name : {missingDir, File("taken.PDF")}) {
         TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
-        EXPECT_EQ(ErrorOf([&] { c.action(*pdf); }), c.message) << c.what;
+        pdf->OnError = [&messages](TObject*, int, const String& Text) { messages.push_back(Text); };
+        pdf->SetFilename(name);
+        pdf->BeginDoc();
+        EXPECT_TRUE(pdf->Error()) << name;
         pdf->Free();
     }
-    // No half-written file is left by any of them.
+    EXPECT_EQ(messages,
+              (std::vector<String> {"Cannot create " + missingDir, "Cannot create " + File("taken.PDF")}));
     EXPECT_TRUE(ListFiles(Dir.Path(), "*.part").empty());
-    EXPECT_FALSE(FileExists(File("jpeg.PDF")));
+}
+
+TEST_F(PdfExportTest, OnlyBitmapsAndMetafilesAreDrawn)
+{
+    TJPEGImage jpeg;
+    Pdf->SetFilename(File("jpeg.PDF"));
+    Pdf->BeginDoc();
+    Pdf->StartPage(612, 792, 72, 72, 0);
+    EXPECT_EQ(pdfcheck::ErrorOf([&] { Pdf->DrawTGraphic(0, 0, 10, 10, &jpeg); }),
+              "Cannot convert TJPEGImage");
+    Pdf->DrawTGraphic(0, 0, 10, 10, nullptr);  // nothing
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    EXPECT_EQ(poppler::ImageCount(File("jpeg.PDF")), 0);
 }
 
 }  // namespace

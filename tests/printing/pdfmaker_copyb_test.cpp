@@ -1,7 +1,7 @@
-// Copy B for three recipients in a PDF run, as the program runs it: the Copy B
-// routine with the shipped form images, the page viewer's conversion and the
-// PDF maker connected as the program connects them, each recipient's form in
-// that recipient's own PDF.
+// Copy B in PDF runs, as the program runs them: the Copy B routine with the
+// shipped form images, the page viewer's conversion and the PDF maker connected
+// as the program connects them; one print command for each of three
+// recipients, each recipient's form in that recipient's own PDF.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ TEST_F(PdfMakerCopyB, EachRecipientsPdfHoldsThatRecipientsCopyB)
     };
     OpenHarbor();
     for (const TExpectedPdf& pdf : expected) {
-        Dialogs.AnswerMessage(mrNo);  // not viewed now
+        Dialogs.AnswerMessage(mrNo);    // not viewed now
+        FMain->DeleteTempPrintFiles();  // as each print command starts
         GoToRecipient(pdf.ID);
         PrintCopyB(pdf.ID);
     }
@@ -63,7 +64,7 @@ TEST_F(PdfMakerCopyB, EachRecipientsPdfHoldsThatRecipientsCopyB)
     for (const TExpectedPdf& pdf : expected) {
         const String file = dir + pdf.File;
         questions.push_back("1 page PDF created in " + file + ". View it now ?");
-        EXPECT_EQ(poppler::PageSizes(file), std::vector<std::string> {"612 x 792 pts (letter)"}) << pdf.ID;
+        EXPECT_EQ(poppler::PageSizes(file), std::vector<std::string> {"756 x 1008 pts"}) << pdf.ID;
         EXPECT_EQ(poppler::ImageCount(file), 1) << pdf.ID;  // the stamp; form and data are vectors and text
         const std::string text = poppler::Text(file);
         for (const TExpectedPdf& other : expected) {
@@ -84,8 +85,8 @@ TEST_F(PdfMakerCopyB, EachRecipientsPdfHoldsThatRecipientsCopyB)
 
     const String first = dir + expected[0].File;
     const QImage page = poppler::Render(first, 1, 100, Dir / "copyb.png");
-    ASSERT_EQ(page.size(), QSize(850, 1100));
-    EXPECT_TRUE(pdfmakertest::IsStampColour(page.pixelColor(12, 900)));
+    ASSERT_EQ(page.size(), QSize(1050, 1400));
+    EXPECT_TRUE(pdfmakertest::IsStampColour(page.pixelColor(9, 1200)));  // below the form
     pdfmakertest::KeepScreenshot(Dir / "copyb.png", "CopyBMISC_A0112-31-2008-page1.png");
 }
 

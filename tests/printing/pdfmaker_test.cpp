@@ -1,13 +1,15 @@
-// The PDF maker at the end of a form print run in PDF mode: the run's pages
-// joined into one Letter PDF (read back by poppler), the stamp, the question
-// and the shell's "open", each PDF holding its own pages, and errors ending the
-// run before the question.
+// The PDF maker at the end of a print run in PDF mode: the run's pages joined
+// into one PDF (read back by poppler) with pages of the mode's size, the page
+// image and the stamp where the numbers put them, the question and the shell's
+// "open", the page files left in place, and errors ending the run before the
+// question.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
 
+#include "platform/pdf/pxpdfbinding.h"
 #include "platform/rtl/fileops.h"
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/graphics/bitmap.h"
@@ -34,7 +36,7 @@ TEST_F(PdfMakerTest, ThreePagesMakeALetterPdfAndTheQuestionNamesIt)
     EXPECT_EQ(Shown(), std::vector<String> {"3 page PDF created in " + pdf + ". View it now ?"});
     EXPECT_EQ(Launcher.Opened, std::vector<String> {pdf});
     EXPECT_EQ(poppler::PageCount(pdf), 3);
-    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(3, "612 x 792 pts (letter)"));
+    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(3, "756 x 1008 pts"));  // 10.5 by 14 inches
     for (int page = 1; page <= 3; ++page) {
         const std::string text = poppler::Text(pdf, page);
         EXPECT_NE(text.find("PAGE " + std::to_string(page)), std::string::npos) << text;
@@ -43,9 +45,9 @@ TEST_F(PdfMakerTest, ThreePagesMakeALetterPdfAndTheQuestionNamesIt)
     }
     // Text and rules stay vectors: no image on a page without the stamp.
     EXPECT_EQ(poppler::ImageCount(pdf), 0);
-    // The pages are in this PDF and in no later one.
-    EXPECT_TRUE(ListFiles(Dir.Path(), "PRN*.PRN").empty());
-    EXPECT_TRUE(ListFiles(Dir.Path(), "WMF*.WMF").empty());
+    // The page files stay for the next run's clean-up.
+    EXPECT_EQ(ListFiles(Dir.Path(), "PRN*.PRN").size(), 3u);
+    EXPECT_EQ(ListFiles(Dir.Path(), "WMF*.WMF").size(), 3u);
     KeepPdf(pdf, "three-pages.PDF");
 }
 
@@ -91,33 +93,86 @@ TEST_F(PdfMakerTest, TheAnswerDecidesWhetherThePdfIsOpened)
     }
 }
 
-TEST_F(PdfMakerTest, StampIsAStripAtTheLeftEdgeOnlyWhenTheProgramDirectoryHasOne)
+// The first row from the top, at column X, in the stamp's colour; -1 when none.
+int StampTop(const QImage& Page, int X)
 {
-    for (bool stamped : {true, false}) {
-        if (stamped)
-            WriteStamp();
-        else
-            std::filesystem::remove(Dir / "archiveby.bmp");
-        WritePclPages(1, 2);
-        ViewPrintedPages(false);
-        MakePdfFromPages(Stem(), pkFormPages);
+    for (int y = 0; y < Page.height(); ++y)
+        if (IsStampColour(Page.pixelColor(X, y)))
+            return y;
+    return -1;
+}
 
-        const String pdf = Stem() + ".PDF";
-        EXPECT_EQ(poppler::PageCount(pdf), 2);
-        EXPECT_EQ(poppler::ImageCount(pdf), stamped ? 2 : 0) << stamped;
-        const std::string png = Dir / (stamped ? "stamped.png" : "plain.png");
-        const QImage page = poppler::Render(pdf, 1, 100, png);
-        ASSERT_EQ(page.size(), QSize(850, 1100));
-        // The strip: a quarter inch wide at the left edge, its foot half an inch above the bottom.
-        EXPECT_EQ(IsStampColour(page.pixelColor(12, 900)), stamped);
-        EXPECT_EQ(IsStampColour(page.pixelColor(12, 790)), stamped);
-        EXPECT_FALSE(IsStampColour(page.pixelColor(12, 1060)));
-        EXPECT_FALSE(IsStampColour(page.pixelColor(30, 900)));
-        EXPECT_FALSE(IsStampColour(page.pixelColor(12, 740)));
-        // The page image still fills the page: its text is where the page put it.
-        EXPECT_NE(poppler::Text(pdf, 1).find("PAGE 1"), std::string::npos);
-        if (stamped)
-            KeepScreenshot(png, "stamped-page.png");
+// A report page bitmap: black with a white margin an inch wide, 8 by 11 inches at 96 per inch.
+void WriteReportPage(const std::string& Name)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(768, 1056);
+    bitmap.Canvas()->Brush()->SetColor(clBlack);
+    bitmap.Canvas()->FillRect(Rect(96, 96, 672, 960));
+    bitmap.SaveToFile(Name);
+}
+
+TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
+{
+    // At 100 dots per inch, in drawing units of 1/34560 inch: the stamp 6500 wide
+    // (19 dots) and 75000 high (217 dots) at x 100, y 385000 (1114 dots) on the
+    // metafile pages and 295000 (854 dots) on the bitmap pages.
+    struct {
+        const char* what;
+        int mode;
+        std::string size;
+        QSize pixels;
+        int stampTop;
+    } cases[] = {
+            {"form page metafiles", pkFormPages, "756 x 1008 pts", QSize(1050, 1400), 1114},
+            {"report page bitmaps", pkReportBitmaps, "576 x 792 pts", QSize(800, 1100), 854},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool stamped : {true, false}) {
+            if (stamped)
+                WriteStamp();
+            else
+                std::filesystem::remove(Dir / "archiveby.bmp");
+            if (c.mode == pkFormPages) {
+                WritePclPages(1, 2);
+                ViewPrintedPages(false);
+            } else {
+                WriteReportPage(Dir / "PRV00001.BMP");
+                WriteReportPage(Dir / "PRV00002.BMP");
+            }
+            MakePdfFromPages(Stem(), c.mode);
+
+            const String pdf = Stem() + ".PDF";
+            EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(2, c.size));
+            const int images = c.mode == pkFormPages ? 0 : 2;
+            EXPECT_EQ(poppler::ImageCount(pdf), images + (stamped ? 2 : 0)) << stamped;
+            const std::string png = Dir / (stamped ? "stamped.png" : "plain.png");
+            const QImage page = poppler::Render(pdf, 1, 100, png);
+            ASSERT_EQ(page.size(), c.pixels);
+            if (!stamped) {
+                EXPECT_EQ(StampTop(page, 9), -1);
+                continue;
+            }
+            EXPECT_NEAR(StampTop(page, 9), c.stampTop, 2);
+            EXPECT_TRUE(IsStampColour(page.pixelColor(9, c.stampTop + 210)));
+            EXPECT_FALSE(IsStampColour(page.pixelColor(9, c.stampTop + 222)));
+            EXPECT_TRUE(IsStampColour(page.pixelColor(17, c.stampTop + 100)));
+            EXPECT_FALSE(IsStampColour(page.pixelColor(22, c.stampTop + 100)));
+            if (c.mode == pkFormPages) {
+                // The page metafile at its own size, Letter, at the top left: its text where the page put it.
+                EXPECT_NE(poppler::Text(pdf, 1).find("PAGE 1"), std::string::npos);
+                KeepScreenshot(png, "form-page-stamped.png");
+            } else {
+                // The bitmap in a box 3 wide by 4 high from the top left, 225000 by 300000
+                // units (651 by 868 dots): its black inside its white margin.
+                EXPECT_LT(qGray(page.pixel(90, 90)), 64);
+                EXPECT_LT(qGray(page.pixel(560, 780)), 64);
+                EXPECT_GT(qGray(page.pixel(600, 400)), 192);
+                EXPECT_GT(qGray(page.pixel(300, 830)), 192);
+                KeepScreenshot(png, "report-page-stamped.png");
+            }
+        }
     }
 }
 
@@ -128,40 +183,23 @@ TEST_F(PdfMakerTest, CanvasRunFeedsItsPageBitmaps)
         TBitmap bitmap;
         bitmap.SetSize(816, 1056);
         bitmap.Canvas()->Brush()->SetColor(clBlack);
-        bitmap.Canvas()->FillRect(Rect(0, 0, 816, 48 * page));  // a black band, an inch high per page number
+        bitmap.Canvas()->FillRect(
+                Rect(0, 0, 816, 48 * page));  // a black band, half an inch high per page number
         bitmap.SaveToFile(Dir / PageName("bmp", page, ".bmp"));
     }
     ViewPrintedPages(false);
     MakePdfFromPages(Stem(), pkFormPages);
 
+    // Through the bitmap pages' way: 8 by 11 inches, the bitmap in the 3 by 4 box.
     const String pdf = Stem() + ".PDF";
-    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(2, "612 x 792 pts (letter)"));
+    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(2, "576 x 792 pts"));
     EXPECT_EQ(poppler::ImageCount(pdf), 2);
     const QImage second = poppler::Render(pdf, 2, 100, Dir / "canvas.png");
-    EXPECT_LT(qGray(second.pixel(425, 95)), 64);  // the band fills the width, an inch high
-    EXPECT_LT(qGray(second.pixel(845, 50)), 64);
-    EXPECT_GT(qGray(second.pixel(425, 105)), 192);
-    EXPECT_TRUE(ListFiles(Dir.Path(), "BMP*.BMP").empty());
-}
-
-TEST_F(PdfMakerTest, EachPdfOfARunHoldsOnlyThePagesMadeSinceTheLast)
-{
-    const String first = DataDir() + "CopyBMISC_A0112-31-2008";
-    const String second = DataDir() + "CopyBMISC_B0212-31-2008";
-    WritePclPage(1, "RECIPIENT ONE");
-    ViewPrintedPages(false);
-    MakePdfFromPages(first, pkFormPages);
-    WritePclPage(2, "RECIPIENT TWO");
-    ViewPrintedPages(false);
-    MakePdfFromPages(second, pkFormPages);
-
-    EXPECT_EQ(poppler::PageCount(first + ".PDF"), 1);
-    EXPECT_EQ(poppler::PageCount(second + ".PDF"), 1);
-    const std::string text = poppler::Text(second + ".PDF");
-    EXPECT_NE(text.find("RECIPIENT TWO"), std::string::npos) << text;
-    EXPECT_EQ(text.find("RECIPIENT ONE"), std::string::npos) << text;
-    EXPECT_EQ(Shown(), (std::vector<String> {"1 page PDF created in " + first + ".PDF. View it now ?",
-                                             "1 page PDF created in " + second + ".PDF. View it now ?"}));
+    EXPECT_LT(qGray(second.pixel(325, 70)), 64);  // the band: 96 of 1056 rows of a box 868 dots high
+    EXPECT_LT(qGray(second.pixel(645, 40)), 64);
+    EXPECT_GT(qGray(second.pixel(325, 85)), 192);
+    EXPECT_GT(qGray(second.pixel(700, 40)), 192);
+    EXPECT_EQ(ListFiles(Dir.Path(), "BMP*.BMP").size(), 2u);
 }
 
 TEST_F(PdfMakerTest, ErrorsEndTheRunBeforeTheQuestionAndKeepThePages)
@@ -171,22 +209,30 @@ TEST_F(PdfMakerTest, ErrorsEndTheRunBeforeTheQuestionAndKeepThePages)
         const char* what;
         String stem;
         bool damagedPage;
+        String engine;
         String message;
     } cases[] = {
-            {"no client directory", missing, false, "The PDF file " + missing + ".PDF could not be written."},
-            {"a damaged page metafile", Stem(), true, "Metafile is not valid"},
+            {"no client directory", missing, false, "libpxpdf10a.so",
+             "The PDF file " + missing + ".PDF could not be written."},
+            {"a damaged page metafile", Stem(), true, "libpxpdf10a.so", "Metafile is not valid"},
+            {"no engine library", Stem(), false, "libpxpdf_none.so",
+             "DLL \"libpxpdf_none.so\" was not found. PDF Export is not possible."},
+            {"an engine library lacking entry points", Stem(), false, "libxbe50.so",
+             "DLL \"libxbe50.so\" is not compatible. PDF Export is not possible."},
     };
     for (const auto& c : cases) {
         WritePclPages(1, 2);
         ViewPrintedPages(false);
         if (c.damagedPage)
             Dir.Write("WMF00002.WMF", "TMF1 cut short");
+        SetPdfEngineLibraryName(c.engine);
         String error;
         try {
             MakePdfFromPages(c.stem, pkFormPages);
         } catch (const Exception& e) {
             error = e.Message();
         }
+        SetPdfEngineLibraryName("libpxpdf10a.so");
         EXPECT_EQ(error, c.message) << c.what;
         EXPECT_TRUE(Shown().empty()) << c.what;
         EXPECT_FALSE(FileExists(c.stem + ".PDF")) << c.what;

@@ -29,6 +29,9 @@ public:
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
+    // The recorded drawing, in pixels of the frame.
+    const QPicture& Picture() const { return *FPicture; }
+
 protected:
     void Draw(TCanvas& ACanvas, const TRect& R) override;
 

@@ -1,0 +1,344 @@
+#include "platform/pdf/engine/pdfdocument.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "platform/pdf/engine/pdfnumbers.h"
+
+namespace {
+
+// The engine's own units per point.
+constexpr double UnitsPerPoint = 480;
+
+double ToPoints(int32_t Units, int Resolution) { return Units * 72.0 / Resolution; }
+
+int Resolution(int32_t Value) { return Value > 0 ? Value : 72; }
+
+}  // namespace
+
+TPdfDocument::TPdfDocument(TPXPDF_Callback Callback, void* Component)
+    : FCallback(Callback), FComponent(Component)
+{
+}
+
+TPdfDocument::~TPdfDocument() = default;
+
+int32_t TPdfDocument::Integer(int32_t Property) const
+{
+    const auto found = FIntegers.find(Property);
+    return found == FIntegers.end() ? 0 : found->second;
+}
+
+const std::string& TPdfDocument::Text(int32_t Property) const
+{
+    static const std::string none;
+    const auto found = FTexts.find(Property);
+    return found == FTexts.end() ? none : found->second;
+}
+
+void TPdfDocument::Error(int Number, const std::string& Text) const
+{
+    if (FCallback)
+        FCallback(FComponent, 1, Number, const_cast<char*>(Text.c_str()));
+}
+
+int64_t TPdfDocument::Action(int32_t Code, intptr_t Value, void* Data)
+{
+    if (Code == PXPDF_BEGINDOC)
+        return BeginDocument(static_cast<const char*>(Data));
+    if (Code == PXPDF_COPYTOMEMORY)
+        return CopyToMemory(Value, Data);
+    if (Code == PXPDF_WRITEFILE)
+        return WriteFile(static_cast<const char*>(Data));
+    if (Code == PXPDF_RELEASEDOC) {
+        ReleaseDocument();
+        return 0;
+    }
+    if (!FOpen)
+        return -1;
+    auto* command = static_cast<const TPXPDF_Command*>(Data);
+    switch (Code) {
+    case PXPDF_ENDDOC: return EndDocument();
+    case PXPDF_NEWPAGE:
+        if (FSurfaces.empty() && FPageSetup.Width > 0)
+            StartPage(FPageSetup);
+        return 0;
+    case PXPDF_ENDPAGE:
+        while (!FSurfaces.empty())
+            CloseSurface();
+        return 0;
+    case PXPDF_DRAWMETAFILE:
+        if (!Value || !command)
+            return -1;
+        return DrawMetafile(*reinterpret_cast<const TPXPDF_Metafile*>(Value), *command);
+    case PXPDF_DRAWBITMAP: return Data ? DrawBitmap(*static_cast<TPXGraphicDef*>(Data)) : -1;
+    case PXPDF_COMMAND: return FreeCommand(Value, static_cast<const char*>(Data));
+    case PXPDF_ENDWATERMARK: return EndWatermark();
+    default: break;
+    }
+    if (!command)
+        return -1;
+    switch (Code) {
+    case PXPDF_LINKAREA: return LinkArea(*command);
+    case PXPDF_BOOKMARK: return Bookmark(*command);
+    case PXPDF_OUTLINE: return Outline(*command);
+    case PXPDF_BEGINWATERMARK: return BeginWatermark(*command);
+    case PXPDF_PLACEWATERMARK: return PlaceWatermark(*command);
+    default: return -1;
+    }
+}
+
+int64_t TPdfDocument::BeginDocument(const char* OutputName)
+{
+    ReleaseDocument();
+    FOutputName = OutputName ? OutputName : "";
+    if (!FOutputName.empty()) {
+        const std::filesystem::path path(FOutputName);
+        std::error_code error;
+        const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+        if (!std::filesystem::is_directory(dir, error) || std::filesystem::is_directory(path, error)) {
+            Error(1, "Cannot create " + FOutputName);
+            return 1;
+        }
+    }
+    try {
+        FPdf = std::make_unique<QPDF>();
+        FPdf->emptyPDF();
+        if (!Text(PXPDF_SPROP_INPUTFILE).empty()) {
+            if (Integer(PXPDF_IPROP_READMODE) != 0) {
+                if (!ReadInputPages())
+                    return 1;
+            } else if (Integer(PXPDF_IPROP_INPUTMODE) != 0) {
+                if (!OpenInput())
+                    return 1;
+                if (Integer(PXPDF_IPROP_INPUTMODE) == 1) {
+                    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*FInput).getAllPages())
+                        FPdf->addPage(page.getObjectHandle(), false);
+                } else {
+                    MakeInputWatermarks();
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        Error(2, e.what());
+        FPdf.reset();
+        return 1;
+    }
+    FOpen = true;
+    return 0;
+}
+
+bool TPdfDocument::OpenInput()
+{
+    const std::string& name = Text(PXPDF_SPROP_INPUTFILE);
+    FInput = std::make_unique<QPDF>();
+    FInput->setSuppressWarnings(true);
+    FInput->processFile(name.c_str());
+    FInputPages = static_cast<int>(QPDFPageDocumentHelper(*FInput).getAllPages().size());
+    if (FCallback)
+        FCallback(FComponent, 2, FInputPages, nullptr);
+    return true;
+}
+
+void TPdfDocument::MakeInputWatermarks()
+{
+    int number = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*FInput).getAllPages())
+        FWatermarks["inpage" + std::to_string(++number)] =
+                FPdf->copyForeignObject(page.getFormXObjectForPage());
+}
+
+int64_t TPdfDocument::EndDocument()
+{
+    while (!FSurfaces.empty())
+        CloseSurface();
+    try {
+        BuildOutlines();
+        BuildCatalogue();
+        AddThumbnails();
+        RewriteStreams();
+        if (Integer(PXPDF_IPROP_ERRORMESSAGES))
+            ReportFonts();
+        FOutput = Serialise();
+    } catch (const std::exception& e) {
+        Error(3, e.what());
+        return 1;
+    }
+    FFinished = true;
+    FOpen = false;
+    return 0;
+}
+
+int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
+{
+    if (!FFinished)
+        return -1;
+    if (Size <= 0 || !Buffer)
+        return static_cast<int64_t>(FOutput.size());
+    const size_t n = std::min(static_cast<size_t>(Size), FOutput.size());
+    std::copy_n(FOutput.data(), n, static_cast<char*>(Buffer));
+    return static_cast<int64_t>(n);
+}
+
+int64_t TPdfDocument::WriteFile(const char* FileName)
+{
+    if (!FFinished || !FileName || !*FileName)
+        return 1;
+    // Written beside the name and moved into place, so that a file of that name
+    // is always a whole PDF.
+    const std::string part = std::string(FileName) + ".part";
+    bool written = false;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        written =
+                out && out.write(FOutput.data(), static_cast<std::streamsize>(FOutput.size())) && out.flush();
+    }
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(part, FileName, error);
+    if (!written || error) {
+        std::filesystem::remove(part, error);
+        Error(4, std::string("Cannot write ") + FileName);
+        return 1;
+    }
+    return 0;
+}
+
+void TPdfDocument::ReleaseDocument()
+{
+    FSurfaces.clear();
+    FWatermarks.clear();
+    FImages.clear();
+    FOutlines.clear();
+    FDestinations.clear();
+    FLastPage = QPDFObjectHandle();
+    FLastPageHeightPt = 0;
+    FThumbnailPages.clear();
+    FPageSetup = {};
+    FPdf.reset();
+    FInput.reset();
+    FInputPages = 0;
+    FNames = 0;
+    FOpen = false;
+    FFinished = false;
+    FOutput.clear();
+}
+
+void TPdfDocument::StartPage(const TPXPDF_InitRec& Page)
+{
+    if (!FOpen)
+        return;
+    while (!FSurfaces.empty())
+        CloseSurface();
+    FPageSetup = Page;
+    TSurface page;
+    page.ResolutionX = Resolution(Page.ResolutionX);
+    page.ResolutionY = Resolution(Page.ResolutionY);
+    page.WidthPt = ToPoints(Page.Width, page.ResolutionX);
+    page.HeightPt = ToPoints(Page.Height, page.ResolutionY);
+    page.Page = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    page.Page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.Page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                              0, 0, page.WidthPt, page.HeightPt)));
+    const int rotation = (Page.Rotation % 360 + 360) % 360;
+    if (rotation % 90 == 0 && rotation != 0)
+        page.Page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotation));
+    if (Page.CreateThumbnails)
+        FThumbnailPages.insert(page.Page.getObjGen());
+    OpenSurface(std::move(page));
+}
+
+void TPdfDocument::OpenSurface(TSurface Surface)
+{
+    Surface.XObjects = QPDFObjectHandle::newDictionary();
+    FSurfaces.push_back(std::move(Surface));
+}
+
+void TPdfDocument::CloseSurface()
+{
+    TSurface surface = std::move(FSurfaces.back());
+    FSurfaces.pop_back();
+    const std::string content = surface.Underlay + surface.Content;
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", surface.XObjects);
+    if (!surface.Page.isInitialized()) {
+        // A watermark becomes a form of its size.
+        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get(), content);
+        QPDFObjectHandle dict = form.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        dict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, surface.WidthPt,
+                                                                                        surface.HeightPt)));
+        dict.replaceKey("/Resources", resources);
+        FWatermarks[surface.WatermarkName] = form;
+        return;
+    }
+    surface.Page.replaceKey("/Resources", resources);
+    surface.Page.replaceKey("/Contents", QPDFObjectHandle::newStream(FPdf.get(), content));
+    FPdf->addPage(surface.Page, false);
+    FLastPage = surface.Page;
+    FLastPageHeightPt = surface.HeightPt;
+}
+
+TPdfDocument::TSurface* TPdfDocument::Drawing() { return FSurfaces.empty() ? nullptr : &FSurfaces.back(); }
+
+QPDFObjectHandle TPdfDocument::CurrentPage()
+{
+    for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
+        if (surface->Page.isInitialized())
+            return surface->Page;
+    return FLastPage;
+}
+
+double TPdfDocument::PageHeightPt()
+{
+    for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
+        if (surface->Page.isInitialized())
+            return surface->HeightPt;
+    return FLastPageHeightPt;
+}
+
+int32_t TPdfDocument::XPos(int32_t Position) const
+{
+    const int resolution =
+            FSurfaces.empty() ? Resolution(FPageSetup.ResolutionX) : FSurfaces.back().ResolutionX;
+    return static_cast<int32_t>(std::llround(Position * 1440.0 / resolution));
+}
+
+int32_t TPdfDocument::YPos(int32_t Position) const
+{
+    const int resolution =
+            FSurfaces.empty() ? Resolution(FPageSetup.ResolutionY) : FSurfaces.back().ResolutionY;
+    return static_cast<int32_t>(std::llround(Position * 1440.0 / resolution));
+}
+
+double TPdfDocument::ToPtX(int32_t Units) const
+{
+    return ToPoints(Units, FSurfaces.empty() ? 72 : FSurfaces.back().ResolutionX);
+}
+
+double TPdfDocument::ToPtY(int32_t Units) const
+{
+    return ToPoints(Units, FSurfaces.empty() ? 72 : FSurfaces.back().ResolutionY);
+}
+
+double TPdfDocument::EnginePt(int32_t Units) { return Units / UnitsPerPoint; }
+
+std::string TPdfDocument::PlaceXObject(TSurface& Surface, QPDFObjectHandle XObject, const std::string& Prefix)
+{
+    const std::string name = "/" + Prefix + std::to_string(++FNames);
+    Surface.XObjects.replaceKey(name, XObject);
+    return name;
+}
+
+std::string TPdfDocument::Placement(const std::string& Name, double Left, double Bottom, double Width,
+                                    double Height)
+{
+    return "q " + PdfNumber(Width) + " 0 0 " + PdfNumber(Height) + " " + PdfNumber(Left) + " " +
+           PdfNumber(Bottom) + " cm " + Name + " Do Q\n";
+}

@@ -1,0 +1,361 @@
+// What the engine draws and places on a page or a named watermark.
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+
+#include <qpdf/QPDFMatrix.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "platform/pdf/engine/pdfdocument.h"
+#include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/rtl/cp1252.h"
+
+namespace {
+
+// Qt's writer draws at this many units per inch.
+constexpr int QtResolution = 1440;
+
+std::string NameOf(const uint8_t* Field)
+{
+    return std::string(reinterpret_cast<const char*>(Field) + 1, Field[0]);
+}
+
+QByteArray Bytes(const void* Data, size_t Size)
+{
+    return QByteArray(static_cast<const char*>(Data), static_cast<qsizetype>(Size));
+}
+
+// A device-independent bitmap as a BMP file, for Qt's reader.
+QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
+{
+    const auto u32 = [Info](int At) {
+        return uint32_t(Info[At]) | uint32_t(Info[At + 1]) << 8 | uint32_t(Info[At + 2]) << 16 |
+               uint32_t(Info[At + 3]) << 24;
+    };
+    const uint32_t headerSize = u32(0);
+    const int32_t width = static_cast<int32_t>(u32(4));
+    const int32_t height = static_cast<int32_t>(u32(8));
+    const int bitCount = Info[14] | Info[15] << 8;
+    const uint32_t compression = u32(16);
+    if (headerSize < 40 || width <= 0 || height == 0 || bitCount <= 0 || bitCount > 32)
+        return QImage();
+    const uint32_t colours = u32(32) ? u32(32) : (bitCount <= 8 ? 1u << bitCount : 0);
+    const uint32_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
+    const uint32_t infoSize = headerSize + masks + colours * 4;
+    const uint32_t bitsSize = u32(20) ? u32(20)
+                                      : static_cast<uint32_t>((width * bitCount + 31) / 32 * 4) *
+                                                static_cast<uint32_t>(std::abs(height));
+    QByteArray file("BM");
+    const auto put32 = [&file](uint32_t Value) {
+        for (int i = 0; i < 4; ++i)
+            file += static_cast<char>(Value >> (8 * i) & 0xFF);
+    };
+    put32(14 + infoSize + bitsSize);
+    put32(0);
+    put32(14 + infoSize);
+    file += Bytes(Info, infoSize);
+    file += Bytes(Bits, bitsSize);
+    return QImage::fromData(file, "BMP");
+}
+
+}  // namespace
+
+std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
+                                        double Bottom, double Width, double Height)
+{
+    // The form's box as it appears, through its own matrix.
+    QPDFObjectHandle dict = Form.getDict();
+    QPDFObjectHandle::Rectangle box = dict.getKey("/BBox").getArrayAsRectangle();
+    if (dict.getKey("/Matrix").isMatrix())
+        box = QPDFMatrix(dict.getKey("/Matrix").getArrayAsMatrix()).transformRectangle(box);
+    const double boxWidth = box.urx - box.llx;
+    const double boxHeight = box.ury - box.lly;
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return std::string();
+    const double sx = Width / boxWidth;
+    const double sy = Height / boxHeight;
+    return "q " + PdfNumber(sx) + " 0 0 " + PdfNumber(sy) + " " + PdfNumber(Left - box.llx * sx) + " " +
+           PdfNumber(Bottom - box.lly * sy) + " cm " + Name + " Do Q\n";
+}
+
+int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF_Command& Command)
+{
+    TSurface* surface = Drawing();
+    if (!surface || !Metafile.Data || Metafile.Width <= 0 || Metafile.Height <= 0)
+        return -1;
+    if (!QGuiApplication::instance()) {
+        Error(5, "Metafiles are drawn only in a program with a GUI application");
+        return -1;
+    }
+    QPicture picture;
+    picture.setData(Metafile.Data, Metafile.Size);
+
+    // The metafile is drawn by Qt's writer on a page of the surface's size, which
+    // becomes a form laid over the whole surface.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(QtResolution);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(QPageSize(QSizeF(surface->WidthPt / 72, surface->HeightPt / 72), QPageSize::Inch,
+                                     QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            Error(5, "The metafile could not be drawn");
+            return -1;
+        }
+        const double perPoint = QtResolution / 72.0;
+        const int resolutionX = Command.ResolutionX > 0 ? Command.ResolutionX : Metafile.Resolution;
+        const int resolutionY = Command.ResolutionY > 0 ? Command.ResolutionY : Metafile.Resolution;
+        const QRectF box(ToPtX(Command.X) * perPoint, ToPtY(Command.Y) * perPoint,
+                         Command.Width > 0 ? ToPtX(Command.Width) * perPoint
+                                           : Metafile.Width * double(QtResolution) / std::max(1, resolutionX),
+                         Command.Height > 0
+                                 ? ToPtY(Command.Height) * perPoint
+                                 : Metafile.Height * double(QtResolution) / std::max(1, resolutionY));
+        if (Integer(PXPDF_IPROP_GRAPHICDRIVER) & 2)
+            painter.setClipRect(box);
+        painter.translate(box.topLeft());
+        // A recording replays enlarged by the device's resolution over its own.
+        painter.scale(double(picture.logicalDpiX()) / writer.logicalDpiX() * box.width() / Metafile.Width,
+                      double(picture.logicalDpiY()) / writer.logicalDpiY() * box.height() / Metafile.Height);
+        painter.drawPicture(0, 0, picture);
+        painter.end();
+    }
+    const QByteArray pdf = buffer.data();
+    QPDF source;
+    source.setImmediateCopyFrom(true);
+    source.processMemoryFile("metafile", pdf.constData(), static_cast<size_t>(pdf.size()));
+    QPDFObjectHandle form = FPdf->copyForeignObject(
+            QPDFPageDocumentHelper(source).getAllPages().at(0).getFormXObjectForPage());
+    const std::string name = PlaceXObject(*surface, form, "Fm");
+    surface->Content += FormPlacement(name, form, 0, 0, surface->WidthPt, surface->HeightPt);
+    return 0;
+}
+
+QPDFObjectHandle TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
+                                        QPDFObjectHandle Filter)
+{
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(FPdf.get());
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(Width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(Height));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(Grey ? "/DeviceGray" : "/DeviceRGB"));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    image.replaceStreamData(Data, Filter, QPDFObjectHandle::newNull());
+    return image;
+}
+
+QPDFObjectHandle TPdfDocument::JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey)
+{
+    return NewImage(Jpeg, Width, Height, Grey, QPDFObjectHandle::newName("/DCTDecode"));
+}
+
+QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
+{
+    static constexpr int Qualities[] = {0, 10, 25, 50, 75, 100};
+    const int quality = Qualities[std::clamp(Integer(PXPDF_IPROP_JPEGQUALITY), 0, 5)];
+    const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
+    if (quality > 0) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        if (writer.write(rgb))
+            return JpegImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false);
+    }
+    std::string pixels;
+    pixels.reserve(static_cast<size_t>(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                      static_cast<size_t>(rgb.width()) * 3);
+    QPDFObjectHandle image = NewImage(pixels, rgb.width(), rgb.height(), false, QPDFObjectHandle::newNull());
+    if (Source.hasAlphaChannel()) {
+        const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
+        std::string mask;
+        bool seeThrough = false;
+        for (int y = 0; y < alpha.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+            for (int x = 0; x < alpha.width(); ++x) {
+                mask += static_cast<char>(qAlpha(line[x]));
+                seeThrough = seeThrough || qAlpha(line[x]) != 255;
+            }
+        }
+        if (seeThrough) {
+            image.getDict().replaceKey("/SMask", NewImage(mask, alpha.width(), alpha.height(), true,
+                                                          QPDFObjectHandle::newNull()));
+        }
+    }
+    return image;
+}
+
+QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
+{
+    if (Graphic.Kind == 2) {
+        if (!Graphic.JPEGData || Graphic.JPEGLength < 1)
+            return QPDFObjectHandle();
+        const QByteArray jpeg = Bytes(Graphic.JPEGData, static_cast<size_t>(Graphic.JPEGLength));
+        if (Integer(PXPDF_IPROP_CONVERTJPEG))
+            return StoredImage(QImage::fromData(jpeg, "JPEG"));
+        QBuffer buffer;
+        buffer.setData(jpeg);
+        QImageReader reader(&buffer, "jpeg");
+        const QSize size = reader.size();
+        if (!size.isValid())
+            return QPDFObjectHandle();
+        return JpegImage(jpeg.toStdString(), size.width(), size.height(),
+                         reader.imageFormat() == QImage::Format_Grayscale8);
+    }
+    QImage image;
+    if (Graphic.Bitmap) {
+        const auto& pixels = *static_cast<const TPXPDF_Image*>(Graphic.Bitmap);
+        image = QImage(pixels.Bits, pixels.Width, pixels.Height, pixels.BytesPerLine, QImage::Format_ARGB32);
+    } else if (Graphic.BitmapInfo && Graphic.Bits) {
+        image = FromDib(static_cast<const uint8_t*>(Graphic.BitmapInfo),
+                        static_cast<const uint8_t*>(Graphic.Bits));
+    } else {
+        const auto sent = FImages.find(Graphic.Number);
+        return sent == FImages.end() ? QPDFObjectHandle() : sent->second;
+    }
+    return image.isNull() ? QPDFObjectHandle() : StoredImage(image);
+}
+
+int64_t TPdfDocument::DrawBitmap(TPXGraphicDef& Graphic)
+{
+    TSurface* surface = Drawing();
+    if (!surface)
+        return -1;
+    QPDFObjectHandle image = ImageXObject(Graphic);
+    if (!image.isInitialized() || !image.isStream()) {
+        Error(6, "The bitmap could not be read");
+        return -1;
+    }
+    const bool repeated = !Graphic.Bitmap && !Graphic.BitmapInfo && Graphic.Kind != 2;
+    if (!repeated) {
+        Graphic.Number = static_cast<int32_t>(FImages.size()) + 1;
+        FImages[Graphic.Number] = image;
+    }
+    const std::string name = PlaceXObject(*surface, image, "Im");
+    const double height = EnginePt(Graphic.Height);
+    surface->Content += Placement(name, EnginePt(Graphic.X), surface->HeightPt - EnginePt(Graphic.Y) - height,
+                                  EnginePt(Graphic.Width), height);
+    return Graphic.Number;
+}
+
+int64_t TPdfDocument::BeginWatermark(const TPXPDF_Command& Command)
+{
+    TSurface watermark;
+    watermark.ResolutionX = Command.ResolutionX > 0 ? Command.ResolutionX : 72;
+    watermark.ResolutionY = Command.ResolutionY > 0 ? Command.ResolutionY : 72;
+    watermark.WidthPt = Command.Width * 72.0 / watermark.ResolutionX;
+    watermark.HeightPt = Command.Height * 72.0 / watermark.ResolutionY;
+    watermark.WatermarkName = NameOf(Command.Name);
+    if (watermark.WatermarkName.empty() || watermark.WidthPt <= 0 || watermark.HeightPt <= 0)
+        return -1;
+    OpenSurface(std::move(watermark));
+    return 0;
+}
+
+int64_t TPdfDocument::EndWatermark()
+{
+    if (FSurfaces.empty() || FSurfaces.back().Page.isInitialized())
+        return -1;
+    CloseSurface();
+    return 0;
+}
+
+int64_t TPdfDocument::PlaceWatermark(const TPXPDF_Command& Command)
+{
+    TSurface* surface = Drawing();
+    const auto found = FWatermarks.find(NameOf(Command.Name));
+    if (!surface || found == FWatermarks.end())
+        return -1;
+    const double width = Command.Width > 0 ? ToPtX(Command.Width) : surface->WidthPt;
+    const double height = Command.Height > 0 ? ToPtY(Command.Height) : surface->HeightPt;
+    const std::string name = PlaceXObject(*surface, found->second, "Wm");
+    const std::string placed = FormPlacement(name, found->second, ToPtX(Command.X),
+                                             surface->HeightPt - ToPtY(Command.Y) - height, width, height);
+    // A form is drawn where it comes; a watermark goes below everything.
+    (Command.ResolutionX == 1 ? surface->Content : surface->Underlay) += placed;
+    return 0;
+}
+
+int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
+{
+    QPDFObjectHandle page = CurrentPage();
+    const std::string target = Command.Name2[0] ? NameOf(Command.Name2) : NameOf(Command.Name);
+    if (!page.isInitialized() || target.empty())
+        return -1;
+    const double top = PageHeightPt() - EnginePt(Command.Y);
+    QPDFObjectHandle link = QPDFObjectHandle::newDictionary();
+    link.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    link.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+    link.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                     EnginePt(Command.X), top - EnginePt(Command.Height),
+                                     EnginePt(Command.X) + EnginePt(Command.Width), top)));
+    link.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
+    if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) {
+        QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+        action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+        action.replaceKey("/URI", QPDFObjectHandle::newString(target));
+        link.replaceKey("/A", action);
+    } else {
+        link.replaceKey("/Dest", QPDFObjectHandle::newString(target));
+    }
+    if (!page.getKey("/Annots").isArray())
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+    page.getKey("/Annots").appendItem(FPdf->makeIndirectObject(link));
+    return 0;
+}
+
+int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
+{
+    QPDFObjectHandle page = CurrentPage();
+    const std::string name = NameOf(Command.Name);
+    if (!page.isInitialized() || name.empty())
+        return -1;
+    QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+    destination.appendItem(page);
+    destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
+    destination.appendItem(QPDFObjectHandle::newReal(EnginePt(Command.X), 4));
+    destination.appendItem(QPDFObjectHandle::newReal(PageHeightPt() - EnginePt(Command.Y), 4));
+    destination.appendItem(QPDFObjectHandle::newNull());
+    FDestinations[name] = destination;
+    return 0;
+}
+
+int64_t TPdfDocument::Outline(const TPXPDF_Command& Command)
+{
+    TOutlineEntry entry;
+    const std::string title = NameOf(Command.Name);
+    entry.Title = Integer(PXPDF_IPROP_OUTLINECHARSET) == 1 ? title : Cp1252ToUtf8(title);
+    entry.Parent = Command.OutlineKind == 5 ? Command.OutlineLevel : 0;
+    if (entry.Parent < 0 || entry.Parent > static_cast<int>(FOutlines.size()))
+        entry.Parent = 0;
+    entry.Page = CurrentPage();
+    entry.XPt = EnginePt(Command.X);
+    entry.YPt = PageHeightPt() - EnginePt(Command.Y);
+    FOutlines.push_back(entry);
+    return static_cast<int64_t>(FOutlines.size());
+}
+
+int64_t TPdfDocument::FreeCommand(intptr_t Mode, const char* Text)
+{
+    TSurface* surface = Drawing();
+    if (!surface || !Text)
+        return -1;
+    (Mode == 1 ? surface->Underlay : surface->Content) += std::string(Text) + "\n";
+    return 0;
+}

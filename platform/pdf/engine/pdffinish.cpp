@@ -1,0 +1,251 @@
+// The end of a document: outlines, destinations, page mode and information,
+// thumbnails, the streams' filters, and the file with its encryption.
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "platform/pdf/engine/pdfdocument.h"
+#include "platform/pdf/engine/streamfilters.h"
+#include "platform/rtl/cp1252.h"
+
+namespace {
+
+// The longer side of a thumbnail, in pixels.
+constexpr int ThumbnailSize = 106;
+
+std::string Written(QPDFWriter& Writer)
+{
+    Writer.setOutputMemory();
+    Writer.write();
+    const std::shared_ptr<Buffer> buffer = Writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// A password nobody knows, so that the permissions hold when no owner password is given.
+std::string RandomPassword()
+{
+    std::random_device random;
+    std::string password;
+    for (int i = 0; i < 32; ++i)
+        password += "0123456789abcdef"[random() % 16];
+    return password;
+}
+
+// Filters qpdf decodes, so that their streams can be filtered again as asked.
+bool Decodable(QPDFObjectHandle Filter)
+{
+    static const std::set<std::string> decodable = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode",
+                                                    "/ASCIIHexDecode", "/RunLengthDecode"};
+    if (Filter.isNull())
+        return true;
+    if (Filter.isName())
+        return decodable.count(Filter.getName()) != 0;
+    if (!Filter.isArray())
+        return false;
+    for (QPDFObjectHandle item : Filter.getArrayAsVector())
+        if (!item.isName() || !decodable.count(item.getName()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void TPdfDocument::BuildOutlines()
+{
+    if (FOutlines.empty())
+        return;
+    std::vector<QPDFObjectHandle> items;
+    for (TOutlineEntry& entry : FOutlines) {
+        QPDFObjectHandle item = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(entry.Title));
+        if (entry.Page.isInitialized()) {
+            QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+            destination.appendItem(entry.Page);
+            destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
+            destination.appendItem(QPDFObjectHandle::newReal(entry.XPt, 4));
+            destination.appendItem(QPDFObjectHandle::newReal(entry.YPt, 4));
+            destination.appendItem(QPDFObjectHandle::newNull());
+            item.replaceKey("/Dest", destination);
+        }
+        items.push_back(item);
+    }
+    QPDFObjectHandle root = FPdf->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+    // Entry n's children, in the order they came; 0 is the top.
+    std::vector<std::vector<int>> children(items.size() + 1);
+    for (size_t i = 0; i < FOutlines.size(); ++i)
+        children[static_cast<size_t>(FOutlines[i].Parent)].push_back(static_cast<int>(i) + 1);
+    for (size_t parent = 0; parent < children.size(); ++parent) {
+        const std::vector<int>& kids = children[parent];
+        if (kids.empty())
+            continue;
+        QPDFObjectHandle parentItem = parent == 0 ? root : items[parent - 1];
+        for (size_t k = 0; k < kids.size(); ++k) {
+            QPDFObjectHandle item = items[static_cast<size_t>(kids[k]) - 1];
+            item.replaceKey("/Parent", parentItem);
+            if (k > 0)
+                item.replaceKey("/Prev", items[static_cast<size_t>(kids[k - 1]) - 1]);
+            if (k + 1 < kids.size())
+                item.replaceKey("/Next", items[static_cast<size_t>(kids[k + 1]) - 1]);
+        }
+        parentItem.replaceKey("/First", items[static_cast<size_t>(kids.front()) - 1]);
+        parentItem.replaceKey("/Last", items[static_cast<size_t>(kids.back()) - 1]);
+        parentItem.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(kids.size())));
+    }
+    FPdf->getRoot().replaceKey("/Outlines", root);
+}
+
+void TPdfDocument::BuildCatalogue()
+{
+    QPDFObjectHandle catalogue = FPdf->getRoot();
+    static const char* const modes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
+    const int mode = Integer(PXPDF_IPROP_PAGEMODE);
+    if (mode > 0 && mode < 4)
+        catalogue.replaceKey("/PageMode", QPDFObjectHandle::newName(modes[mode]));
+    if (!FDestinations.empty()) {
+        QPDFObjectHandle destinations = QPDFObjectHandle::newDictionary();
+        for (const auto& [name, destination] : FDestinations)
+            destinations.replaceKey("/" + name, destination);
+        catalogue.replaceKey("/Dests", FPdf->makeIndirectObject(destinations));
+    }
+    static const std::pair<int32_t, const char*> fields[] = {
+            {PXPDF_SPROP_AUTHOR, "/Author"},     {PXPDF_SPROP_CREATIONDATE, "/CreationDate"},
+            {PXPDF_SPROP_MODDATE, "/ModDate"},   {PXPDF_SPROP_PRODUCER, "/Producer"},
+            {PXPDF_SPROP_TITLE, "/Title"},       {PXPDF_SPROP_SUBJECT, "/Subject"},
+            {PXPDF_SPROP_KEYWORDS, "/Keywords"},
+    };
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    for (const auto& [property, key] : fields)
+        if (!Text(property).empty())
+            info.replaceKey(key, QPDFObjectHandle::newUnicodeString(Cp1252ToUtf8(Text(property))));
+    FPdf->getTrailer().replaceKey("/Info", FPdf->makeIndirectObject(info));
+}
+
+void TPdfDocument::AddThumbnails()
+{
+    if (FThumbnailPages.empty())
+        return;
+    QPDFWriter writer(*FPdf);
+    const std::string pdf = Written(writer);
+    std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+    if (!document)
+        return;
+    poppler::page_renderer renderer;
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FPdf).getAllPages();
+    for (size_t i = 0; i < pages.size() && static_cast<int>(i) < document->pages(); ++i) {
+        QPDFObjectHandle page = pages[i].getObjectHandle();
+        if (!FThumbnailPages.count(page.getObjGen()))
+            continue;
+        std::unique_ptr<poppler::page> read(document->create_page(static_cast<int>(i)));
+        const poppler::rectf box = read->page_rect(poppler::media_box);
+        const double dpi = 72.0 * ThumbnailSize / std::max({box.width(), box.height(), 1.0});
+        poppler::image picture = renderer.render_page(read.get(), dpi, dpi);
+        if (!picture.is_valid() || picture.format() != poppler::image::format_argb32)
+            continue;
+        std::string pixels;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* line =
+                    reinterpret_cast<const uint32_t*>(picture.const_data() + y * picture.bytes_per_row());
+            for (int x = 0; x < picture.width(); ++x)
+                for (int shift : {16, 8, 0})
+                    pixels += static_cast<char>(line[x] >> shift & 0xFF);
+        }
+        page.replaceKey("/Thumb", NewImage(pixels, picture.width(), picture.height(), false,
+                                           QPDFObjectHandle::newNull()));
+    }
+}
+
+void TPdfDocument::RewriteStreams()
+{
+    const int compress = Integer(PXPDF_IPROP_COMPRESS);
+    const int encode = Integer(PXPDF_IPROP_ENCODE);
+    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
+    for (QPDFObjectHandle& stream : FPdf->getAllObjects()) {
+        if (!stream.isStream())
+            continue;
+        QPDFObjectHandle dict = stream.getDict();
+        std::vector<QPDFObjectHandle> filters;
+        std::vector<QPDFObjectHandle> parameters;
+        std::string data;
+        if (Decodable(dict.getKey("/Filter"))) {
+            const std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_specialized);
+            data.assign(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize());
+            if (compress == 1) {
+                data = FlateEncoded(data);
+                filters.push_back(QPDFObjectHandle::newName("/FlateDecode"));
+            } else if (compress == 2) {
+                data = RunLengthEncoded(data);
+                filters.push_back(QPDFObjectHandle::newName("/RunLengthDecode"));
+            }
+            parameters.assign(filters.size(), QPDFObjectHandle::newNull());
+        } else {
+            // Pictures keep their own coding (JPEG and the like).
+            const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+            data.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+            QPDFObjectHandle filter = dict.getKey("/Filter");
+            QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+            filters = filter.isArray() ? filter.getArrayAsVector() : std::vector<QPDFObjectHandle> {filter};
+            parameters = parms.isArray() ? parms.getArrayAsVector() : std::vector<QPDFObjectHandle> {parms};
+            parameters.resize(filters.size(), QPDFObjectHandle::newNull());
+        }
+        if (encode == 1 || encode == 2) {
+            data = encode == 1 ? Ascii85Encoded(data) : AsciiHexEncoded(data);
+            filters.insert(filters.begin(),
+                           QPDFObjectHandle::newName(encode == 1 ? "/ASCII85Decode" : "/ASCIIHexDecode"));
+            parameters.insert(parameters.begin(), QPDFObjectHandle::newNull());
+        }
+        const bool anyParameters = std::any_of(parameters.begin(), parameters.end(),
+                                               [](QPDFObjectHandle p) { return !p.isNull(); });
+        stream.replaceStreamData(
+                data, filters.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(filters),
+                anyParameters ? QPDFObjectHandle::newArray(parameters) : QPDFObjectHandle::newNull());
+    }
+}
+
+void TPdfDocument::ReportFonts()
+{
+    std::set<std::string> fonts;
+    for (QPDFObjectHandle& font : FPdf->getAllObjects()) {
+        if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font") ||
+            !font.getKey("/BaseFont").isName())
+            continue;
+        QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+        if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
+            descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+        if (descriptor.isDictionary() && (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
+                                          descriptor.hasKey("/FontFile3")))
+            fonts.insert(font.getKey("/BaseFont").getName().substr(1));
+    }
+    for (const std::string& font : fonts)
+        Error(0, "Embedded font " + font);
+}
+
+std::string TPdfDocument::Serialise()
+{
+    QPDFWriter writer(*FPdf);
+    writer.setCompressStreams(false);
+    writer.setDecodeLevel(qpdf_dl_none);
+    const int encryption = Integer(PXPDF_IPROP_ENCRYPTION);
+    if (encryption & 1) {
+        const std::string owner =
+                Text(PXPDF_SPROP_OWNERPASSWORD).empty() ? RandomPassword() : Text(PXPDF_SPROP_OWNERPASSWORD);
+        const bool printing = encryption & 2, changing = encryption & 4, copying = encryption & 8,
+                   forms = encryption & 16;
+        writer.setR6EncryptionParameters(Text(PXPDF_SPROP_USERPASSWORD).c_str(), owner.c_str(), copying,
+                                         copying, changing, changing || forms, forms, changing,
+                                         printing ? qpdf_r3p_full : qpdf_r3p_none, true);
+    }
+    return Written(writer);
+}

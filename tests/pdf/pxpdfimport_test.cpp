@@ -1,0 +1,128 @@
+// The page reader on a PDF written by another program: LibreOffice's export of
+// a two-page fixture, made in the test with a profile of its own. Its text
+// matches what pdftotext reads; bitmaps and metafiles have the page's size.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/pdf/pxpdfr1.h"
+#include "platform/rtl/cp1252.h"
+#include "platform/vcl/graphics/bitmap.h"
+#include "platform/vcl/graphics/metafile.h"
+#include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/pdfreaders.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+class PdfImportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureQApplication();
+        Exported = new TempDir("lo-export");
+        poppler::Run("soffice --headless -env:UserInstallation=file://" + Exported->Path() +
+                     "profile --convert-to pdf --outdir " + poppler::Quoted(Exported->Path()) + " " +
+                     poppler::Quoted(PDF_FIXTURES "/twopages.fodt"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete Exported;
+        Exported = nullptr;
+    }
+    static std::string Pdf() { return *Exported / "twopages.pdf"; }
+
+    static TempDir* Exported;
+};
+
+TempDir* PdfImportTest::Exported = nullptr;
+
+TEST_F(PdfImportTest, TextOfEveryPageIsWhatPdftotextReads)
+{
+    ASSERT_EQ(pdfcheck::PageCount(Pdf()), 2) << "LibreOffice made no PDF";
+    TPXPDFPagesImport import(nullptr);
+    import.PDFFile = Pdf();
+    import.Execute();
+    ASSERT_EQ(import.GetPageCount(), 2);
+    int widest = 0;
+    for (int i = 0; i < 2; ++i) {
+        const TPXPDFImportedPage* page = import.GetPage(i);
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(page->PageNumber, i + 1);
+        EXPECT_EQ(page->Graphic, nullptr);
+        const std::string expected = pdfcheck::Words(poppler::Run(
+                "pdftotext -raw -f " + number + " -l " + number + " " + poppler::Quoted(Pdf()) + " -"));
+        EXPECT_EQ(pdfcheck::Words(Cp1252ToUtf8(page->Text)), expected);
+        // The size in twentieths of a point, as pdfinfo gives it in points.
+        const std::string size = pdfcheck::Info(Pdf(), "Page    " + number + " size:", "-f 1 -l 2 ");
+        const double width = std::stod(size), height = std::stod(size.substr(size.find(" x ") + 3));
+        EXPECT_EQ(page->Width, std::lround(width * 20)) << size;
+        EXPECT_EQ(page->Height, std::lround(height * 20)) << size;
+        widest = std::max(widest, page->Width);
+    }
+    EXPECT_NE(import.GetPage(0)->Text.find("Jos\xE9 Qui\xF1ones received 1234.50"), String::npos);
+    EXPECT_EQ(import.MaxWidth(), widest);
+}
+
+TEST_F(PdfImportTest, PagesAsBitmapsOrMetafilesWithinTheRangeAsked)
+{
+    struct {
+        TPXPDFImportMode mode;
+        int from, to;
+        std::vector<int> pages;
+    } cases[] = {
+            {pxpdfReadBitmap, 2, 0, {2}},
+            {pxpdfReadMetafile, 1, 1, {1}},
+            {pxpdfReadBitmap, 1, 2, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        TPXPDFPagesImport import(nullptr);
+        import.PDFFile = Pdf();
+        import.Mode = c.mode;
+        import.FromPage = c.from;
+        import.ToPage = c.to;
+        import.BitmapResolution = 50;
+        std::vector<int> asked;
+        import.BeforeReadPage = [&asked](TObject*, int Page) { asked.push_back(Page);
+    };
+    import.Execute();
+    EXPECT_EQ(asked, c.pages);
+    ASSERT_EQ(import.GetPageCount(), static_cast<int>(c.pages.size()));
+    for (int i = 0; i < import.GetPageCount(); ++i) {
+        const TPXPDFImportedPage* page = import.GetPage(i);
+        EXPECT_EQ(page->PageNumber, c.pages[static_cast<size_t>(i)]);
+        ASSERT_NE(page->Graphic, nullptr);
+        if (c.mode == pxpdfReadBitmap) {
+            auto* bitmap = dynamic_cast<TBitmap*>(page->Graphic.get());
+            ASSERT_NE(bitmap, nullptr);
+            EXPECT_NEAR(bitmap->Width(), page->Width / 1440.0 * 50, 1);  // at 50 per inch
+            EXPECT_NEAR(bitmap->Height(), page->Height / 1440.0 * 50, 1);
+            // The text's ink near the top left, white elsewhere.
+            EXPECT_GT(qGray(bitmap->Image().pixel(bitmap->Width() - 5, bitmap->Height() - 5)), 240);
+        } else {
+            auto* metafile = dynamic_cast<TMetafile*>(page->Graphic.get());
+            ASSERT_NE(metafile, nullptr);
+            EXPECT_NEAR(metafile->Width(), page->Width / 1440.0 * 96, 1);
+            EXPECT_FALSE(metafile->Empty());
+        }
+    }
+}
+}  // namespace
+
+TEST_F(PdfImportTest, AFileThatIsNoPdfCannotBeRead)
+{
+    TempDir dir;
+    dir.Write("not.pdf", "plain text");
+    TPXPDFPagesImport import(nullptr);
+    import.PDFFile = dir / "not.pdf";
+    try {
+        import.Execute();
+        FAIL() << "read";
+    } catch (const EPXPDFError& e) {
+        EXPECT_EQ(e.Message(), "Cannot read " + dir / "not.pdf");
+    }
+    EXPECT_EQ(import.GetPageCount(), 0);
+}
+
+}  // namespace

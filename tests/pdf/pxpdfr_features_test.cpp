@@ -1,0 +1,545 @@
+// The PDF export component's further members over our engine library, each
+// checked by readers independent of it (poppler's pdfinfo, pdftotext,
+// pdfimages, pdftoppm and pdffonts; qpdf's check and JSON): information,
+// encryption and permissions, stream filters, outlines, destinations, links,
+// thumbnails, bitmaps and JPEG data, watermarks and forms, an input PDF, the
+// PDF in memory, the recording canvas and the component's events.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <filesystem>
+
+#include "platform/pdf/pxpdfr2.h"
+#include "platform/rtl/fileops.h"
+#include "platform/rtl/streams.h"
+#include "platform/vcl/graphics/bitmap.h"
+#include "platform/vcl/graphics/metafile.h"
+#include "platform/vcl/qt/qapp.h"
+#include "platform/win/launcher.h"
+#include "tests/pdf/pdfreaders.h"
+#include "tests/support/keepcopy.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+// A metafile of Letter size at 300 per inch with Lines of text, an inch apart from the top.
+std::unique_ptr<TMetafile> TextMetafile(const std::vector<String>& Lines, int Size = 36)
+{
+    auto metafile = std::make_unique<TMetafile>();
+    metafile->SetWidth(2550);
+    metafile->SetHeight(3300);
+    TMetafileCanvas canvas(metafile.get());
+    canvas.Font()->SetName("Liberation Sans");
+    canvas.Font()->SetSize(Size);
+    for (size_t i = 0; i < Lines.size(); ++i)
+        canvas.TextOut(300, 300 * static_cast<int>(i + 1), Lines[i]);
+    return metafile;
+}
+
+std::string JpegOf(const QImage& Image, int Quality)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Image.save(&buffer, "JPG", Quality);
+    return buffer.data().toStdString();
+}
+
+QImage Filled(int Width, int Height, QColor Colour)
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    image.fill(Colour);
+    return image;
+}
+
+// The encodings the images of a file are stored with, as pdfimages lists them.
+std::vector<std::string> ImageEncodings(const std::string& Pdf)
+{
+    std::vector<std::string> encodings;
+    const std::string list = poppler::Run("pdfimages -list " + poppler::Quoted(Pdf));
+    size_t at = list.find('\n', list.find('\n') + 1);  // past the two header lines
+    while (at != std::string::npos && at + 1 < list.size()) {
+        const size_t end = list.find('\n', at + 1);
+        std::istringstream line(list.substr(at + 1, end - at - 1));
+        std::string field;
+        for (int i = 0; i < 9 && line >> field; ++i) { }  // page num type width height color comp bpc enc
+        encodings.push_back(field);
+        at = end;
+    }
+    return encodings;
+}
+
+class PdfFeaturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureQApplication();
+        Pdf = new TPXPDFPrinter(nullptr);
+    }
+    void TearDown() override { Pdf->Free(); }
+    String File(const String& Name) const { return Dir / Name; }
+    // A Letter page at 1440 per inch with the metafile's lines on it.
+    void LetterPage(const std::vector<String>& Lines)
+    {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile(Lines).get());
+        Pdf->EndPage();
+    }
+    void Keep(const String& Pdf, const String& As) { KeepCopy(Pdf, TOTAMUND_ARTIFACT_DIR "/pdf", As); }
+    void KeepPicture(const String& Png, const String& As)
+    {
+        KeepCopy(Png, TOTAMUND_SCREENSHOT_DIR "/pdf", As);
+    }
+
+    TempDir Dir;
+    TPXPDFPrinter* Pdf = nullptr;
+};
+
+TEST_F(PdfFeaturesTest, InformationReachesTheFile)
+{
+    const String pdf = File("info.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->Info()->Author = "Jos\xE9 Clerk";  // Windows-1252
+    Pdf->Info()->Title = "Copy B 1099-MISC";
+    Pdf->Info()->Subject = "Recipient statements";
+    Pdf->Info()->Keywords = "1099 2008";
+    Pdf->Info()->CreationDate = EncodeDate(2008, 12, 15);
+    Pdf->Info()->ModificationDate = EncodeDate(2009, 1, 2);
+    Pdf->BeginDoc();
+    LetterPage({"INFO"});
+    Pdf->EndDoc();
+    EXPECT_EQ(pdfcheck::Info(pdf, "Author:"), "Jos\u00e9 Clerk");
+    EXPECT_EQ(pdfcheck::Info(pdf, "Title:"), "Copy B 1099-MISC");
+    EXPECT_EQ(pdfcheck::Info(pdf, "Subject:"), "Recipient statements");
+    EXPECT_EQ(pdfcheck::Info(pdf, "Keywords:"), "1099 2008");
+    EXPECT_EQ(pdfcheck::Info(pdf, "Producer:"), "PXTools");
+    EXPECT_EQ(pdfcheck::Info(pdf, "CreationDate:", "-isodates "), "2008-12-15T00:00:00Z");
+    EXPECT_EQ(pdfcheck::Info(pdf, "ModDate:", "-isodates "), "2009-01-02T00:00:00Z");
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+}
+
+TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
+{
+    struct {
+        const char* what;
+        TPXEncryption encryption;
+        String user, owner;
+        std::string permissions;  // as pdfinfo lists them with the user's password
+    } cases[] = {
+            {"printing only, both passwords", pxEncryptFile | pxEnablePrinting, "reader", "office",
+             "print:yes copy:no change:no addNotes:no"},
+            {"copying and changing, no user password", pxEncryptFile | pxEnableCopying | pxEnableChanging, "",
+             "office", "print:no copy:yes change:yes addNotes:yes"},
+            {"the set without pxEncryptFile", pxEnablePrinting, "reader", "office", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const String pdf = File("secret" + std::to_string(++n) + ".PDF");
+        TPXPDFPrinter* secret = new TPXPDFPrinter(nullptr);
+        secret->SetFilename(pdf);
+        secret->SetEncryption(c.encryption);
+        secret->SetUserPassword(c.user);
+        secret->SetOwnerPassword(c.owner);
+        secret->BeginDoc();
+        secret->StartPage(12240, 15840, 1440, 1440, 0);
+        secret->DrawMetafile(0, 0, TextMetafile({"CONFIDENTIAL 1099"}).get());
+        secret->EndPage();
+        secret->EndDoc();
+        secret->Free();
+        const bool encrypted = c.encryption & pxEncryptFile;
+        const std::string user = c.user.empty() ? "" : "-upw " + c.user + " ";
+        if (!encrypted) {
+            EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:"), "no");
+            continue;
+        }
+        EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", user), "yes (" + c.permissions + " algorithm:AES-256)");
+        EXPECT_NE(pdfcheck::RawText(pdf, user).find("CONFIDENTIAL 1099"), std::string::npos);
+        EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + c.owner + " ").find("CONFIDENTIAL 1099"),
+                  std::string::npos);
+        if (!c.user.empty()) {
+            EXPECT_EQ(pdfcheck::RawText(pdf), "");  // no text without the password
+            EXPECT_NE(poppler::Run("pdfinfo " + poppler::Quoted(pdf), true).find("Incorrect password"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(pdfcheck::Checks(pdf, c.owner));
+        if (n == 1)
+            Keep(pdf, "encrypted-password-reader.PDF");
+    }
+}
+
+TEST_F(PdfFeaturesTest, EveryEncodingAndCompressionGivesAValidFileWithItsFilters)
+{
+    QImage picture = Filled(40, 20, QColor(0, 0, 200));
+    for (int encode : {pxEncodeNone, pxASCII85Encode, pxASCIIHexEncode}) {
+        for (int compress : {pxCompressNone, pxCompressFlate, pxCompressRunlength}) {
+            const std::string name = "filters" + std::to_string(encode) + std::to_string(compress) + ".PDF";
+            SCOPED_TRACE(name);
+            TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
+            pdf->SetFilename(File(name));
+            pdf->SetEncodeStreamMethod(static_cast<TPXEncodeStreamMethod>(encode));
+            pdf->SetCompressStreamMethod(static_cast<TPXCompressStreamMethod>(compress));
+            pdf->SetFastCompress(encode == pxASCII85Encode);
+            pdf->BeginDoc();
+            pdf->StartPage(12240, 15840, 1440, 1440, 0);
+            pdf->DrawMetafile(0, 0, TextMetafile({"FILTERED TEXT 1234.56"}).get());
+            TBitmap bitmap;
+            bitmap.SetImage(picture);
+            pdf->DrawTGraphic(34560, 34560 * 5, 34560, 17280, &bitmap);
+            pdf->EndPage();
+            pdf->EndDoc();
+            pdf->Free();
+            const std::string pdfFile = File(name);
+            EXPECT_TRUE(pdfcheck::Checks(pdfFile));
+            EXPECT_NE(pdfcheck::RawText(pdfFile).find("FILTERED TEXT 1234.56"), std::string::npos);
+            const std::string bytes = Dir.Read(name);
+            EXPECT_EQ(bytes.find("/ASCII85Decode") != std::string::npos, encode == pxASCII85Encode);
+            EXPECT_EQ(bytes.find("/ASCIIHexDecode") != std::string::npos, encode == pxASCIIHexEncode);
+            EXPECT_EQ(bytes.find("/FlateDecode") != std::string::npos, compress == pxCompressFlate);
+            EXPECT_EQ(bytes.find("/RunLengthDecode") != std::string::npos, compress == pxCompressRunlength);
+            const QImage page = poppler::Render(pdfFile, 1, 72, Dir / "filters.png");
+            // The bitmap an inch in and five down, an inch by half an inch.
+            EXPECT_EQ(page.pixelColor(90, 370), QColor(0, 0, 200));
+            EXPECT_EQ(page.pixelColor(140, 392), QColor(0, 0, 200));
+            EXPECT_EQ(page.pixelColor(150, 370), QColor(255, 255, 255));
+            EXPECT_EQ(page.pixelColor(90, 400), QColor(255, 255, 255));
+        }
+    }
+}
+
+TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
+{
+    const String pdf = File("outlines.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetPageMode(pxUseOutlines);
+    Pdf->BeginDoc();
+    int recipients = 0;
+    for (const char* name : {"Alden Rentals", "Bianca Morales", "Dorothy Quinn"}) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({name}).get());
+        if (!recipients)
+            recipients = Pdf->SetOutline("Recipients");
+        Pdf->SetOutlineXY(name, 0, 34560, recipients);
+        Pdf->SetBookmark(std::string("page") + name[0], 0, 0);
+        Pdf->SetLinkArea("pageA", Rect(34560, 34560 * 2, 34560 * 3, 34560 * 3));
+        Pdf->SetLinkArea("https://www.irs.gov/", Rect(34560, 34560 * 4, 34560 * 3, 34560 * 5));
+        Pdf->EndPage();
+    }
+    Pdf->SetOutlineW(u"Totals \u20ac");  // after the last page: to the last page
+    Pdf->EndDoc();
+
+    ASSERT_TRUE(pdfcheck::Checks(pdf));
+    const std::string outlines = pdfcheck::Json(pdf, "outlines");
+    for (const char* expected :
+         {"\"title\": \"Recipients\"", "\"title\": \"Alden Rentals\"", "\"title\": \"Dorothy Quinn\"",
+          "\"title\": \"Totals \xE2\x82\xAC\"", "\"destpageposfrom1\": 3"})
+        EXPECT_NE(outlines.find(expected), std::string::npos) << expected << "\n" << outlines;
+    // The recipients among the heading's kids, which come before its title.
+    EXPECT_LT(outlines.find("\"title\": \"Dorothy Quinn\""), outlines.find("\"title\": \"Recipients\""));
+    EXPECT_LT(outlines.find("\"title\": \"Recipients\""), outlines.find("\"title\": \"Totals"));
+    const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
+    for (const char* expected :
+         {"   1 [ XYZ    0  792 null      ] \"pageA\"", "   2 [ XYZ    0  792 null      ] \"pageB\"",
+          "   3 [ XYZ    0  792 null      ] \"pageD\""})
+        EXPECT_NE(dests.find(expected), std::string::npos) << dests;
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    EXPECT_NE(objects.find("\"/URI\": \"u:https://www.irs.gov/\""), std::string::npos);
+    EXPECT_NE(objects.find("\"/Dest\": \"u:pageA\""), std::string::npos);
+    EXPECT_NE(objects.find(
+                      "\"/Rect\": [\n            72,\n            576,\n            216,\n            648"),
+              std::string::npos);
+    EXPECT_NE(objects.find("\"/PageMode\": \"/UseOutlines\""), std::string::npos);
+}
+
+TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
+{
+    const String pdf = File("thumbs.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetCreateThumbnails(true);
+    Pdf->SetPageMode(pxUseThumbs);
+    Pdf->BeginDoc();
+    LetterPage({"THUMBNAIL"});
+    LetterPage({"SECOND"});
+    Pdf->EndDoc();
+    ASSERT_TRUE(pdfcheck::Checks(pdf));
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    size_t thumbs = 0;
+    for (size_t at = objects.find("\"/Thumb\""); at != std::string::npos;
+         at = objects.find("\"/Thumb\"", at + 1))
+        ++thumbs;
+    EXPECT_EQ(thumbs, 2u);
+    EXPECT_NE(objects.find("\"/Width\": 82"), std::string::npos);  // 106 high, Letter's shape
+    EXPECT_NE(objects.find("\"/Height\": 106"), std::string::npos);
+    EXPECT_EQ(poppler::ImageCount(pdf), 0);  // thumbnails are not drawn on the page
+}
+
+TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
+{
+    const QImage red = Filled(30, 30, Qt::red);
+    const std::string jpeg = JpegOf(Filled(64, 32, QColor(0, 160, 0)), 90);
+    // A 2 by 2 bottom-up 24-bit device-independent bitmap: blue on the bottom row, white on top.
+    const unsigned char info[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    const unsigned char bits[16] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0};
+    struct {
+        const char* what;
+        TPXJPEGQuality quality;
+        bool convert;
+        std::vector<std::string> encodings;  // bitmap, JPEG data, device-independent bitmap, its clone
+    } cases[] = {
+            {"lossless bitmaps, JPEG data as given", pxNoJPEG, false, {"image", "jpeg", "image", "image"}},
+            {"bitmaps as JPEG", pxJPEG_50, false, {"jpeg", "jpeg", "jpeg", "jpeg"}},
+            {"JPEG data converted", pxNoJPEG, true, {"image", "image", "image", "image"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const String pdf = File("bitmaps" + std::to_string(++n) + ".PDF");
+        TPXPDFPrinter* p = new TPXPDFPrinter(nullptr);
+        p->SetFilename(pdf);
+        p->SetJPEGQuality(c.quality);
+        p->SetConvertJPEGData(c.convert);
+        p->BeginDoc();
+        p->StartPage(612, 792, 72, 72, 0);  // drawing units of 1/1728 inch
+        TBitmap bitmap;
+        bitmap.SetImage(red);
+        EXPECT_EQ(p->DrawBitmap(1728, 1728, 1728, 1728, &bitmap), 1);
+        EXPECT_EQ(p->DrawJPEG(1728 * 3, 1728, 3456, 1728, jpeg.data(), static_cast<int>(jpeg.size())), 2);
+        const int dib = p->DrawDIBBitmap(1728, 1728 * 3, 1728, 1728, info, bits);
+        EXPECT_EQ(dib, 3);
+        EXPECT_EQ(p->DrawBitmapClone(1728 * 3, 1728 * 3, 1728, 1728, dib), dib);
+        p->EndPage();
+        p->EndDoc();
+        p->Free();
+        EXPECT_EQ(ImageEncodings(pdf), c.encodings);
+        const QImage page = poppler::Render(pdf, 1, 72, Dir / "bitmaps.png");
+        const auto near = [&page](int x, int y, QColor colour) {
+            const QColor seen = page.pixelColor(x, y);
+            return std::abs(seen.red() - colour.red()) < 40 && std::abs(seen.green() - colour.green()) < 40 &&
+                   std::abs(seen.blue() - colour.blue()) < 40;
+        };
+        EXPECT_TRUE(near(100, 100, Qt::red));
+        EXPECT_TRUE(near(250, 100, QColor(0, 160, 0)));
+        if (c.quality == pxNoJPEG) {                // JPEG blurs two pixels' rows into each other
+            EXPECT_TRUE(near(108, 275, Qt::blue));  // the bottom row of the little bitmap
+            EXPECT_TRUE(near(108, 228, Qt::white));
+            EXPECT_TRUE(near(252, 275, Qt::blue));  // its clone
+        }
+        if (n == 1)
+            KeepPicture(Dir / "bitmaps.png", "bitmaps-jpeg-dib-clone.png");
+    }
+}
+
+TEST_F(PdfFeaturesTest, WatermarksGoBelowThePageAndFormsWhereTheyArePlaced)
+{
+    const String pdf = File("watermark.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);  // the size the watermark takes
+    Pdf->StartWatermark("DRAFT");
+    TMetafile mark;
+    mark.SetWidth(2550);
+    mark.SetHeight(3300);
+    {
+        TMetafileCanvas canvas(&mark);
+        canvas.Font()->SetSize(120);
+        canvas.Font()->SetColor(clSilver);
+        canvas.TextOut(300, 1500, "DRAFT COPY");
+    }
+    Pdf->DrawMetafile(0, 0, &mark);
+    Pdf->EndWatermark();
+    Pdf->StartWatermark("BOX", 1440, 720);  // an inch by half an inch
+    Pdf->Canvas()->Brush()->SetColor(clBlue);
+    Pdf->Canvas()->FillRect(Rect(0, 0, 96, 48));
+    Pdf->EndWatermark();
+    Pdf->UseWatermark("DRAFT");
+    Pdf->DrawMetafile(0, 0, TextMetafile({"PAGE ONE"}).get());
+    Pdf->UseXFormEx("BOX", 1440, 1440 * 9, 2880, 1440);  // stretched to two by one inch
+    Pdf->EndPage();
+    for (const char* text : {"PAGE TWO", "PAGE THREE"}) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->UseWatermark("DRAFT");
+        Pdf->DrawMetafile(0, 0, TextMetafile({text}).get());
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    ASSERT_TRUE(pdfcheck::Checks(pdf));
+    for (int page = 1; page <= 3; ++page) {
+        const std::string text =
+                pdfcheck::Words(poppler::Run("pdftotext -raw -f " + std::to_string(page) + " -l " +
+                                             std::to_string(page) + " " + poppler::Quoted(pdf) + " -"));
+        EXPECT_NE(text.find("DRAFT COPY"), std::string::npos) << text;
+    }
+    const QImage first = poppler::Render(pdf, 1, 72, Dir / "watermark.png");
+    EXPECT_EQ(first.pixelColor(100, 680), QColor(0, 0, 255));  // the form: 72..216, 648..720
+    EXPECT_EQ(first.pixelColor(220, 680), QColor(255, 255, 255));
+    KeepPicture(Dir / "watermark.png", "watermark-draft-copy.png");
+    Keep(pdf, "watermark.PDF");
+}
+
+TEST_F(PdfFeaturesTest, AnInputPdfIsAppendedToOrServesAsWatermark)
+{
+    const String input = File("input.PDF");
+    Pdf->SetFilename(input);
+    Pdf->BeginDoc();
+    LetterPage({"INPUT ONE"});
+    LetterPage({"INPUT TWO"});
+    Pdf->EndDoc();
+
+    struct {
+        TPXInputfileMode mode;
+        int pages;
+        std::vector<std::string> texts;  // what each page holds
+    } cases[] = {
+            {pwAppendToInput, 5, {"INPUT ONE", "INPUT TWO", "OURS 1", "OURS 2", "OURS 3"}},
+            {pxUseInputAsWatermark, 3, {"INPUT ONE OURS 1", "INPUT TWO OURS 2", "INPUT TWO OURS 3"}},
+            {pxConvertInputToWatermark, 3, {"OURS 1", "INPUT ONE OURS 2", "OURS 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const String pdf = File("with-input" + std::to_string(c.mode) + ".PDF");
+        TPXPDFPrinter* p = new TPXPDFPrinter(nullptr);
+        p->SetFilename(pdf);
+        p->SetInputFile(input);
+        p->SetInputfileMode(c.mode);
+        p->BeginDoc();
+        EXPECT_EQ(p->InputPageCount(), 2);
+        for (int page = 1; page <= 3; ++page) {
+            p->StartPage(12240, 15840, 1440, 1440, 0);
+            if (c.mode == pxConvertInputToWatermark && page == 2)
+                p->UsePDFWatermark(1);
+            p->UsePDFWatermark(3);  // no such input page: nothing
+            auto metafile = std::make_unique<TMetafile>();
+            metafile->SetWidth(2550);
+            metafile->SetHeight(3300);
+            {
+                TMetafileCanvas canvas(metafile.get());
+                canvas.Font()->SetSize(36);
+                canvas.TextOut(1500, 300, "OURS " + std::to_string(page));  // beside the input's text
+            }
+            p->DrawMetafile(0, 0, metafile.get());
+            p->EndPage();
+        }
+        p->EndDoc();
+        p->Free();
+        EXPECT_EQ(pdfcheck::PageCount(pdf), c.pages);
+        EXPECT_TRUE(pdfcheck::Checks(pdf));
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string page = std::to_string(i + 1);
+            EXPECT_EQ(pdfcheck::Words(poppler::Run("pdftotext -f " + page + " -l " + page + " " +
+                                                   poppler::Quoted(pdf) + " -")),
+                      c.texts[i]);
+        }
+    }
+    poppler::Render(File("with-input3.PDF"), 3, 60, Dir / "input-watermark.png");
+    KeepPicture(Dir / "input-watermark.png", "input-pdf-as-watermark-page3.png");
+}
+
+// A descendant that takes the PDF into memory.
+class TMemoryPdf : public TPXPDFPrinter {
+public:
+    explicit TMemoryPdf(TMemoryStream* Stream) : TPXPDFPrinter(nullptr) { SetMemoryStream(Stream); }
+};
+
+TEST_F(PdfFeaturesTest, TheFinishedPdfInMemory)
+{
+    TMemoryStream stream;
+    TMemoryPdf* pdf = new TMemoryPdf(&stream);
+    pdf->SetInMemoryMode(true);
+    pdf->BeginDoc();  // a memory stream needs no file name
+    pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    pdf->DrawMetafile(0, 0, TextMetafile({"IN MEMORY"}).get());
+    pdf->EndPage();
+    pdf->EndDoc();
+    pdf->Free();
+    ASSERT_GT(stream.Size(), 100);
+    stream.SaveToFile(File("memory.PDF"));
+    EXPECT_EQ(Dir.Read("memory.PDF").substr(0, 5), "%PDF-");
+    EXPECT_TRUE(pdfcheck::Checks(File("memory.PDF")));
+    EXPECT_NE(pdfcheck::RawText(File("memory.PDF")).find("IN MEMORY"), std::string::npos);
+    EXPECT_EQ(ListFiles(Dir.Path(), "*"), std::vector<String> {"memory.PDF"});
+}
+
+TEST_F(PdfFeaturesTest, TheRecordingCanvasIsDrawnAtTheEndOfThePage)
+{
+    for (bool pageUnits : {false, true}) {
+        const String pdf = File(pageUnits ? "canvas-units.PDF" : "canvas.PDF");
+        TPXPDFPrinter* p = new TPXPDFPrinter(nullptr);
+        p->SetFilename(pdf);
+        p->SetGraphicDriverMode(pageUnits ? pxSetCanvasResolution : 0);
+        p->BeginDoc();
+        p->StartPage(12240, 15840, 1440, 1440, 0);
+        // An inch in from the top left: 96 pixels, or 1440 of the page's units.
+        const int inch = pageUnits ? 1440 : 96;
+        p->Canvas()->Font()->SetSize(24);
+        p->Canvas()->TextOut(inch, inch, "ON THE CANVAS");
+        p->Canvas()->Brush()->SetStyle(bsSolid);
+        p->Canvas()->Brush()->SetColor(clBlack);
+        p->Canvas()->FillRect(Rect(inch, 3 * inch, 2 * inch, 4 * inch));
+        p->EndPage();
+        p->EndDoc();
+        p->Free();
+        EXPECT_NE(pdfcheck::RawText(pdf).find("ON THE CANVAS"), std::string::npos);
+        const QImage page = poppler::Render(pdf, 1, 72, Dir / "canvas.png");
+        EXPECT_LT(qGray(page.pixel(108, 252)), 64) << pageUnits;
+        EXPECT_GT(qGray(page.pixel(60, 252)), 192) << pageUnits;
+        EXPECT_GT(qGray(page.pixel(150, 252)), 192) << pageUnits;
+    }
+}
+
+TEST_F(PdfFeaturesTest, EventsDebugFilesFontsAndLaunching)
+{
+    struct TRecordingLauncher : TProcessLauncher {
+        int Run(const String&, const std::vector<String>&, bool) override { return 0; }
+        bool ShellOpen(const String& Target) override
+        {
+            Opened.push_back(Target);
+            return true;
+        }
+        std::vector<String> Opened;
+    } launcher;
+    TProcessLauncher* previous = SetLauncher(&launcher);
+    const String pdf = File("events.PDF");
+    std::vector<String> messages;
+    std::vector<int> watermarkPages;
+    auto shared = TextMetafile({"SHARED MARK"});
+    Pdf->SetFilename(pdf);
+    Pdf->SetAutoLaunch(true);
+    Pdf->SetDebugMode(true);
+    Pdf->SetDebugMetafilePath(Dir / "debug");
+    Pdf->SetExtraMessages(pxOnEmbedFonts);
+    Pdf->OnError = [&](TObject*, int, const String& Text) { messages.push_back(Text); };
+    Pdf->OnReadWatermarkMeta = [&](TObject*, int Page, TMetafile*& Metafile, String&) {
+        watermarkPages.push_back(Page);
+        Metafile = shared.get();  // the same one each time: made once, placed on each page
+    };
+    Pdf->BeginDoc();
+    LetterPage({"FIRST"});
+    LetterPage({"SECOND"});
+    Pdf->EndDoc();
+    SetLauncher(previous);
+
+    EXPECT_EQ(watermarkPages, (std::vector<int> {1, 2}));
+    EXPECT_EQ(launcher.Opened, std::vector<String> {pdf});
+    const std::string text = pdfcheck::RawText(pdf);
+    size_t marks = 0;
+    for (size_t at = text.find("SHARED MARK"); at != std::string::npos; at = text.find("SHARED MARK", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 2u);
+    // Debug copies of the page metafiles, each reported.
+    EXPECT_TRUE(FileExists(Dir / "debug/Page1.EMF"));
+    EXPECT_TRUE(FileExists(Dir / "debug/Page2.EMF"));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Wrote debug file:" + Dir / "debug/Page2.EMF"),
+              messages.end());
+    // The embedded fonts, as pdffonts sees them.
+    const std::string fonts = poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    int reported = 0;
+    for (const String& message : messages)
+        if (message.rfind("Embedded font ", 0) == 0) {
+            ++reported;
+            EXPECT_NE(fonts.find(message.substr(14)), std::string::npos) << message << "\n" << fonts;
+        }
+    EXPECT_GT(reported, 0);
+}
+
+}  // namespace

@@ -131,26 +131,34 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
 
 bool TDClientDataBase::RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema)
 {
-    const String cdx = FileOf(Dir, Schema, ".CDX");
-    // The old index stays aside until the new one is complete.
-    const String oldIndex = ResolvePath(cdx);
-    const String aside = oldIndex + ".OLD";
-    const bool hadIndex = FileExists(oldIndex);
-    if (hadIndex && !RenameFile(oldIndex, aside))
-        return false;
+    Aim(Table, Dir, Schema.Name, true);
     try {
-        Aim(Table, Dir, Schema.Name, true);
-        BuildTags(Table, Schema);
+        Table->OpenToRebuildIndex();
     } catch (const Exception&) {
-        if (FileExists(cdx))
-            DeleteFile(ResolvePath(cdx));
-        if (hadIndex)
-            RenameFile(aside, oldIndex);
         return false;
     }
-    if (hadIndex)
+    bool built = false;
+    try {
+        TDaroruWriteGroup group(Table);
+        try {
+            Table->StartIndexAnew();
+            for (const char* tag : Schema.Tags)
+                Table->IndexTag("", tag, tag, 0, false, "");
+            group.Done();
+            built = true;
+        } catch (...) {
+            group.Abandon();
+            throw;
+        }
+    } catch (const Exception&) {
+    }
+    Table->Close();
+    // The index an earlier build of the program set aside while it rebuilt one
+    // is of no use once the index is whole.
+    const String aside = ResolvePath(FileOf(Dir, Schema, ".CDX")) + ".OLD";
+    if (built && FileExists(aside))
         DeleteFile(aside);
-    return true;
+    return built;
 }
 
 bool TDClientDataBase::ReindexClient(const String& ID)

@@ -154,8 +154,9 @@ void TDaroruTable::OpenTable()
         // stays shut until the index is rebuilt (or free again). So does a
         // table whose damage the engine found and could not put right (a
         // record count the file does not hold, a change it could not roll back).
-        if (FWorkArea > 0 && (engineCode == XBE_E_CORRUPT_INDEX || engineCode == XBE_E_IN_USE ||
-                              engineCode == XBE_E_CORRUPT_DATA)) {
+        // An open to build the index again keeps the table over a damaged index.
+        if (FWorkArea > 0 && ((engineCode == XBE_E_CORRUPT_INDEX && !FOpeningToRebuildIndex) ||
+                              engineCode == XBE_E_IN_USE || engineCode == XBE_E_CORRUPT_DATA)) {
             cs_Select(FWorkArea);
             cs_Close();
             FWorkArea = 0;

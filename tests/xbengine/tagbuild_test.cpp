@@ -271,4 +271,52 @@ TEST_F(TagBuild, EveryPowerCutLeavesTheTagWholeOrAbsent)
     }
 }
 
+// A group that makes the structural index anew and builds its tags is given
+// up when one build fails, or when asked: the old index (or none) is back,
+// the table stays open and usable, and the tags walk whole.
+TEST_F(TagBuild, AGroupWhoseIndexBuildFailsLeavesTheOldIndex)
+{
+    struct Case {
+        const char* What;
+        std::vector<std::string> BaseTags;
+        bool Fails;  // a build fails; else the group is given up
+    };
+    for (const Case& c :
+         {Case {"a failed build", {"ID", "AMT"}, true}, Case {"given up", {"ID", "AMT"}, false},
+          Case {"a failed build, no index before", {}, true}}) {
+        SCOPED_TRACE(c.What);
+        const std::string dir = Base(std::string("group-") + c.What, c.BaseTags);
+        const Files before = ReadFiles(dir);
+        ASSERT_GT(E.xb_Use((dir + "T.DBF").c_str(), "", 2, 2), 0) << E.xbx_LastErrorText();
+        ASSERT_NE(E.xb_SysProp(3010, 0), 0) << E.xbx_LastErrorText();
+        ASSERT_NE(E.xb_SysProp(3013, 0), 0) << E.xbx_LastErrorText();
+        ASSERT_GT(E.xb_IndexTag("", "IDAMT", Expression("IDAMT"), 0, 0, ""), 0) << E.xbx_LastErrorText();
+        if (c.Fails) {
+            EXPECT_EQ(E.xb_IndexTag("", "BAD", "NOSUCHFIELD", 0, 0, ""), 0);
+            EXPECT_EQ(E.xb_SysProp(3011, 0), 0);
+            EXPECT_NE(std::string(E.xbx_LastErrorText()).find("given up"), std::string::npos)
+                    << E.xbx_LastErrorText();
+        } else {
+            EXPECT_NE(E.xb_SysProp(3012, 0), 0) << E.xbx_LastErrorText();
+        }
+        // Still open: a record appended lands in the old index.
+        EXPECT_EQ(E.xb_SysProp(3000, 0), XBPROP(c.BaseTags.size()));
+        AppendTexts({{"ID", "R99999"}, {"AMT", "1.25"}});
+        E.xb_Close();
+        const Files after = ReadFiles(dir);
+        EXPECT_EQ(after.count("T.CDX"), before.count("T.CDX"));
+        EXPECT_EQ(after.at("T.DBF")->at(28), before.at("T.DBF")->at(28));
+        ASSERT_GT(E.xb_Use((dir + "T.DBF").c_str(), "", 0, 2), 0) << E.xbx_LastErrorText();
+        EXPECT_EQ(E.xb_RecCount(), Records + 1);
+        for (XBSHORT order = 1; order <= XBSHORT(c.BaseTags.size()); ++order) {
+            E.xb_SetOrder(order);
+            std::set<int> walked;
+            for (E.xb_GoTop(); !E.xb_Eof() && walked.size() <= std::size_t(Records + 1); E.xb_Skip(1))
+                walked.insert(E.xb_RecNo());
+            EXPECT_EQ(walked.size(), std::size_t(Records + 1)) << E.xb_TagName(order);
+        }
+        E.xb_Close();
+    }
+}
+
 }  // namespace

@@ -146,9 +146,10 @@ private:
     static void CreateTableFile(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     // One table of a client, by the schema: the file, then CLIENT's record or the tags.
     void CreateClientTable(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
-    // Builds the schema's tags anew in the table's structural index; the old index
-    // file is kept aside until the new one is complete and comes back when the
-    // rebuild fails. False on any failure.
+    // Builds the schema's tags anew in the table's structural index, made anew
+    // (over a damaged one too), as one group of writes: a stop, a power cut or
+    // a failure at any point leaves the old index, and the group's end the new
+    // one whole. False on any failure.
     static bool RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     bool IsClientOpen(const String& Dir) const;
 

@@ -135,36 +135,39 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
 
 bool TDClientDataBase::RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema)
 {
-    const String cdx = FileOf(Dir, Schema, ".CDX");
-    // The old index stays aside until the new one is complete.
-    const String oldIndex = ResolvePath(cdx);
-    const String aside = oldIndex + ".OLD";
-    const bool hadIndex = FileExists(oldIndex);
-    if (hadIndex && !RenameFile(oldIndex, aside))
-        return false;
+    Aim(Table, Dir, Schema.Name, true);
     try {
-        Aim(Table, Dir, Schema.Name, true);
-        // Records the engine finds damaged (a write a full disk cut short in an
-        // older build) go first: reindexed without its index, the table keeps
-        // only its records.
-        Table->SetOpenDamaged(true);
-        Table->Open();
-        Table->SetOpenDamaged(false);
-        Table->Reindex();
-        Table->Close();
-        BuildTags(Table, Schema);
+        Table->OpenToRebuildIndex();
     } catch (const Exception&) {
-        Table->SetOpenDamaged(false);
-        Table->Close();
-        if (FileExists(cdx))
-            DeleteFile(ResolvePath(cdx));
-        if (hadIndex)
-            RenameFile(aside, oldIndex);
         return false;
     }
-    if (hadIndex)
+    bool built = false;
+    try {
+        TDaroruWriteGroup group(Table);
+        try {
+            Table->StartIndexAnew();
+            for (const char* tag : Schema.Tags)
+                Table->IndexTag("", tag, tag, 0, false, "");
+            group.Done();
+        } catch (...) {
+            group.Abandon();
+            throw;
+        }
+        // Records the engine found damaged (a write a full disk cut short in an
+        // older build) go next, in a change of their own that keeps every other
+        // record and builds the tags again over them.
+        if (Table->RecordsDamagedAtOpen())
+            Table->Reindex();
+        built = true;
+    } catch (const Exception&) {
+    }
+    Table->Close();
+    // The index an earlier build of the program set aside while it rebuilt one
+    // is of no use once the index is whole.
+    const String aside = ResolvePath(FileOf(Dir, Schema, ".CDX")) + ".OLD";
+    if (built && FileExists(aside))
         DeleteFile(aside);
-    return true;
+    return built;
 }
 
 bool TDClientDataBase::ReindexClient(const String& ID)

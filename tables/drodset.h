@@ -170,6 +170,8 @@ public:
     // A group of writes (see TDaroruWriteGroup).
     void BeginWriteGroup();
     void EndWriteGroup();
+    // Gives the group up: the table is again as before it.
+    void AbandonWriteGroup();
     void MemDealloc(void* Pointer);
     int OpenMode();
     bool IsEncrypted(int Code);
@@ -206,9 +208,18 @@ public:
     void IndexClose();
     void CloseIndexes();
     void Reindex();
-    // An exclusive open that keeps a table whose records the engine found
-    // damaged (and names in its error) open, for a reindex that mends them.
-    void SetOpenDamaged(bool Value) { FOpenDamaged = Value; }
+    // Opens the table to build its structural index again: a structural
+    // index the engine finds damaged does not keep it shut, as it does any
+    // other open, nor do records the engine finds damaged (which Reindex then
+    // mends: see RecordsDamagedAtOpen). Exclusive is set as for the open.
+    void OpenToRebuildIndex();
+    // The last OpenToRebuildIndex found records the engine names as damaged.
+    bool RecordsDamagedAtOpen() const { return FRecordsDamagedAtOpen; }
+    // Inside a group of writes on a table opened exclusively: the structural
+    // index is made anew without tags (over a damaged one too), for the
+    // group's IndexTag calls to build them; the group ends with the new index
+    // whole, and one given up leaves the old index.
+    void StartIndexAnew();
     int IndexTag(const String& File, const String& Tag, const String& Expression, SmallInt Option,
                  bool Descending, const String& Condition);
     int Index(const String& File, const String& Expression, SmallInt Option, bool Descending,
@@ -600,6 +611,8 @@ private:
     String FDatabaseName;
     String FTableName;
     WordBool FExclusive = WordFalse;
+    // The open under way is OpenToRebuildIndex's.
+    bool FOpeningToRebuildIndex = false;
     WordBool FReadOnly = WordFalse;
     TDaroruTableType FTableType = ttSXFOX;
     TEOFAction FEOFAction = eaMoveLast;
@@ -648,7 +661,7 @@ private:
     int FErrorLevel = 1;
     WordBool FCentury = WordTrue;
     int FErrorFunc = -1;
-    bool FOpenDamaged = false;
+    bool FRecordsDamagedAtOpen = false;
 
     std::uint32_t FCurrentRecNo = 0;
     std::uint32_t FSavedRecNo = 0;
@@ -669,6 +682,8 @@ public:
     TDaroruWriteGroup& operator=(const TDaroruWriteGroup&) = delete;
     // Writes the group out; fails as a commit would.
     void Done();
+    // Gives the group up instead: the table is again as before it.
+    void Abandon();
 
 private:
     TDaroruTable* FTable;

@@ -40,10 +40,24 @@ void TDaroruTable::EndWriteGroup()
         CheckWrite(cs_SysProp(XBE_PROP_END_GROUP, 0) != 0, "write the group of writes");
 }
 
+void TDaroruTable::AbandonWriteGroup()
+{
+    if (!FCachedUpdates && Select()) {
+        CheckWrite(cs_SysProp(XBE_PROP_ABANDON_GROUP, 0) != 0, "give up the group of writes");
+        Resync({});
+    }
+}
+
 void TDaroruWriteGroup::Done()
 {
     FDone = true;
     FTable->EndWriteGroup();
+}
+
+void TDaroruWriteGroup::Abandon()
+{
+    FDone = true;
+    FTable->AbandonWriteGroup();
 }
 
 TDaroruWriteGroup::~TDaroruWriteGroup()

@@ -112,6 +112,28 @@ void TDaroruTable::Reindex()
     Resync({});
 }
 
+void TDaroruTable::OpenToRebuildIndex()
+{
+    FOpeningToRebuildIndex = true;
+    try {
+        Open();
+    } catch (...) {
+        FOpeningToRebuildIndex = false;
+        throw;
+    }
+    FOpeningToRebuildIndex = false;
+}
+
+void TDaroruTable::StartIndexAnew()
+{
+    CheckOpen();
+    Select();
+    CheckWrite(cs_SysProp(XBE_PROP_NEW_INDEX, 0) != 0, "make the index anew");
+    FIndexName.clear();
+    RefreshIndexes();
+    Resync({});
+}
+
 bool TDaroruTable::IndexFlip()
 {
     CheckOpen();

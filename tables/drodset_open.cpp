@@ -154,8 +154,12 @@ void TDaroruTable::OpenTable()
         // stays shut until the index is rebuilt (or free again). So does a
         // table whose damage the engine found and could not put right (a
         // record count the file does not hold, a change it could not roll back).
-        if (FWorkArea > 0 && (engineCode == XBE_E_CORRUPT_INDEX || engineCode == XBE_E_IN_USE ||
-                              (engineCode == XBE_E_CORRUPT_DATA && !(FOpenDamaged && FExclusive)))) {
+        // An open to build the index again keeps the table over a damaged index,
+        // and, exclusive, over damaged records for the reindex that mends them.
+        FRecordsDamagedAtOpen = FOpeningToRebuildIndex && engineCode == XBE_E_CORRUPT_DATA && FExclusive;
+        if (FWorkArea > 0 &&
+            ((engineCode == XBE_E_CORRUPT_INDEX && !FOpeningToRebuildIndex) || engineCode == XBE_E_IN_USE ||
+             (engineCode == XBE_E_CORRUPT_DATA && !FRecordsDamagedAtOpen))) {
             cs_Select(FWorkArea);
             cs_Close();
             FWorkArea = 0;

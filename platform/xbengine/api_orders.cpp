@@ -112,15 +112,11 @@ XBSHORT xb_IndexTag(const char* path, const char* tag, const char* keyExpr, XBSH
                     XBSHORT descending, const char* forExpr)
 {
     return Guarded<XBSHORT>(0, [&] {
+        // One change: in a durable table the tag is on the disk when the call returns.
         Table& table = Current();
-        TableOrders& orders = table.Orders();
-        orders.CreateTag(ArgText(path), ArgText(tag), ArgText(keyExpr), option, descending != 0,
-                         ArgText(forExpr));
-        // A tag made in a durable table is on the disk when the call returns:
-        // the program's reindex removes the old index after it.
-        if (table.ChangeJournal().Durable())
-            table.Commit();
-        return XBSHORT(orders.Current());
+        table.CreateTag(ArgText(path), ArgText(tag), ArgText(keyExpr), option, descending != 0,
+                        ArgText(forExpr));
+        return XBSHORT(table.Orders().Current());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/xbengine/journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -18,13 +19,15 @@
 
 // A journal that holds a change starts with Magic and an 8-byte mark of the
 // change; each entry then has a 20-byte head: its kind
-// ('F' a file and its length before the change, 'P' old bytes of a file),
+// ('F' a file and its length before the change, 'P' old bytes of a file,
+// 'N' a file the change made, which a rollback removes),
 // the file's number, the kind of its checksum, a zero byte, the size of what
 // follows the head, a value (the length for 'F', the offset of the bytes for
 // 'P') and a checksum of the mark, the head's first 16 bytes and what
 // follows. The checksum is a CRC-32C (kind 1) or, in journals of older
 // builds, a byte-wise FNV-1a hash (kind 0); any other kind is damage. What follows is
-// the file's name (beside the table: its name alone) or the old bytes. An
+// the file's name (beside the table: its name alone) or the old bytes. Builds
+// before 'N' stop reading at one, as at an entry cut short. An
 // entry cut short or failing its checksum ends the journal: it was being
 // written when the process stopped, and nothing it would protect had been
 // written yet; entries of earlier changes further on fail on their mark.
@@ -182,6 +185,10 @@ void Journal::RollBack()
     };
     std::map<std::uint8_t, Target> targets;
     std::vector<Page> pages;
+    std::vector<String> created;
+    auto fullPath = [&](const String& name) {
+        return name.find('/') == String::npos ? FDirectory + name : name;
+    };
     std::size_t at = StartSize;
     while (journal.size() - at >= HeadSize) {
         const char* head = journal.data() + at;
@@ -197,8 +204,7 @@ void Journal::RollBack()
             target.Length = value;
             target.File = std::make_unique<TableFile>();
             try {
-                target.File->Open(
-                        target.Name.find('/') == String::npos ? FDirectory + target.Name : target.Name, true);
+                target.File->Open(fullPath(target.Name), true);
             } catch (const EEngineError& error) {
                 if (error.Code() != XBE_E_NOT_FOUND)
                     CannotRollBack(FPath, error.Message());
@@ -209,6 +215,8 @@ void Journal::RollBack()
             if (found == targets.end() || value < 0 || value + Int64(payload) > found->second.Length)
                 CannotRollBack(FPath, "an entry does not fit its file");
             pages.push_back({number, value, bytes, payload});
+        } else if (head[0] == 'N') {
+            created.emplace_back(bytes, payload);
         } else {
             break;
         }
@@ -220,9 +228,11 @@ void Journal::RollBack()
         if (TableFile* file = targets[page.Number].File.get())
             file->WriteAt(page.Offset, page.Bytes, page.Size);
     for (auto& [number, target] : targets) {
-        if (!target.File)
-            missing += (missing.empty() ? "" : ", ") + target.Name;
-        else if (target.File->Size() > target.Length)
+        // A file the change made may be gone already: it goes anyway.
+        if (!target.File) {
+            if (std::find(created.begin(), created.end(), target.Name) == created.end())
+                missing += (missing.empty() ? "" : ", ") + target.Name;
+        } else if (target.File->Size() > target.Length)
             target.File->Truncate(target.Length);
     }
     // What was put back is on the disk before the journal lets it go, in
@@ -231,6 +241,16 @@ void Journal::RollBack()
     for (auto& [number, target] : targets)
         if (target.File)
             target.File->Sync();
+    // The files the change made go, and their directories say so on the disk.
+    for (const String& name : created) {
+        const String path = fullPath(name);
+        if (::unlink(path.c_str()) == 0) {
+            TableFile::LogRemoval(path);
+            SyncDirectory(DirectoryOf(path));
+        } else if (errno != ENOENT) {
+            CannotRollBack(FPath, "the file " + path + " it made cannot be removed");
+        }
+    }
     Clear();
     if (!FDurable)
         Sync();
@@ -271,6 +291,7 @@ bool Journal::Begin()
     FEntriesUnsynced = false;
     FDeferredWrites = 0;
     FEnd = 0;
+    FCreatedIn.clear();
     FMark.assign(MarkSize, '\0');
     PutLE(FMark.data(), NewMark(), MarkSize);
     if (!Pending())
@@ -320,6 +341,7 @@ void Journal::Finish()
         FDeferring.clear();
         FDeferredWrites = 0;
         FEnd = 0;
+        FCreatedIn.clear();
         throw;
     }
     FDepth = 0;
@@ -329,16 +351,44 @@ void Journal::Finish()
         return;
     // The change is on the disk before the journal lets it go; a file that
     // cannot be synced leaves the journal full, for the next change to roll back.
-    if (FDurable)
+    if (FDurable) {
         for (auto& [file, state] : written)
             if (file->IsOpen())
                 file->Sync();
+        for (const String& directory : FCreatedIn)
+            SyncDirectory(directory);
+    }
+    FCreatedIn.clear();
     FEnd = 0;
     try {
         Clear();
     } catch (const Exception& error) {
         Errors().Record(XBE_E_IO, "A finished change is still in the journal: " + error.Message());
     }
+}
+
+void Journal::Abandon()
+{
+    if (FDepth == 0)
+        return;
+    FDepth = 0;
+    for (TableFile* file : FDeferring)
+        file->DropDeferred();
+    FDeferring.clear();
+    FDeferredWrites = 0;
+    FFiles.clear();
+    FCreatedIn.clear();
+    // Bytes reached the files only after the journal's file held what they
+    // replaced; with none written there, no file was touched.
+    if (FEnd == 0) {
+        FEntries.clear();
+        return;
+    }
+    // The entries still kept protect bytes never written: rolled back all the same.
+    WriteEntries();
+    FEnd = 0;
+    FEntriesUnsynced = false;
+    RollBack();
 }
 
 void Journal::End() noexcept
@@ -361,6 +411,18 @@ void Journal::Deferred(TableFile& file)
         if (held > DeferLimit)
             Flush();
     }
+}
+
+void Journal::Creating(const String& path)
+{
+    if (FDepth == 0)
+        return;
+    const String directory = DirectoryOf(path);
+    const String name = directory == FDirectory ? path.substr(FDirectory.size()) : path;
+    AddEntry('N', 0, 0, name.data(), name.size());
+    Flush();
+    if (std::find(FCreatedIn.begin(), FCreatedIn.end(), directory) == FCreatedIn.end())
+        FCreatedIn.push_back(directory);
 }
 
 void Journal::WriteEntries()

@@ -37,6 +37,11 @@
 // Without it (scratch tables) nothing is synced before a commit or the
 // close, and a power cut may leave a change half-written.
 //
+// A file a change makes (an index built for a table that had none) is named
+// in the journal, synced, before it is made, and a rollback removes it; the
+// change's end syncs its directory before the journal is marked empty, so a
+// power cut leaves the file with the change whole or leaves neither.
+//
 // Each entry of the journal carries a checksum, so that one cut short by a
 // stop ends the journal instead of being written back. Entries are checked
 // with CRC-32C; a journal left by an older build, whose entries name the
@@ -88,6 +93,11 @@ public:
     bool Settle();
     void Finish();
     void End() noexcept;
+    // Gives the outermost change up: nothing it still holds is written, and
+    // what it wrote already is rolled back now, as the next open would. A
+    // failure leaves the journal full for the next change to roll back.
+    void Abandon();
+    int Depth() const { return FDepth; }
     bool Active() const { return FDepth > 0; }
 
     // Keeps the old bytes of [offset, offset + length) of file before the
@@ -102,6 +112,10 @@ public:
     bool Holds(TableFile& file, Int64 offset, Int64 length) const;
     // file holds deferred writes of the change under way.
     void Deferred(TableFile& file);
+    // The change under way is about to make the file at path, which does not
+    // exist: the journal names it, on the disk (synced when durable), before
+    // it is made, so that a rollback removes it. Nothing outside a change.
+    void Creating(const String& path);
     // Writes the entries kept so far (synced when durable), then the files'
     // deferred writes.
     void Flush();
@@ -161,4 +175,7 @@ private:
     bool FDurable = true;
     // The journal file was made by this open and its directory not synced yet.
     bool FDirectoryOwed = false;
+    // The directories of the files the change under way made, synced before
+    // the change is marked done.
+    std::vector<String> FCreatedIn;
 };

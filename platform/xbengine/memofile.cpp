@@ -4,6 +4,7 @@
 
 #include "platform/rtl/sharelocks.h"
 #include "platform/xbengine/engineerror.h"
+#include "platform/xbengine/errorstate.h"
 #include "platform/xbengine/lockmanager.h"
 #include "platform/xbengine/xbe50.h"
 
@@ -43,6 +44,12 @@ void PutLE32(Byte* p, std::uint32_t v)
                        "Bad memo reference " + std::to_string(block) + " in " + path + ": " + what);
 }
 
+String BlockSizeDamage(const String& path, int blockSize)
+{
+    return "The memo file's block size " + std::to_string(blockSize) +
+           " is damaged: no memo is written in blocks of fewer than 33 bytes: " + path;
+}
+
 }  // namespace
 
 void MemoFile::Open(const String& path, MemoKind kind, bool writable, bool lengthPrefixed)
@@ -54,6 +61,8 @@ void MemoFile::Open(const String& path, MemoKind kind, bool writable, bool lengt
     FFile.ReadSome(0, header, sizeof header);
     if (kind == MemoKind::Fpt) {
         FBlockSize = (header[6] << 8) | header[7];
+        if (!WrittenFptBlockSize(FBlockSize))
+            Errors().Warn(XBE_E_CORRUPT_DATA, BlockSizeDamage(path, FBlockSize));
     } else {
         int declared = header[20] | (header[21] << 8);
         FBlockSize = (lengthPrefixed && declared > 0) ? declared : DbtBlockSize;
@@ -87,8 +96,8 @@ String MemoFile::Read(std::uint32_t block) const
 {
     if (block == 0)
         return String();
-    if (FBlockSize <= 0)
-        Corrupt(FFile.Path(), block, "the memo file has no block size");
+    if (FKind == MemoKind::Fpt ? !WrittenFptBlockSize(FBlockSize) : FBlockSize <= 0)
+        Corrupt(FFile.Path(), block, BlockSizeDamage(FFile.Path(), FBlockSize));
     Int64 size = FFile.Size();
     Int64 offset = Int64(block) * FBlockSize;
     if (offset < (FKind == MemoKind::Fpt ? HeaderSize : FBlockSize) || offset >= size)
@@ -98,6 +107,9 @@ String MemoFile::Read(std::uint32_t block) const
         Byte head[FptBlockHeader];
         if (FFile.ReadSome(offset, head, sizeof head) != sizeof head)
             Corrupt(FFile.Path(), block, "truncated block header");
+        // A block begins with its type: picture (0), text (1) or object (2).
+        if (ReadBE32(head) > 2)
+            Corrupt(FFile.Path(), block, "no memo begins there");
         Int64 length = ReadBE32(head + 4);
         if (offset + FptBlockHeader + length > size)
             Corrupt(FFile.Path(), block, "the length runs past the end of the file");
@@ -138,8 +150,8 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const String& data, bool t
 {
     if (data.empty())
         return 0;
-    if (FBlockSize <= 0)
-        throw EEngineError(XBE_E_CORRUPT_DATA, "The memo file has no block size: " + FFile.Path());
+    if (FKind == MemoKind::Fpt ? !WrittenFptBlockSize(FBlockSize) : FBlockSize <= 0)
+        throw EEngineError(XBE_E_CORRUPT_DATA, BlockSizeDamage(FFile.Path(), FBlockSize));
     String image;
     if (FKind == MemoKind::Fpt) {
         image.assign(FptBlockHeader, '\0');

@@ -9,7 +9,7 @@ Settings& EngineSettings()
 int Settings::MemoBlockBytes() const
 {
     if (MemoBlockSize == 0)
-        return 1;
+        return Settings().MemoBlockSize;
     if (MemoBlockSize <= 32)
         return MemoBlockSize * 512;
     return MemoBlockSize;

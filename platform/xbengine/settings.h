@@ -30,7 +30,9 @@ struct Settings {
     std::size_t RecordCacheBytes() const { return CacheBytes / 3 * 2; }
     std::size_t IndexCacheBytes() const { return CacheBytes / 3; }
 
-    // The memo block size in bytes that MemoBlockSize stands for.
+    // The memo block size in bytes that MemoBlockSize stands for: 1 to 32
+    // count half-kilobytes, a larger value bytes, and 0 (no size) the
+    // default; every size is larger than 32 bytes (see MemoFile).
     int MemoBlockBytes() const;
 };
 

@@ -295,6 +295,56 @@ void Table::ForgetFailedChange() noexcept
     }
 }
 
+void Table::Change::Abandon()
+{
+    FDone = true;
+    if (FJournalled)
+        FTable.FJournal.Abandon();
+}
+
+void Table::TagChange(const std::function<void()>& build)
+{
+    RequireWritable();
+    EndOpenAppend();
+    Change change(*this);
+    try {
+        build();
+    } catch (...) {
+        if (FGroup) {
+            FGroupFailed = true;
+            throw;
+        }
+        try {
+            change.Abandon();
+            ReopenIndexes();
+        } catch (const Exception& error) {
+            // The journal still holds the change: the next one rolls it back.
+            Errors().Record(XBE_E_IO, "A failed index build was not rolled back: " + error.Message());
+        }
+        throw;
+    }
+    change.Done();
+}
+
+void Table::ReopenIndexes()
+{
+    std::vector<String> others = FOrders->OtherFiles();
+    FOrders->DropPending();
+    FOrders.reset();
+    // The header's mark of a structural index may have been put back too.
+    FFile.ReadAt(28, &FHeader.Flags, 1);
+    FOrders = std::make_unique<TableOrders>(*this, FContext);
+    FOrders->OpenStructural();
+    for (const String& path : others) {
+        try {
+            FOrders->Open(path);
+        } catch (const EEngineError&) {
+            // A file the rolled-back change made is gone with it.
+        }
+    }
+    ReloadAfterRollBack();
+}
+
 void Table::ReloadAfterRollBack()
 {
     InvalidateWindow();
@@ -957,11 +1007,21 @@ void Table::Reindex()
     }
     EndOpenAppend();
     ReadHeaderCount();
-    Change change(*this);
-    FOrders->Rebuild();
-    change.Done();
+    TagChange([this] { FOrders->Rebuild(); });
     FRecordsLost = false;
     GoTop();
+}
+
+void Table::CreateTag(const String& path, const String& name, const String& key, int option, bool descending,
+                      const String& forCondition)
+{
+    TagChange([&] { FOrders->CreateTag(path, name, key, option, descending, forCondition); });
+}
+
+void Table::StartIndexAnew()
+{
+    RequireExclusive("Making the index anew");
+    TagChange([this] { FOrders->StartStructuralAnew(); });
 }
 
 void Table::MarkStructuralIndex()
@@ -1021,12 +1081,36 @@ void Table::BeginGroup()
     EndOpenAppend();
     WriteWaitingAppend();
     FGroup = std::make_unique<Change>(*this);
+    FGroupFailed = false;
+}
+
+void Table::AbandonGroup()
+{
+    if (!FGroup)
+        return;
+    if (FAppendWaits) {
+        FAppendWaits = false;
+        --FRecCount;
+    }
+    // An append's open change is part of the group's, and goes with it.
+    FOpenAppend = 0;
+    FOrders->DropPending();
+    std::unique_ptr<Change> group = std::move(FGroup);
+    FGroupFailed = false;
+    group->Abandon();
+    ReopenIndexes();
 }
 
 void Table::EndGroup()
 {
     if (!FGroup)
         return;
+    if (FGroupFailed) {
+        AbandonGroup();
+        throw EEngineError(XBE_E_IO, "An index build in the group of writes failed: the group was given up, "
+                                     "and the table is as before it: " +
+                                             FPath);
+    }
     EndOpenAppend();
     WriteWaitingAppend();
     FOrders->FlushPending();

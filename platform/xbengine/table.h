@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,7 +85,16 @@ public:
     void SetDeleteMark(bool deleted);
     void Pack();
     void Zap();
+    // Builds a tag in an index file (the structural one for an empty path)
+    // from every record and makes it the active order; see TagChange.
+    void CreateTag(const String& path, const String& name, const String& key, int option, bool descending,
+                   const String& forCondition);
+    // Rebuilds every tag of the open index files from the records.
     void Reindex();
+    // Makes the structural index anew without tags (made when missing, a
+    // damaged one written over), for a group of writes that builds its tags
+    // again: the group ends with the new index whole, or leaves the old one.
+    void StartIndexAnew();
     // Records that the table has a structural index.
     void MarkStructuralIndex();
     // Any record's image as stored.
@@ -98,7 +108,11 @@ public:
     // and a power cut leaves it as before the group or after it. In a
     // shared open the group holds the journal lock: other opens' writes wait.
     void BeginGroup();
+    // A group in which a tag build failed is given up instead (see
+    // TagChange), and the call fails.
     void EndGroup();
+    // Gives the group up: the table is again as before it.
+    void AbandonGroup();
     bool InGroup() const { return FGroup != nullptr; }
     // Something was written through this open.
     bool Written() const { return FDateStamped || FOrders->Written(); }
@@ -164,6 +178,8 @@ private:
         // Writes the change out; a change dropped without it (by an
         // exception) is written as far as it went, its failures recorded.
         void Done();
+        // Gives the change up: what it wrote is rolled back now (outermost only).
+        void Abandon();
         Change(const Change&) = delete;
         Change& operator=(const Change&) = delete;
 
@@ -173,6 +189,21 @@ private:
         bool FJournalled;
         bool FDone = false;
     };
+    // Runs a build of tags as one change. A tag build writes the tag's pages
+    // (new ones past the file's old end, or the pages of the tree it
+    // replaces, whose old bytes the journal keeps) and then registers it, all
+    // waiting in the change until its end, when they go out (in parts for a
+    // large tag, each after the journal holds what it replaces) and are
+    // synced before the journal lets them go: a stop or a power cut at any
+    // write leaves the index as before the build or with the tag whole, and
+    // an index file the build makes is named in the journal first, so that
+    // a rollback removes it. A build that fails is not written as far as it
+    // went, which would leave a tag short: it is rolled back at once, and
+    // inside a group of writes the group is given up at its end.
+    void TagChange(const std::function<void()>& build);
+    // After a rollback of changes made through this open: the index files
+    // are opened again, as the rollback left them.
+    void ReopenIndexes();
     // Appends and record writes need the journal only to keep the index
     // files in step with the table. Without one open, a record write is one
     // write, and an append two: the record past the counted records (with
@@ -347,6 +378,8 @@ private:
     std::unique_ptr<TableOrders> FOrders;
     // The change of the group of writes under way, if any.
     std::unique_ptr<Change> FGroup;
+    // A tag build in the group failed: the group is given up at its end.
+    bool FGroupFailed = false;
     String FProbe;
 
     Integer FRecCount = 0;

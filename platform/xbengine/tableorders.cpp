@@ -218,7 +218,11 @@ TableOrders::IndexFile& TableOrders::OpenFile(const String& path, bool structura
     file->Path = path;
     file->Structural = structural;
     bool readOnly = FTable.Mode() == omReadOnly;
-    auto mode = create     ? IndexPageStore::Mode::Create
+    struct stat info;
+    bool made = create && ::stat(path.c_str(), &info) != 0;
+    if (made)
+        FTable.ChangeJournal().Creating(path);
+    auto mode = made       ? IndexPageStore::Mode::Create
                 : readOnly ? IndexPageStore::Mode::OpenReadOnly
                            : IndexPageStore::Mode::Open;
     auto store = std::make_unique<IndexPageStore>(path, mode, &FTable.ChangeJournal());
@@ -349,22 +353,9 @@ void TableOrders::CreateTag(const String& path, const String& name, const String
     if (conditional)
         CompileExpression(forCondition, FContext, true);
 
-    IndexFile* file = nullptr;
     bool structural = path.find_first_not_of(' ') == String::npos;
     String target = structural ? tablepaths::Sibling(FTable.Path(), ".CDX") : tablepaths::Resolve(path);
-    file = FindFile(target);
-    if (!file) {
-        struct stat info;
-        bool exists = ::stat(target.c_str(), &info) == 0;
-        try {
-            file = &OpenFile(target, structural, !exists);
-        } catch (const ECdxCorrupt&) {
-            // A damaged index is made anew.
-            file = &OpenFile(target, structural, true);
-        }
-    }
-    if (file->Structural)
-        FTable.MarkStructuralIndex();
+    IndexFile* file = OpenForBuild(target, structural);
 
     CdxTagDefinition definition;
     definition.Name = tagName;
@@ -400,6 +391,51 @@ void TableOrders::CreateTag(const String& path, const String& name, const String
             keys.DropLast();
     }
     tag->Build(keys);
+}
+
+TableOrders::IndexFile* TableOrders::OpenForBuild(const String& path, bool structural)
+{
+    IndexFile* file = FindFile(path);
+    if (!file) {
+        struct stat info;
+        bool exists = ::stat(path.c_str(), &info) == 0;
+        try {
+            file = &OpenFile(path, structural, !exists);
+        } catch (const ECdxCorrupt&) {
+            // A damaged index is made anew.
+            file = &OpenFile(path, structural, true);
+        }
+    }
+    if (file->Structural)
+        FTable.MarkStructuralIndex();
+    return file;
+}
+
+void TableOrders::StartStructuralAnew()
+{
+    FlushPending();
+    IndexFile* file = OpenForBuild(tablepaths::Sibling(FTable.Path(), ".CDX"), true);
+    {
+        Access access(*this, true);
+        file->Index->MakeEmpty();
+    }
+    FCurrent = 0;
+    Collect();
+}
+
+std::vector<String> TableOrders::OtherFiles() const
+{
+    std::vector<String> paths;
+    for (const auto& file : FFiles)
+        if (!file->Structural)
+            paths.push_back(file->Path);
+    return paths;
+}
+
+void TableOrders::DropPending()
+{
+    FPendingRecNo = 0;
+    FPendingImage.clear();
 }
 
 void TableOrders::Commit()

@@ -48,6 +48,13 @@ public:
     // Builds a tag from every record and makes it the active order.
     void CreateTag(const String& path, const String& name, const String& key, int option, bool descending,
                    const String& forCondition);
+    // Empties the structural index of every tag (making it when there is
+    // none, and anew over a damaged one) and marks the table as having it.
+    void StartStructuralAnew();
+    // The paths of the open index files other than the structural one.
+    std::vector<String> OtherFiles() const;
+    // Forgets the keys an appended record waits for: its change was given up.
+    void DropPending();
     // Closes all but the structural index, or the file of the active order
     // unless it is the structural one; no active order afterwards.
     void CloseOthers();
@@ -133,8 +140,14 @@ public:
     void ForgetCursor() { FCursor.reset(); }
 
 private:
+    // With create the file is made empty: one that exists is cut and
+    // written over in the change under way (which keeps its old bytes), one
+    // that does not is named in the change's journal before it is made.
     IndexFile& OpenFile(const String& path, bool structural, bool create);
     IndexFile* FindFile(const String& path) const;
+    // The index file a tag is built in: the open one, else opened, else made
+    // (anew over a damaged one).
+    IndexFile* OpenForBuild(const String& path, bool structural);
     IndexFile* StructuralFile() const;
     void Collect();
     void Fill(Order& order);

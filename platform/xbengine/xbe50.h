@@ -66,7 +66,12 @@ enum {
     /* the current table's writes from now on make one change, written and
        synced at the group's end */
     XBE_PROP_BEGIN_GROUP = 3010,
-    XBE_PROP_END_GROUP = 3011
+    XBE_PROP_END_GROUP = 3011,
+    /* the group's writes are given up: the table is as before the group */
+    XBE_PROP_ABANDON_GROUP = 3012,
+    /* the current table's structural index is made anew without tags (a
+       damaged one too), for a group of writes that builds its tags again */
+    XBE_PROP_NEW_INDEX = 3013
 };
 
 #ifdef __cplusplus

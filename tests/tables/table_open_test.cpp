@@ -134,6 +134,8 @@ TEST_F(TableTest, DamagedFilesAreRefusedWithTheReason)
             {"header cut short", "T.DBF", 10, false, TDaroruOpenFailure::Damaged, "header"},
             {"header of noise", "T.DBF", 4096, true, TDaroruOpenFailure::Damaged, "header"},
             {"index of noise", "T.CDX", 4096, true, TDaroruOpenFailure::IndexDamaged, "T.CDX"},
+            {"index cut inside its last page", "T.CDX", -100, false, TDaroruOpenFailure::IndexDamaged,
+             "cut short"},
             // The engine opens it with a warning; the count must not be taken on trust.
             {"the last record cut off", "T.DBF", -16, false, TDaroruOpenFailure::Damaged, "record count 2"},
     };

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "tests/support/peerprocess.h"
+#include "tests/support/powercut.h"
 #include "tests/xbengine/commandoutput.h"
 #include "tests/xbengine/enginetest.h"
 #include "tests/xbengine/indexdump.h"
@@ -154,25 +155,9 @@ protected:
     // Runs the peer with its arguments, stopped as Run is.
     bool RunPeer(const std::vector<std::string>& arguments, long stopAt)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (stopAt > 0)
-                setenv("XBE_STOP_AT_WRITE", std::to_string(stopAt).c_str(), 1);
-            std::vector<char*> argv {const_cast<char*>(XBE_PEER_PATH)};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(XBE_PEER_PATH, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "stopped at " << stopAt;
-            return true;
-        }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "stopped at " << stopAt;
-        return false;
+        std::vector<std::string> command {XBE_PEER_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return powercut::RunStopped(command, stopAt);
     }
 
     // Opens the table as the next user would and checks it whole; its rows.

@@ -365,4 +365,72 @@ TEST_F(DamagedTable, AnIndexOutOfStepIsReportedAndReindexingMendsIt)
     }
 }
 
+// An index cut short inside its last page: every open names the cut and
+// leaves the index closed, so no walk stops early and no write misses a tag;
+// building its tags again makes it anew.
+TEST_F(DamagedTable, AnIndexCutInsideItsLastPageIsNamedAtOpen)
+{
+    const std::size_t size = Pristine[2].size(), lastPage = size - 512;
+    for (std::size_t kept : {lastPage + 1, lastPage + 256, size - 1}) {
+        for (XBSHORT mode : {Shared, ReadOnly, Exclusive}) {
+            SCOPED_TRACE("kept " + std::to_string(kept) + " of " + std::to_string(size) + " bytes, mode " +
+                         std::to_string(mode));
+            Damage([&](Bytes&, Bytes&, Bytes& cdx) { cdx.resize(kept); });
+            ASSERT_GT(E.xb_Use((Dir + "T").c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+            EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_INDEX);
+            const char* text = E.xbx_LastErrorText();
+            EXPECT_TRUE(Mentions(text, Dir + "T.CDX") && Mentions(text, "cut short") &&
+                        Mentions(text, std::to_string(kept) + " bytes"))
+                    << text;
+            EXPECT_EQ(E.xb_SysProp(3000, 0), 0);
+            E.xb_Close();
+        }
+        // Its tags built again make it anew, over the cut file.
+        ASSERT_GT(E.xb_Use((Dir + "T").c_str(), "", Exclusive, 2), 0) << E.xbx_LastErrorText();
+        for (const std::string& tag : SampleTags())
+            ASSERT_GT(E.xb_IndexTag("", tag.c_str(), tag.c_str(), 0, 0, ""), 0) << E.xbx_LastErrorText();
+        E.xb_Close();
+        TableSnapshot after = After();
+        ExpectUntouched(after, {});
+        ExpectWholeWalks(after);
+    }
+}
+
+// A memo file whose block size field was damaged to a size no memo is
+// written with: every open names it, no memo reads as empty, and no memo
+// is written in blocks of that size.
+TEST_F(DamagedTable, AMemoBlockSizeNoMemoIsWrittenWithIsNamedAtOpen)
+{
+    for (int blockSize : {3, 8, 32}) {
+        Damage([&](Bytes&, Bytes& fpt, Bytes&) {
+            fpt[6] = 0;
+            fpt[7] = static_cast<unsigned char>(blockSize);
+        });
+        const Bytes damaged = ReadBytes(Dir + "T.FPT");
+        for (XBSHORT mode : {Shared, ReadOnly, Exclusive}) {
+            SCOPED_TRACE("block size " + std::to_string(blockSize) + ", mode " + std::to_string(mode));
+            ASSERT_GT(E.xb_Use((Dir + "T").c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+            EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
+            const char* text = E.xbx_LastErrorText();
+            EXPECT_TRUE(Mentions(text, Dir + "T.FPT") &&
+                        Mentions(text, "block size " + std::to_string(blockSize) + " is damaged"))
+                    << text;
+            for (int n = 1; n <= Records; ++n) {
+                E.xb_Go(n);
+                char* memo = E.xb_GetMemo("TEXT", 0);
+                EXPECT_STREQ(memo, "") << "record " << n;
+                EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA) << "record " << n;
+                E.xb_MemDealloc(memo);
+            }
+            if (mode != ReadOnly) {
+                E.xb_Go(1);
+                EXPECT_EQ(E.xb_Replace("TEXT", 3072, "a new memo"), 0);
+                EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
+            }
+            E.xb_Close();
+            EXPECT_EQ(ReadBytes(Dir + "T.FPT"), damaged);
+        }
+    }
+}
+
 }  // namespace

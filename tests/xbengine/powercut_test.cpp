@@ -1,10 +1,8 @@
 // Power cuts simulated from the engine's own writes: a run of appends, record
 // and memo rewrites, deletes (and commits) records every write, cut, sync,
 // creation and removal of its files (XBE_WRITE_LOG), and after each of its
-// events the files are rebuilt as a disk may have kept them at a power cut:
-//   per file: each file keeps a prefix of its writes since its last sync;
-//   per page: each 4 KiB page of a file holds one of its versions since the
-//             file's last sync, and the file one of its lengths since then.
+// events the files are rebuilt as a disk may have kept them at a power cut,
+// per file and per page (tests/support/powercut.h).
 // Each rebuilt table is opened as the program opens a client and checked in
 // full: the header's count against the file's size, every memo readable,
 // every tag walked in order and complete, and the records as after the last
@@ -16,94 +14,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <optional>
 #include <random>
-#include <sstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "tests/support/powercut.h"
 #include "tests/xbengine/enginetest.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-constexpr std::size_t DiskPage = 4096;
-
-struct Event {
-    char Kind = 0;  // W write, T cut, S sync, C creation, U removal
-    std::string File;
-    long long Offset = 0;  // of a write; the length of a cut
-    Bytes Data;
-};
-
-// The run's events, and after which of them each call of the work returned.
-struct Recording {
-    std::vector<Event> Events;
-    std::vector<std::size_t> Returned;  // events before the return
-    std::vector<bool> Committed;        // the call was a commit
-};
-
-Recording ReadRecording(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Recording recording;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        std::istringstream line(text.substr(at, end - at));
-        at = end + 1;
-        Event event;
-        line >> event.Kind;
-        if (event.Kind == 'M') {
-            std::string commit;
-            line >> commit;
-            recording.Returned.push_back(recording.Events.size());
-            recording.Committed.push_back(commit == "C");
-            continue;
-        }
-        std::string path;
-        line >> path >> event.Offset;
-        event.File = std::filesystem::path(path).filename();
-        if (event.Kind == 'W') {
-            std::size_t length = 0;
-            line >> length;
-            event.Data.assign(text.begin() + long(at), text.begin() + long(at + length));
-            at += length;
-        }
-        recording.Events.push_back(std::move(event));
-    }
-    return recording;
-}
-
-// A file as the events left it: nullopt while it does not exist.
-using FileState = std::optional<Bytes>;
-
-void Apply(const Event& event, FileState& file)
-{
-    switch (event.Kind) {
-    case 'C': file = Bytes(); break;
-    case 'U': file.reset(); break;
-    case 'T':
-        if (file)
-            file->resize(std::size_t(event.Offset));
-        break;
-    case 'W':
-        if (!file)
-            file = Bytes();
-        if (file->size() < event.Data.size() + std::size_t(event.Offset))
-            file->resize(event.Data.size() + std::size_t(event.Offset));
-        std::copy(event.Data.begin(), event.Data.end(), file->begin() + event.Offset);
-        break;
-    default: break;
-    }
-}
-
-enum class Model { PerFile, PerPage };
+using namespace powercut;
 
 struct Tag {
     const char* Name;
@@ -172,94 +90,19 @@ protected:
         std::filesystem::copy(Base, dir);
         std::string log = Dir + "writes.log";
         std::filesystem::remove(log);
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("XBE_WRITE_LOG", log.c_str(), 1);
-            std::string table = dir + "T.DBF", modeText = std::to_string(mode),
-                        records = std::to_string(Work()), commit = std::to_string(commitEvery),
-                        sync = durable ? "1" : "0";
-            execl(XBE_PEER_PATH, XBE_PEER_PATH, "work", table.c_str(), modeText.c_str(), records.c_str(),
-                  commit.c_str(), sync.c_str(), nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(RunStopped({XBE_PEER_PATH, "work", dir + "T.DBF", std::to_string(mode),
+                                std::to_string(Work()), std::to_string(commitEvery), durable ? "1" : "0"},
+                               0, log));
         return ReadRecording(log);
     }
 
-    std::map<std::string, FileState> BaseFiles() const
-    {
-        std::map<std::string, FileState> files;
-        for (const auto& entry : std::filesystem::directory_iterator(Base))
-            files[entry.path().filename()] = ReadBytes(entry.path());
-        return files;
-    }
-
-    // The files after the first `count` events, every write kept.
-    std::map<std::string, FileState> Replayed(const Recording& run, std::size_t count) const
-    {
-        std::map<std::string, FileState> files = BaseFiles();
-        for (std::size_t i = 0; i < count; ++i)
-            Apply(run.Events[i], files[run.Events[i].File]);
-        return files;
-    }
-
-    // The files a power cut after the first `count` events may leave.
-    std::map<std::string, FileState> Cut(const Recording& run, std::size_t count, Model model,
-                                         std::mt19937& random) const
-    {
-        std::map<std::string, FileState> files = BaseFiles();
-        // Each file's versions since its last sync: [0] the synced one.
-        std::map<std::string, std::vector<FileState>> versions;
-        for (auto& [name, state] : files)
-            versions[name] = {state};
-        for (std::size_t i = 0; i < count; ++i) {
-            const Event& event = run.Events[i];
-            std::vector<FileState>& chain = versions[event.File];
-            if (chain.empty())
-                chain.push_back(std::nullopt);
-            FileState next = chain.back();
-            Apply(event, next);
-            if (event.Kind == 'S')
-                chain = {next};
-            else
-                chain.push_back(next);
-        }
-        std::map<std::string, FileState> cut;
-        for (auto& [name, chain] : versions) {
-            auto pick = [&] {
-                return chain[std::uniform_int_distribution<std::size_t>(0, chain.size() - 1)(random)];
-            };
-            if (model == Model::PerFile) {
-                cut[name] = pick();
-                continue;
-            }
-            FileState sized = pick();
-            if (!sized) {
-                cut[name] = std::nullopt;
-                continue;
-            }
-            Bytes bytes(sized->size());
-            for (std::size_t page = 0; page < bytes.size(); page += DiskPage) {
-                FileState version = pick();
-                for (std::size_t i = page; i < std::min(bytes.size(), page + DiskPage); ++i)
-                    bytes[i] = version && i < version->size() ? (*version)[i] : 0;
-            }
-            cut[name] = bytes;
-        }
-        return cut;
-    }
+    Files BaseFiles() const { return ReadFiles(Base); }
 
     // Opens the files as the program opens a client and checks them in full.
-    Outcome Open(const std::map<std::string, FileState>& files, const std::string& name)
+    Outcome Open(const Files& files, const std::string& name)
     {
         std::string dir = Dir + name + "/";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
-        for (const auto& [file, bytes] : files)
-            if (bytes)
-                WriteBytes(dir + file, *bytes);
+        WriteFiles(files, dir);
         std::string table = dir + "T.DBF";
         Outcome outcome;
         XBSHORT area = E.xb_Use(table.c_str(), "", 0, 2);
@@ -326,7 +169,7 @@ protected:
         std::vector<std::vector<Row>> after;
         after.push_back(Open(BaseFiles(), "before").Rows);
         for (std::size_t returned : run.Returned) {
-            Outcome reference = Open(Replayed(run, returned), "reference");
+            Outcome reference = Open(Replayed(BaseFiles(), run, returned), "reference");
             EXPECT_EQ(reference.Kind, Outcome::Whole) << reference.Why;
             after.push_back(reference.Rows);
         }
@@ -342,7 +185,7 @@ protected:
             std::size_t lowest = calls == 0 || run.Committed[calls - 1] ? calls : calls - 1;
             for (Model model : {Model::PerFile, Model::PerPage}) {
                 ++tally.Cuts;
-                Outcome outcome = Open(Cut(run, count, model, random), "cut");
+                Outcome outcome = Open(Cut(BaseFiles(), run, count, model, random), "cut");
                 if (outcome.Kind == Outcome::Whole) {
                     bool known = false;
                     for (std::size_t state = lowest; state <= std::min(calls + 1, after.size() - 1); ++state)

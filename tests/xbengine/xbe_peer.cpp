@@ -22,6 +22,10 @@
 //   xbe_peer pack <table> <durable>
 //       opens the table exclusively, durable writes on (1) or off (0), packs
 //       it and exits 0
+//   xbe_peer reindex <table> <durable>
+//   xbe_peer tag <table> <durable> <name> <key>
+//       the same with a reindex, or with a tag of that name and key built in
+//       the structural index
 //   xbe_peer churn <table> <count>
 //       (shared) count times gives a record, each in turn, the fields
 //       ID "R<i>", NAME "N<i>" and NUM i in one locked record write; then
@@ -127,9 +131,14 @@ int main(int argc, char** argv)
         e.xb_Close();
         return 0;
     }
-    if (command == "pack") {
+    if (command == "pack" || command == "reindex" || (command == "tag" && argc == 6)) {
         e.xb_SysProp(1011, XBPROP(std::atoi(argv[3])));
-        if (e.xb_Use(argv[2], "", 2, 2) <= 0 || !e.xb_Pack())
+        if (e.xb_Use(argv[2], "", 2, 2) <= 0)
+            return 1;
+        bool done = command == "pack"      ? e.xb_Pack() != 0
+                    : command == "reindex" ? e.xb_Reindex() != 0
+                                           : e.xb_IndexTag("", argv[4], argv[5], 0, 0, "") > 0;
+        if (!done)
             return 1;
         e.xb_Close();
         return 0;

@@ -69,17 +69,25 @@ CdxIndexFile::CdxIndexFile(std::unique_ptr<CdxPageStore> store) : FStore(std::mo
 
 std::unique_ptr<CdxIndexFile> CdxIndexFile::Create(std::unique_ptr<CdxPageStore> store)
 {
-    store->SetLength(0);
     std::unique_ptr<CdxIndexFile> file(new CdxIndexFile(std::move(store)));
-    // The directory has no expressions: an empty key text and an empty FOR text.
-    PutHeader(file->FHeader, HeaderBytes, TagNameLength,
-              CdxOptionCompact | CdxOptionCompound | CdxOptionDirectory, false, 1, 1);
-    file->WriteHeaderPage();
-    Byte pool[CdxPageSize] = {};
-    file->WritePage(CdxPageSize, pool);
-    file->WriteEmptyRoot(HeaderBytes, TagNameLength, CdxFillByte(CdxKeyType::Character));
-    file->Load();
+    file->MakeEmpty();
     return file;
+}
+
+void CdxIndexFile::MakeEmpty()
+{
+    FStore->SetLength(0);
+    FCache.Clear();
+    ++FGeneration;
+    std::fill(std::begin(FHeader), std::end(FHeader), Byte(0));
+    // The directory has no expressions: an empty key text and an empty FOR text.
+    PutHeader(FHeader, HeaderBytes, TagNameLength, CdxOptionCompact | CdxOptionCompound | CdxOptionDirectory,
+              false, 1, 1);
+    WriteHeaderPage();
+    Byte pool[CdxPageSize] = {};
+    WritePage(CdxPageSize, pool);
+    WriteEmptyRoot(HeaderBytes, TagNameLength, CdxFillByte(CdxKeyType::Character));
+    Load();
 }
 
 std::unique_ptr<CdxIndexFile> CdxIndexFile::Open(std::unique_ptr<CdxPageStore> store)
@@ -91,7 +99,12 @@ std::unique_ptr<CdxIndexFile> CdxIndexFile::Open(std::unique_ptr<CdxPageStore> s
 
 void CdxIndexFile::Load()
 {
-    FEnd = (FStore->Length() + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
+    // Every write of the file is of whole pages: a file that ends inside a
+    // page was cut short, and the page's missing bytes would read as zeros.
+    if (FStore->Length() % CdxPageSize != 0)
+        throw ECdxCorrupt("Index file is cut short: its " + std::to_string(FStore->Length()) +
+                          " bytes end inside its last page");
+    FEnd = FStore->Length();
     if (FEnd > 0xFFFFFFFFull)
         throw ECdxCorrupt("Index file is larger than its offsets reach");
     FStore->ReadPage(0, FHeader);

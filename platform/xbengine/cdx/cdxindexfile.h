@@ -19,8 +19,12 @@ class CdxIndexFile {
 public:
     // An empty compound file over an empty (or cut) store.
     static std::unique_ptr<CdxIndexFile> Create(std::unique_ptr<CdxPageStore> store);
-    // Raises ECdxCorrupt when the directory or a tag header breaks the format.
+    // Raises ECdxCorrupt when the directory or a tag header breaks the format,
+    // or the file ends inside a page (cut short).
     static std::unique_ptr<CdxIndexFile> Open(std::unique_ptr<CdxPageStore> store);
+    // Cuts the file to nothing and makes it an empty compound file again,
+    // without tags; the tags it had are gone.
+    void MakeEmpty();
     CdxIndexFile(const CdxIndexFile&) = delete;
     CdxIndexFile& operator=(const CdxIndexFile&) = delete;
 

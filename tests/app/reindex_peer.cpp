@@ -1,0 +1,28 @@
+// The program's reindex of one client in a process of its own, for the crash
+// tests, which stop it before one of its writes or record them:
+//   reindex_peer <data directory, ending in "/"> <client ID>
+// Exits 0 when the reindex reports success, 1 when it does not.
+
+#include "app/clientdatabase.h"
+#include "app/user.h"
+#include "platform/rtl/fileops.h"
+#include "tables/droenv.h"
+#include "tables/xbe50.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    SetXbeLibraryDir(ProgramDir());
+    LoadDLL();
+    TUser user;
+    TDClientDataBase* module = Construct<TDClientDataBase>(nullptr);
+    // The program hides deleted records everywhere.
+    (new TDaroruEnv(module))->SetDeleted(WordTrue);
+    module->DataDir = argv[1];
+    module->ProgramDir = argv[1];
+    module->User = &user;
+    const bool done = module->ReindexClient(argv[2]);
+    module->Free();
+    return done ? 0 : 1;
+}

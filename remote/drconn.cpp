@@ -122,14 +122,6 @@ void TDaroruServerConnection::WriteFrame(const String& Code, const String& Paylo
     FTransport->Write(Header(Code, static_cast<Int64>(Payload.size())) + Payload);
 }
 
-int TDaroruServerConnection::AwaitReply(const String& Code)
-{
-    FAwaitedReply = Code;
-    const int length = FillReadStream(false);
-    FAwaitedReply.clear();
-    return length;
-}
-
 const char* TDaroruServerConnection::KeepText(const char* Code, const String& Reply)
 {
     String& kept = FTexts[Code];
@@ -155,7 +147,7 @@ const char* TDaroruServerConnection::ClientXmit(const String& Code, const String
         }
         FLastRequestFailed = false;
         if (WantReply) {
-            const int length = AwaitReply(Code);
+            const int length = FillReadStream(false);
             if (length > 0)
                 FillInBuff();
             else if (length < 0 || !Connected())
@@ -199,7 +191,7 @@ TStream* TDaroruServerConnection::ClientStreamReceive(const String& Code, const 
             ConnectionLost("DaroruConnection.ClientStreamReceive");
         }
         if (!FLastRequestFailed) {
-            const int length = AwaitReply(Code);
+            const int length = FillReadStream(false);
             if (length > 0)
                 result = &FReadStream;
             else if (length < 0 || !Connected())
@@ -218,7 +210,7 @@ TStream* TDaroruServerConnection::ClientStreamSendReceive(const String& Code)
     const int sent = ClientStreamSend(Code);
     if (Connected() && sent == size) {
         FReadStream.Clear();
-        if (AwaitReply(Code) > 0)
+        if (FillReadStream(false) > 0)
             result = &FReadStream;
     }
     SetTriggers(Connected());
@@ -261,11 +253,7 @@ int TDaroruServerConnection::FillReadStream(bool Poll)
                                                  Wire::ParseHex(progress.substr(8, 8)),
                                                  Wire::ParseHex(progress.substr(16, 8)));
             } else {
-                // A reply nobody waits for, or to another request: the stream
-                // no longer pairs replies with requests.
-                if (Poll || packet.Kind != FAwaitedReply)
-                    throw EDrVOZResponseError("Reply " + packet.Kind + " where " +
-                                              (Poll ? String("no reply") : FAwaitedReply) + " was awaited");
+                // Any other kind is the reply, whatever code the server gives it.
                 if (length > 0) {
                     FReadStream.SetSize(0);
                     FTransport->ReadToStream(FReadStream, length);

@@ -81,6 +81,9 @@ public:
     int ClientStreamSend(const String& Code);
     TStream* ClientStreamReceive(const String& Code, const String& Args);
     TStream* ClientStreamSendReceive(const String& Code);
+    // Reads the next reply into the read stream, handling the progress (0300),
+    // message (0301) and shutdown (0302) packets before it; a packet of any other
+    // kind is the reply. Polling reads one packet, and only when one is waiting.
     int FillReadStream(bool Poll);
     const char* FillInBuff();
     bool Ping();
@@ -247,8 +250,6 @@ protected:
 
 private:
     void WriteFrame(const String& Code, const String& Payload);
-    // Reads the reply to the request Code (packets before it handled), as FillReadStream.
-    int AwaitReply(const String& Code);
     String Header(const String& Code, Int64 Length) const;
     bool DatabaseTouch(const char* Name, const char* Code, const String& Directory, const String& FileName,
                        String& Reply);
@@ -271,7 +272,6 @@ private:
     SmallInt FFetchedArea = 0;
     XBLONG FFetchedRecNo = 0;
     Int64 FFetchedSerial = -1;
-    String FAwaitedReply;  // the code of the request whose reply is read; empty while polling
     // The last record fetch: its argument text, work area and record size; the
     // start of its reply (result and record number: where the walk stands);
     // the request serial after it; the fetches sent ahead whose replies are

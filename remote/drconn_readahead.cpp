@@ -67,7 +67,7 @@ bool C::FetchRecord(const String& Args, int RecordSize, bool Walks, String& Payl
         FAhead.Pending += count;
     }
     --FAhead.Pending;
-    const int length = AwaitReply("0591");
+    const int length = FillReadStream(false);
     if (length > 0)
         Payload = ReadPayload();
     // A walk never fetches the record it stands on: that record again is a
@@ -93,7 +93,7 @@ void C::SettleReadAhead()
     bool moved = false;
     while (FAhead.Pending > 0 && Connected()) {
         --FAhead.Pending;
-        moved = AwaitReply("0591") <= 0 || ReadPayload().compare(0, 9, FAhead.Position) != 0 || moved;
+        moved = FillReadStream(false) <= 0 || ReadPayload().compare(0, 9, FAhead.Position) != 0 || moved;
     }
     FAhead.Pending = 0;
     if (!moved || !Connected() || FAhead.Position.size() != 9)
@@ -110,5 +110,5 @@ void C::SettleReadAhead()
         ConnectionLost("DaroruConnection.ClientXmit");
         return;
     }
-    AwaitReply("0493");
+    FillReadStream(false);
 }

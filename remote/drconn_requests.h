@@ -6,6 +6,16 @@
 #include "remote/drconn.h"
 #include "remote/wire.h"
 
+// What a failed request answers: 0, False, and for a text the empty text (never a null
+// pointer, which a caller would read as text).
+template<class R> inline R FailedAnswer()
+{
+    if constexpr (std::is_same_v<R, const char*>)
+        return "";
+    else
+        return R {};
+}
+
 template<class R, class Encode, class Decode>
 inline R TDaroruServerConnection::Ask(const TRequestName& Name, const char* Code, Encode Args, Decode Reply)
 {
@@ -14,11 +24,11 @@ inline R TDaroruServerConnection::Ask(const TRequestName& Name, const char* Code
         args = Args();
     } catch (const EDaroruRequestError& e) {
         ClientError(Name.Silent ? "DaroruConnection." + Name.Message : Name.Command, e.Message());
-        return R {};
+        return FailedAnswer<R>();
     }
     const String reply = ClientXmit(Code, args, true);
     if (FLastRequestFailed)
-        return R {};
+        return FailedAnswer<R>();
     try {
         if constexpr (std::is_same_v<R, const char*>)
             return KeepText(Code, Reply(reply));
@@ -27,7 +37,7 @@ inline R TDaroruServerConnection::Ask(const TRequestName& Name, const char* Code
     } catch (const std::exception&) {
         if (!Name.Silent)
             ClientError(Name.Command, Name.Message);
-        return R {};
+        return FailedAnswer<R>();
     }
 }
 

@@ -104,6 +104,7 @@ TButton* dwCreateDialogButton(TWinControl* Owner, TdwDialogButtonKind Kind)
         static const TBitBtnKind kinds[] = {bkOK, bkCancel, bkHelp};
         bitButton->SetKind(kinds[Kind]);
         bitButton->SetLayout(blGlyphLeft);
+        bitButton->SetMargin(2);
         bitButton->SetNumGlyphs(2);
         bitButton->Font()->SetColor(clBtnText);
         bitButton->Font()->SetHeight(-11);

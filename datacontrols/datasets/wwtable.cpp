@@ -192,6 +192,21 @@ bool TdwTable::IsParadoxTable() const
                                        !name.empty() && name.back() == 'b');
 }
 
+void TdwTable::CheckTableKind() const
+{
+    if (IsParadoxTable())
+        throw EDatabaseError("Paradox tables are not supported: " + TDaroruTable::TableName());
+    if (FTableType == ttASCII)
+        throw EDatabaseError("ASCII tables are not supported: " + TDaroruTable::TableName());
+}
+
+String TdwTable::GetParadoxPictureMask(const String&) const
+{
+    if (IsParadoxTable() && !ComponentState().Contains(csLoading))
+        CheckTableKind();
+    return String();
+}
+
 void TdwTable::InternalOpen()
 {
     if (FQuery.Count() > 0) {
@@ -201,10 +216,7 @@ void TdwTable::InternalOpen()
             throw EDatabaseError("QBE queries are not supported");
         OpenSqlAnswer();
     }
-    if (IsParadoxTable())
-        throw EDatabaseError("Paradox tables are not supported: " + TDaroruTable::TableName());
-    if (FTableType == ttASCII)
-        throw EDatabaseError("ASCII tables are not supported: " + TDaroruTable::TableName());
+    CheckTableKind();
     if (!FIndexFieldNames.empty()) {
         const String found = FindIndexForFields(FIndexFieldNames);
         if (found == "?")
@@ -440,7 +452,7 @@ bool TdwTable::dwFindKey(const ConstArg& Values, int LastIndex)
         return false;
     }
     const TSearching searching(*this);
-    if (FSyncSQLByRange && AccessMethod() == amServer)
+    if (SyncsByRange())
         return FindKeyByRange(Values, LastIndex);
     if (FNarrowSearch && Scoped())
         CancelRange();

@@ -88,12 +88,18 @@ public:
     void SetTableType(TTableType Value) { FTableType = Value; }
     bool IsDBaseTable() const;
     bool IsParadoxTable() const;
+    // A Paradox table's own picture for the field, read from its validity checks; any
+    // other table has none and answers empty. Reading the checks opens the table, so
+    // asking a Paradox table raises the refusal its open gives (none is opened here).
+    String GetParadoxPictureMask(const String& FieldName) const;
 
     // On a table reached through the database server, dwFindKey narrows the table
     // with a range instead of seeking: from the key on, or to the key alone while the
     // table serves a lookup; an empty first value cancels the range.
     bool SyncSQLByRange() const { return FSyncSQLByRange; }
     void SetSyncSQLByRange(bool Value) { FSyncSQLByRange = Value; }
+    // SyncSQLByRange is on and the table is reached through the database server.
+    bool SyncsByRange() const { return FSyncSQLByRange && AccessMethod() == amServer; }
     // The incremental search narrows the table with a range, padded above with
     // NarrowSearchUpperChar.
     bool NarrowSearch() const { return FNarrowSearch; }
@@ -181,6 +187,8 @@ protected:
     bool GetCanModify() const override { return FAnswerDir.empty() && TDaroruTable::GetCanModify(); }
 
 private:
+    // Refuses the table kinds this build does not open: Paradox and ASCII tables.
+    void CheckTableKind() const;
     // Installs the filter text and the record filter on the open cursor; raises
     // "Fail to set filter" when the text cannot be installed.
     void PrepareCursor();

@@ -790,14 +790,13 @@ String TdwMonthCalendar::EnterYearPrompt() const
         range = " (>=" + IntToStr(minYear) + ")";
     else if (FMaxDate != 0)
         range = " (<=" + IntToStr(maxYear) + ")";
-    return "Enter New Year:" + dwIntl()->MonthCalendar().EnterYearPrompt + range;
+    return dwIntl()->MonthCalendar().EnterYearPrompt + range;
 }
 
 void TdwMonthCalendar::EditYearClick(TObject*)
 {
     const int year = MenuMonth() / MonthsInYear;
-    const String answer =
-            InputBox(dwIntl()->MonthCalendar().PopupYearLabel, EnterYearPrompt(), IntToStr(year));
+    const String answer = InputBox("Enter New Year:", EnterYearPrompt(), IntToStr(year));
     const int typed = StrToIntDef(Trim(answer), 0);
     // An answer that is no year within the limits changes nothing.
     if (typed == year)

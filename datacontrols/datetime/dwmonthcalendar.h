@@ -188,7 +188,8 @@ public:
     TCalendarPopupMenu* YearMenu();
     void BuildMonthMenu();
     void BuildYearMenu();
-    // The edit-year item's question: "Enter New Year:" and the allowed range.
+    // The edit-year item's input box, captioned "Enter New Year:", asks with the
+    // label's EnterYearPrompt followed by the allowed range.
     String EnterYearPrompt() const;
 
     void KeyDown(Word& Key, TShiftState Shift) override;

@@ -525,9 +525,19 @@ void TdwDBCustomComboBox::KeyPress(char& Key)
 
 void TdwDBCustomComboBox::WMCut()
 {
-    if (FShowMatchText && Style() == csDropDownList && !FAllowClearKey)
-        return;
-    TdwDBCustomCombo::WMCut();
+    if (!KeepsMatchText())
+        TdwDBCustomCombo::WMCut();
+}
+
+void TdwDBCustomComboBox::WMClear()
+{
+    if (!KeepsMatchText())
+        TdwDBCustomCombo::WMClear();
+}
+
+bool TdwDBCustomComboBox::KeepsMatchText() const
+{
+    return FShowMatchText && Style() == csDropDownList && !FAllowClearKey;
 }
 
 // ---------------------------------------------------------------- TdwDBComboBox

@@ -133,7 +133,9 @@ protected:
     String ValueToStore() override { return ValueForText(Text()); }
     // A mapped item's text may be longer than the value it stores.
     bool TextIsFieldValue() const override { return !FMapList; }
+    // Cut and the Delete command leave a matched text alone (below).
     void WMCut() override;
+    void WMClear() override;
     virtual void DoCloseUp(bool Accept) { (void)Accept; }
     virtual void DoDropDown()
     {
@@ -142,6 +144,9 @@ protected:
     }
 
 private:
+    // A drop-down list showing its matched text keeps it: no characters may be taken
+    // out of it unless AllowClearKey.
+    bool KeepsMatchText() const;
     friend class TdwPopupListbox;
     void FillList();
     // Shows Value: the text of its item (or itself) and that item's index.

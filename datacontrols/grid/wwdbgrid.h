@@ -123,6 +123,7 @@ protected:
     bool IsCustomControlCell(int DataCol, int DataRow) override;
     bool PaintCustomCell(TCanvas* Canvas, int DataCol, int DataRow, const TRect& R, bool Highlight) override;
     bool CanEditShow() override;
+    bool CellControlShowing() const override { return FCellControl && FCellControl->Visible(); }
     String CellText(TField* Field) const override;
     // A 10 x 10 check box in R.
     virtual void DrawCheckBox(TCanvas* Canvas, const TRect& R, bool Checked);

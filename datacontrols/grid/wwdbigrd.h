@@ -418,6 +418,8 @@ protected:
     {
         return false;
     }
+    // A control of the grid's own shows over a cell in place of the text editor.
+    virtual bool CellControlShowing() const { return false; }
     // Whether the text editor may show over the current cell; with dgAlwaysShowEditor
     // only while the grid or its editor has the focus.
     virtual bool CanEditShow();

@@ -89,8 +89,9 @@ void TdwCustomDBGrid::UpdateCellHint(int X, int Y)
     const int dataCol = col - FIndicatorCols;
     const int dataRow = row - FTitleRows;
     TField* field = GetFields(dataCol);
+    // No hint over the cell being edited, nor anywhere while a cell control shows.
     if (!field || dataRow < 0 || dataRow >= FDataLink.RecordCount() || !FDataLink.Active() ||
-        (EditorMode() && col == FCol && row == FRow))
+        (EditorMode() && col == FCol && row == FRow) || CellControlShowing())
         return;
     if (field->IsBlob() && field->DataType() != ftMemo)
         return;

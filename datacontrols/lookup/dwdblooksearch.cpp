@@ -9,6 +9,7 @@
 #include "datacontrols/common/dwlocate.h"
 #include "datacontrols/common/dwutils.h"
 #include "datacontrols/common/wwintl.h"
+#include "datacontrols/datasets/wwquery.h"
 #include "datacontrols/lookup/dwdblook.h"
 #include "datacontrols/lookup/dwlookuptable.h"
 #include "platform/db/dataset.h"
@@ -372,10 +373,23 @@ bool TdwDBCustomLookupCombo::LocateValue(const String& Value, const String& Fiel
         return dwLocateValue(table, field->FieldName(), value, CaseSensitive, PartialMatch);
     TdwHourGlass hourGlass;
     TLocateOptions options;
-    if (!CaseSensitive)
-        options.Include(loCaseInsensitive);
     if (PartialMatch)
         options.Include(loPartialKey);
+    if (auto* query = dynamic_cast<TdwQuery*>(table); query && query->CanModify()) {
+        // A result that may be edited is located only where it is ordered on the fields
+        // (the options following that order) and follows no data source of parameters;
+        // otherwise the library's own search finds the value.
+        if (!query->GetDataSource()) {
+            if (dwIsIndexForFields(query, FieldNames, false))
+                return query->Locate(FieldNames, Variant(value),
+                                     options + TLocateOptions {loCaseInsensitive});
+            if (dwIsIndexForFields(query, FieldNames, true))
+                return query->Locate(FieldNames, Variant(value), options);
+        }
+        return dwLocateValue(table, field->FieldName(), value, CaseSensitive, PartialMatch);
+    }
+    if (!CaseSensitive)
+        options.Include(loCaseInsensitive);
     return table->Locate(FieldNames, Variant(value), options);
 }
 

@@ -171,17 +171,25 @@ bool TdwCustomLookupDialog::Execute()
     }
     if (!CheckTables())
         return false;
+    auto* search = dynamic_cast<TdwTable*>(FSearchTable);
     if (FShadowSearchTable) {
-        // A search narrowed before would hide the shadow's record.
-        if (auto* search = dynamic_cast<TdwTable*>(FSearchTable); search && search->NarrowSearch())
+        // A search table that syncs by range starts from the shadow's key; one narrowed
+        // before would hide the shadow's record.
+        if (search && search->SyncsByRange())
+            search->ApplyRangeFromDataSet(FShadowSearchTable);
+        else if (search && search->NarrowSearch())
             search->dwCancelRange();
         SyncTables(FSearchTable, FShadowSearchTable);
     }
     // OK on an empty table picks nothing: the shadow stays where it was.
     if (!dwSetupLookupDlg(GuiScreen()->ActiveForm(), this, Settings(), FSearchTable))
         return false;
-    if (FShadowSearchTable)
-        SyncTables(FShadowSearchTable, FSearchTable);
+    if (!FShadowSearchTable)
+        return true;
+    if (auto* shadow = dynamic_cast<TdwTable*>(FShadowSearchTable);
+        shadow && search && shadow->SyncsByRange())
+        shadow->ApplyRangeFromDataSet(FSearchTable);
+    SyncTables(FShadowSearchTable, FSearchTable);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "datacontrols/common/wwintl.h"
 #include "datacontrols/datasets/dwlookuptables.h"
 #include "datacontrols/datasets/dwtableindex.h"
+#include "datacontrols/datasets/wwquery.h"
 #include "datacontrols/datasets/wwtable.h"
 #include "datacontrols/edits/dweditframe.h"
 #include "platform/db/dataset.h"
@@ -197,6 +198,20 @@ bool TdwIncrementalSearch::FindOnTable(TdwTable* Table, const String& Text) cons
     return dwFindNearestOnIndex(Table, Text, position);
 }
 
+bool TdwIncrementalSearch::FindOnQuery(TdwQuery* Query, TField* Field, const String& Text) const
+{
+    const String name = Field->FieldName();
+    const bool filtering = Query->OnFilter() && Query->OnFilterOptions().Contains(ofoEnabled);
+    if (!filtering) {
+        TdwHourGlass hourGlass;
+        if (dwIsIndexForFields(Query, name, false))
+            return Query->Locate(name, Variant(Text), {loCaseInsensitive, loPartialKey});
+        if (dwIsIndexForFields(Query, name, true))
+            return Query->Locate(name, Variant(Text), {loPartialKey});
+    }
+    return dwLocateValue(Query, name, Text, false, true);
+}
+
 void TdwIncrementalSearch::FindValue()
 {
     TDataSet* dataSet = FDataLink.DataSet();
@@ -212,10 +227,13 @@ void TdwIncrementalSearch::FindValue()
     bool found = false;
     if (table)
         found = FindOnTable(table, text);
-    else if (dwIsSearchableText(field, text))
-        found = dwIntl()->UseLocateMethodForSearch()
-                        ? LocateText(field, text)
-                        : dwLocateValue(dataSet, field->FieldName(), text, false, true);
+    else if (dwIsSearchableText(field, text)) {
+        auto* query = dynamic_cast<TdwQuery*>(dataSet);
+        if (!dwIntl()->UseLocateMethodForSearch())
+            found = dwLocateValue(dataSet, field->FieldName(), text, false, true);
+        else
+            found = query ? FindOnQuery(query, field, text) : LocateText(field, text);
+    }
     if (OnAfterSearch)
         OnAfterSearch(this, found);
     if (FShowMatchText && found) {

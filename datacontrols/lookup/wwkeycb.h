@@ -14,6 +14,7 @@ class TDataSource;
 class TField;
 class TTimer;
 class TdwIncrementalSearch;
+class TdwQuery;
 class TdwTable;
 
 using TdwAfterSearchEvent = std::function<void(TdwIncrementalSearch* Sender, bool MatchFound)>;
@@ -76,6 +77,10 @@ private:
     bool LocateText(TField* Field, const String& Text) const;
     // A library table searches its active index for the text.
     bool FindOnTable(TdwTable* Table, const String& Text) const;
+    // A library query is located only where its result is ordered on the field, and
+    // never while its record filter is in force; otherwise the library's own search
+    // finds the text (a current record that already matches stays).
+    bool FindOnQuery(TdwQuery* Query, TField* Field, const String& Text) const;
 
     TDataLink FDataLink;
     std::unique_ptr<TTimer> FTimer;

@@ -148,6 +148,27 @@ TEST_F(ServerTest, ReplyFailuresReportOnceUnderTheRequestsName)
                                             "[FieldType] FieldWidth", "[DaroruConnection.Locate] Locate"}));
 }
 
+// A text request that fails answers the empty text, never a null pointer: the
+// table layer reads what it gets as text.
+TEST_F(ServerTest, AFailedTextRequestAnswersTheEmptyText)
+{
+    const auto check = [this](const char* What, const char* Text) {
+        SCOPED_TRACE(What);
+        ASSERT_NE(Text, nullptr);
+        EXPECT_EQ(String(Text), "");
+    };
+    check("not connected", Connection->ap_Version());
+    EXPECT_EQ(Errors, std::vector<String> {"[DaroruConection.ClientXmit] Not connected"});
+    Connect();
+    Server->On("0491", [](TTestServer::TSession& S, const TTestServer::TFrame&) {
+        S.Close();
+        return true;
+    });
+    check("a lost connection", Connection->ap_GetString("NAME"));
+    check("after the loss", Connection->ap_IndexKey());
+    EXPECT_FALSE(Connection->Active());
+}
+
 TEST_F(ServerTest, FieldsThatWouldOverflowAreRefusedBeforeAnythingIsSent)
 {
     Connect();

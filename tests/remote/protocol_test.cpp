@@ -148,9 +148,6 @@ TEST_F(ServerTest, BrokenRepliesLoseTheConnectionWithoutReadingThem)
             {"a cut-off reply", Hex8(100) + "00000000"
                                             "0470"
                                             "only part of it"},
-            {"a reply to another request", Hex8(1) + "00000000"
-                                                     "0471"
-                                                     "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -279,19 +276,41 @@ TEST_F(ServerTest, AConnectionIdThatWouldNotFitItsFieldIsRefused)
     EXPECT_EQ(Connection->ConnectionID(), "0007");
 }
 
-TEST_F(ServerTest, ADoubledReplyIsRefusedInsteadOfAnsweringTheNextRequest)
+// The packet after a request that is no progress, message or shutdown notice is
+// its reply, whatever code the server puts on it.
+TEST_F(ServerTest, AReplyIsTakenWhateverItsKind)
+{
+    for (const char* kind : {"0470", "0000", "0471", "9999"}) {
+        SCOPED_TRACE(kind);
+        Connection = MakeConnection();
+        Connect();
+        Server->On("0470", [kind](TTestServer::TSession& S, const TTestServer::TFrame&) {
+            S.Send("0301", "Counting");
+            S.Send(kind, "12");
+            return true;
+        });
+        EXPECT_EQ(Connection->ap_RecCount(), 12);
+        EXPECT_TRUE(Connection->Active());
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+    }
+}
+
+// A reply that arrives while no request runs is read by the poll, so the next
+// request still gets its own.
+TEST_F(PollTest, AReplyWhileIdleIsReadByThePoll)
 {
     Connect();
-    Server->On("0470", [](TTestServer::TSession& S, const TTestServer::TFrame&) {
-        S.Send("0470", "12");
-        S.Send("0470", "12");
-        return true;
-    });
-    EXPECT_EQ(Connection->ap_RecCount(), 12);
+    Sync();
+    Server->Push("0470", "12");
+    for (int i = 0; i < 200 && Connection->ReadStream().Size() != 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Timers.Tick();
+    }
+    EXPECT_EQ(Connection->ReadStream().Size(), 2);
     Reply("0500", "5");
-    EXPECT_EQ(Connection->ap_RecNo(), 0);  // not the stale 12
-    EXPECT_FALSE(Connection->Active());
-    EXPECT_EQ(Errors, std::vector<String> {"[DaroruConnection.FillReadStream] Connection lost"});
+    EXPECT_EQ(Connection->ap_RecNo(), 5);
+    EXPECT_TRUE(Connection->Active());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(ServerTest, TextResultsOutliveLaterReplies)

@@ -147,6 +147,16 @@ void TBitBtn::SetLayout(TButtonLayout Value)
     GlyphChanged();
 }
 
+void TBitBtn::SetMargin(int Value)
+{
+    FMargin = std::max(-1, Value);
+    // The style keeps drawing the button; only the content moves to the margin.
+    static_cast<QPushButton*>(Widget())->setStyleSheet(
+            FMargin < 0
+                    ? QString()
+                    : QStringLiteral("QPushButton { text-align: left; padding-left: %1px; }").arg(FMargin));
+}
+
 void TBitBtn::EnabledChanged()
 {
     TButton::EnabledChanged();

@@ -70,6 +70,10 @@ public:
     void SetNumGlyphs(int Value);
     TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout Value);
+    // Pixels from the left edge to the glyph (or, without one, to the caption); -1
+    // centres them.
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
 
     void Click() override;
 
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<TBitmap> FGlyph;
     int FNumGlyphs = 1;
     TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
 };
 
 class TSpeedButton : public TGraphicControl {

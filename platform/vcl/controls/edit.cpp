@@ -328,7 +328,7 @@ void TEdit::Undo()
 
 bool TEdit::CanUndo() const { return LineEdit(this)->isUndoAvailable(); }
 
-void TEdit::ClearSelection()
+void TEdit::WMClear()
 {
     QLineEdit* edit = LineEdit(this);
     if (edit->isReadOnly() || !edit->hasSelectedText())

@@ -153,17 +153,18 @@ public:
     // Takes back the last change, as Ctrl+Z does.
     void Undo();
     bool CanUndo() const;
-    // Deletes the selection, as the Delete key does.
-    void ClearSelection();
+    // Deletes the selection, as the Delete key does (the edit's Delete command).
+    void ClearSelection() { WMClear(); }
     // Carries out an action that works on this edit (the edit actions when it is
     // focused); true when it did.
     virtual bool ExecuteAction(TBasicAction* Action);
     virtual bool UpdateAction(TBasicAction* Action);
 
 protected:
-    // What paste and cut do: the widget's own by default.
+    // What paste, cut and the Delete command do: the widget's own by default.
     virtual void WMPaste();
     virtual void WMCut();
+    virtual void WMClear();
     String GetText() const override;
     void SetTextValue(const String& Value) override;
     String PositionedText() const override { return IsMasked() ? EditText() : GetText(); }

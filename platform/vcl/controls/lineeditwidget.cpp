@@ -173,6 +173,10 @@ void TLineEditWidget::contextMenuEvent(QContextMenuEvent* Event)
             action->disconnect();
             connect(action, &QAction::triggered, this,
                     [control] { Guarded(control, [control] { control->CutToClipboard(); }); });
+        } else if (is(action, QLineEdit::tr("Delete"))) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this,
+                    [control] { Guarded(control, [control] { control->ClearSelection(); }); });
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,3 +1,5 @@
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "datacontrols/common/dwwindows.h"
@@ -5,6 +7,8 @@
 #include "platform/vcl/controls/buttons.h"
 #include "platform/vcl/dialogs/scripteddialogs.h"
 #include "platform/vcl/forms/forms.h"
+#include "tests/support/formtesting.h"
+#include "tests/support/screenshots.h"
 
 namespace {
 
@@ -182,6 +186,30 @@ TEST_F(dwIntlTest, DialogButtons)
     TButton* help = dwCreateDialogButton(&form, dbkHelp);
     EXPECT_EQ(help->Caption(), "Help");
     EXPECT_EQ(help->ModalResult(), 0);
+
+    // Shown, the bitmap button's caption stands 2 pixels in from its edge, where a
+    // centring one stands well inside.
+    EXPECT_EQ(static_cast<TBitBtn*>(ok)->Margin(), 2);
+    auto* centred = new TBitBtn(&form);
+    centred->SetParent(&form);
+    centred->SetCaption("&OK");
+    centred->SetBounds(100, 8, ok->Width(), ok->Height());
+    form.SetBounds(0, 0, 200, 60);
+    ok->SetBounds(8, 8, ok->Width(), ok->Height());
+    ok->Show();
+    ShowForm(&form);
+    const auto firstInk = [](TButton* Button) {
+        const QImage image = Button->Widget()->grab().toImage();
+        for (int x = 3; x < image.width() - 3; ++x)
+            for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+                if (qGray(image.pixel(x, y)) < 96)
+                    return x;
+        return -1;
+    };
+    KeepScreenshot(form.Widget()->grab(), "dialogbuttons.png");
+    EXPECT_GE(firstInk(ok), 3);
+    EXPECT_LE(firstInk(ok), 8);
+    EXPECT_GT(firstInk(centred), 20);
 
     EXPECT_EQ(dwScaleByPixelsPerInch(77, 96), 77);
     EXPECT_EQ(dwScaleByPixelsPerInch(77, 120), 96);

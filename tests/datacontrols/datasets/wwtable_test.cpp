@@ -639,6 +639,21 @@ TEST_F(WwTableTest, QbeTextsAndOtherTableKindsAreRefusedClearly)
     EXPECT_TRUE(T->Active());
 }
 
+// Only a Paradox table has pictures of its own; the tables opened here answer none,
+// open or closed, and a Paradox table's checks cannot be read without opening it.
+TEST_F(WwTableTest, OnlyAParadoxTableHasPicturesOfItsOwn)
+{
+    T->PictureMasks().Add("STATE\t??\tF\tT");
+    EXPECT_EQ(T->GetParadoxPictureMask("STATE"), "");
+    T->Close();
+    EXPECT_EQ(T->GetParadoxPictureMask("STATE"), "");
+    EXPECT_FALSE(T->Active());
+    T->SetTableType(ttParadox);
+    EXPECT_EQ(MessageOf([&] { T->GetParadoxPictureMask("STATE"); }),
+              "Paradox tables are not supported: PAYMENTS");
+    EXPECT_FALSE(T->Active());
+}
+
 TEST_F(WwTableTest, AMaskCheckedBeforeAPostNamesTheField)
 {
     T->PictureMasks().Add("STATE\t??\tF\tT");

@@ -3,7 +3,9 @@
 // calendar shows, and how it looks.
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -195,13 +197,13 @@ TEST_F(CalendarTest, MonthsAndYearsOutsideTheLimitsAreGreyed)
 
 TEST_F(CalendarTest, TheEditYearItemAsksWithinTheLimits)
 {
-    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter New Year:Enter Valid Year");
+    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter Valid Year");
     Cal->SetMaxDate(EncodeDate(2010, 12, 31));
-    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter New Year:Enter Valid Year (<=2010)");
+    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter Valid Year (<=2010)");
     Cal->SetMinDate(EncodeDate(2000, 1, 1));
-    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter New Year:Enter Valid Year (2000-2010)");
+    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter Valid Year (2000-2010)");
     Cal->SetMaxDate(0);
-    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter New Year:Enter Valid Year (>=2000)");
+    EXPECT_EQ(Cal->EnterYearPrompt(), "Enter Valid Year (>=2000)");
 
     Cal->SetMaxDate(EncodeDate(2010, 12, 31));
     Cal->SetDate(EncodeDate(2009, 6, 15));
@@ -213,9 +215,46 @@ TEST_F(CalendarTest, TheEditYearItemAsksWithinTheLimits)
     for (int k = 0; k < 3; ++k)
         Cal->YearMenu()->Items()->Items(0)->Click();
     ASSERT_EQ(Dialogs.InputPrompts.size(), 3u);
-    EXPECT_EQ(Dialogs.InputPrompts[0], "Enter New Year:Enter Valid Year (2000-2010)");
+    EXPECT_EQ(Dialogs.InputPrompts[0], "Enter Valid Year (2000-2010)");
     EXPECT_DOUBLE_EQ(std::trunc(Cal->Date()), EncodeDate(2003, 6, 15))
             << "a year beyond the limits or no year changes nothing";
+    EXPECT_EQ(Changes, 1);
+}
+
+// The desktop's input box, answered through its window: captioned "Enter New Year:",
+// it asks for a valid year within the limits.
+TEST_F(CalendarTest, TheEditYearBoxIsCaptionedAndAsksForAValidYear)
+{
+    Cal->SetMinDate(EncodeDate(2000, 1, 1));
+    Cal->SetMaxDate(EncodeDate(2010, 12, 31));
+    Cal->SetDate(EncodeDate(2009, 6, 15));
+    Cal->PopupYearOptions()->SetShowEditYear(true);
+    Cal->BuildYearMenu();
+    TDialogService* scripted = SetDialogService(nullptr);
+    QString caption;
+    QString prompt;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        prompt = box->labelText();
+        KeepScreenshot(box->grab(), "monthcalendar-edit-year.png");
+        QWindow* window = box->windowHandle();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : {'2', '0', '0', '3'})
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Return);
+        // Should the box still be up, it goes, so a failure cannot hang the run.
+        QTimer::singleShot(0, [box = QPointer<QInputDialog>(box)] {
+            if (box && box->isVisible())
+                box->reject();
+        });
+    });
+    Cal->YearMenu()->Items()->Items(0)->Click();
+    SetDialogService(scripted);
+    EXPECT_EQ(caption, QStringLiteral("Enter New Year:"));
+    EXPECT_EQ(prompt, QStringLiteral("Enter Valid Year (2000-2010)"));
+    EXPECT_DOUBLE_EQ(std::trunc(Cal->Date()), EncodeDate(2003, 6, 15));
     EXPECT_EQ(Changes, 1);
 }
 

@@ -153,6 +153,43 @@ TEST_F(ComboBoxTest, MapListShowsTheTextAndStoresTheValue)
     Combo->SetDataSource(nullptr);
 }
 
+// Typing into a browsed record whose field shows another text than it edits puts the
+// record into edit mode; the combo keeps showing the field's display text, and the key
+// goes where the caret was.
+TEST_F(ComboBoxTest, TypingIntoABrowsedRecordKeepsTheCaretWhereItWas)
+{
+    TMemDataSet data(nullptr, {{"CODE", ftString, 10}});
+    data.Open();
+    data.AddRows({{"AB"}, {"CD"}});
+    data.First();
+    data.FieldByName("CODE")->OnGetText = [](TField* Sender, String& Text, bool DisplayText) {
+        Text = Sender->AsString() + (DisplayText ? "." : "");
+    };
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    Combo->SetDataSource(&source);
+    Combo->SetDataField("CODE");
+    ASSERT_EQ(Combo->Text(), "AB.");
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Type("x");
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(Combo->Text(), "ABx.");
+    EXPECT_EQ(Combo->SelStart(), 3);
+    data.Cancel();
+
+    // The same with a selection: it is typed over.
+    data.Next();
+    ASSERT_EQ(Combo->Text(), "CD.");
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right, Qt::ShiftModifier);
+    Type("x");
+    EXPECT_EQ(Combo->Text(), "Cx.");
+    Combo->SetDataSource(nullptr);
+}
+
 TEST_F(ComboBoxTest, ValueForTheText)
 {
     SetItems({"Yes\tY", "No\tN", "Maybe"});
@@ -303,6 +340,12 @@ TEST_F(ComboBoxTest, ShowMatchTextCompletesTheTypedStart)
     EXPECT_EQ(Combo->SelLength(), 6);
     // A letter no item begins with is dropped.
     Type("z");
+    EXPECT_EQ(Combo->Text(), "Banana");
+    // Neither cut nor the Delete command takes characters out of the matched text.
+    Combo->SetSelStart(2);
+    Combo->SetSelLength(4);
+    Combo->CutToClipboard();
+    Combo->ClearSelection();
     EXPECT_EQ(Combo->Text(), "Banana");
     // With AllowClearKey, Delete over the whole text clears the value.
     Combo->SetAllowClearKey(true);

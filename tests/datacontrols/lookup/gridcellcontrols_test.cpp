@@ -160,6 +160,29 @@ TEST_F(GridCellControlsTest, TheComboShowsOverTheCurrentCellOnlyWhereTheGridMayE
     EXPECT_EQ(ColumnTexts("KIND"), (std::vector<String> {"Cheque", "Wire", "Cash"}));
 }
 
+// While a cell's control shows, the other cells give no hints; once it is gone a cell too
+// narrow for its text shows it in a hint again.
+TEST_F(GridCellControlsTest, NoCellHintWhileACellControlShows)
+{
+    Grid->SetOptions(Grid->Options() + TdwDBGridOptions {dgShowCellHint});
+    Payments->FieldByName("PAYID")->SetDisplayLabel("#");
+    Payments->FieldByName("PAYID")->SetDisplayWidth(2);
+    Start();
+    const auto hover = [this](Column DataCol, int DataRow) {
+        const TRect cell = Cell(DataCol, DataRow);
+        QWidget* w = Grid->Widget();
+        const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+        QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), at));
+        return Grid->CellHintShowing();
+    };
+    Go(colKind, 1);
+    ASSERT_TRUE(Kind->Visible());
+    EXPECT_FALSE(hover(colPayId, 2)) << "the combo shows over the kind of the second payment";
+    Go(colAmount, 1);
+    ASSERT_FALSE(Kind->Visible());
+    EXPECT_TRUE(hover(colPayId, 0));
+}
+
 // The grid gives its cells' controls their heights: a large font does not raise the combo.
 TEST_F(GridCellControlsTest, TheLookupComboKeepsTheCellsHeightWhateverItsFont)
 {

@@ -14,6 +14,7 @@
 #include "tests/datacontrols/grid/gridfixture.h"
 #include "tests/support/formtesting.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/testserver.h"
 
 namespace {
 
@@ -119,6 +120,50 @@ TEST_F(LookupDialogTableTest, TheShadowTableFollowsThePickAndAnEmptyTablePicksNo
     EXPECT_FALSE(dialog->Execute());
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Dialogs.Messages[0].Text, "Unable to open search or lookup table.");
+}
+
+// Two tables reached through the database server that sync by range: the search table
+// opens narrowed to the records from the shadow's key on, and after OK the shadow is
+// narrowed from the picked key on and stands on the pick.
+TEST_F(LookupDialogTableTest, TablesThatSyncByRangeAreNarrowedToEachOthersKey)
+{
+    Clients.reset();
+    TTestServer server(Dir);
+    TDaroruServerConnection connection(nullptr);
+    connection.SetPort(server.Port());
+    connection.SetActive(true);
+    ASSERT_TRUE(connection.Active());
+    const auto throughServer = [&] {
+        auto table = std::make_unique<TdwTable>(nullptr);
+        table->SetDatabaseName(Dir);
+        table->SetTableName("CLIENTS");
+        table->SetDaroruConnection(&connection);
+        table->SetAccessMethod(amServer);
+        table->SetIndexName("ID");
+        table->SetSyncSQLByRange(true);
+        table->Open();
+        return table;
+    };
+    Clients = throughServer();
+    Shadow = throughServer();
+    auto* dialog = new TShadowLookupDialog(Form);
+    dialog->SetSearchTable(Clients.get());
+    dialog->SetShadowSearchTable(Shadow.get());
+    ASSERT_TRUE(Shadow->Locate("ID", Variant("C0040"), {}));
+    String first;
+    EXPECT_TRUE(Run(dialog, [&](TdwLookupDlg* d) {
+        first = Clients->FieldByName("ID")->AsString();
+        PressKey(d, Qt::Key_Down);
+        PressKey(d, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(Clients->Scoped());
+    EXPECT_EQ(first, "C0040");
+    EXPECT_TRUE(Shadow->Scoped());
+    EXPECT_EQ(Shadow->FieldByName("ID")->AsString(), "C0041");
+    Shadow->First();
+    EXPECT_EQ(Shadow->FieldByName("ID")->AsString(), "C0041") << "nothing before the picked key";
+    Clients.reset();
+    Shadow.reset();
 }
 
 }  // namespace

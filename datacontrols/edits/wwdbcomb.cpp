@@ -516,8 +516,19 @@ void TdwDBCustomComboBox::KeyPress(char& Key)
             }
         }
     }
-    if (Key != 0)
+    if (Key != 0) {
+        // Entering edit mode reloads the text; where the field's text differs from
+        // what the combo shows, that would leave the caret at the start.
+        const bool keepCaret = !FMapList && Field() && Field()->DataSet() &&
+                               Field()->DataSet()->State() == dsBrowse &&
+                               Field()->Text() != Field()->DisplayText();
+        const int start = SelStart(), length = SelLength();
         TdwDBCustomCombo::KeyPress(Key);
+        if (keepCaret && SelStart() == 0) {
+            SetSelStart(start);
+            SetSelLength(length);
+        }
+    }
     SetAutoFillDate(fillDates);
     if (Key == KeyChar::Enter)
         Key = 0;

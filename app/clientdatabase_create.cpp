@@ -23,12 +23,11 @@ const TClientTable ClientTables[] = {
         {&TDClientDataBase::tblTransactions, &TransactionSchema, "transactions"},
 };
 
-// The question before a missing table of a client is created, naming the
-// client's directory.
-String CreateQuestion(const TClientTable& Table, const String& Dir)
+// The question before a missing table of a client is created.
+String CreateQuestion(const TClientTable& Table)
 {
-    return String("The ") + Table.Database + " database does not exist at this data location (" + Dir +
-           ").  Would you like to create it now?";
+    return String("The ") + Table.Database +
+           " database does not exist at this data location.  Would you like to create it now?";
 }
 
 String FileOf(const String& Dir, const TTableSchema& Schema, const char* Extension)
@@ -134,7 +133,7 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
     for (const TClientTable& t : ClientTables) {
-        if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t, dir)))
+        if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t)))
             continue;
         NeedDirectory(dir);
         CloseClient();

@@ -25,11 +25,11 @@ String ClientOpenFailureMessage(const Exception& E)
         return "Unable to open client - the file " + file + " is damaged." + reason +
                "\nNothing was written to it. Restore the client from its last back-up with Restore in "
                "Configuration (command 05).";
-    case TDaroruOpenFailure::Missing: return "Unable to open client - the file " + file + " does not exist.";
+    case TDaroruOpenFailure::Missing: return ClientInUseMessage + ("\nThe file " + file + " does not exist.");
     case TDaroruOpenFailure::IndexDamaged:
         return "Unable to open client - the index file of " + file + " is damaged." + reason +
                "\nReindexing rebuilds it: choose this client again with Change Client.";
-    default: return "Unable to open client - the file " + file + " cannot be opened." + reason;
+    default: return ClientInUseMessage + ("\nThe file " + file + " cannot be opened." + reason);
     }
 }
 

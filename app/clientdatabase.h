@@ -84,6 +84,8 @@ public:
     String DataDir;
     TUser* User = nullptr;
 
+    // Any of the client's three tables is there (a client, or what is left of one).
+    bool HasClientTables(const String& ID) const;
     // Makes the client's directory and its three tables: CLIENT with one record,
     // EMPLOYEE and TOTTRANS empty with their tags. Tables already there are never
     // replaced: the call is refused with EDatabaseError and nothing is touched.

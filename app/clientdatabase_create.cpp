@@ -1,6 +1,7 @@
 // Making tables: a client's three tables, the pick list, and the rebuild of a
 // client's index files.
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/clientdatabase.h"
@@ -22,12 +23,11 @@ const TClientTable ClientTables[] = {
         {&TDClientDataBase::tblTransactions, &TransactionSchema, "transactions"},
 };
 
-// The question before a missing table of a client is created, naming the
-// client's directory.
-String CreateQuestion(const TClientTable& Table, const String& Dir)
+// The question before a missing table of a client is created.
+String CreateQuestion(const TClientTable& Table)
 {
-    return String("The ") + Table.Database + " database does not exist at this data location (" + Dir +
-           ").  Would you like to create it now?";
+    return String("The ") + Table.Database +
+           " database does not exist at this data location.  Would you like to create it now?";
 }
 
 String FileOf(const String& Dir, const TTableSchema& Schema, const char* Extension)
@@ -98,22 +98,34 @@ void TDClientDataBase::CreateClientTable(TDaroruTable* Table, const String& Dir,
     BuildTags(Table, Schema);
 }
 
+bool TDClientDataBase::HasClientTables(const String& ID) const
+{
+    const String dir = ClientDir(ID);
+    return std::ranges::any_of(
+            ClientTables, [&](const TClientTable& t) { return FileExists(FileOf(dir, *t.Schema, ".DBF")); });
+}
+
 void TDClientDataBase::CreateClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
-    for (const TClientTable& t : ClientTables)
-        if (FileExists(FileOf(dir, *t.Schema, ".DBF")))
-            throw EDatabaseError("The client " + ID + " already has its tables in " + dir +
-                                 "; they were left as they are.");
+    if (HasClientTables(ID))
+        throw EDatabaseError("The client " + ID + " already has its tables in " + dir +
+                             "; they were left as they are.");
     // The tables of the open client are the ones that make the files.
     CloseClient();
     const int steps = static_cast<int>(std::size(ClientTables));
     DoProgress(0, steps);
-    NeedDirectory(dir);
     int position = 0;
-    for (const TClientTable& t : ClientTables) {
-        CreateClientTable(this->*t.Table, dir, *t.Schema);
-        DoProgress(++position, steps);
+    try {
+        NeedDirectory(dir);
+        for (const TClientTable& t : ClientTables) {
+            CreateClientTable(this->*t.Table, dir, *t.Schema);
+            DoProgress(++position, steps);
+        }
+    } catch (...) {
+        // The progress shown ends with the failure.
+        DoProgress(steps, steps);
+        throw;
     }
 }
 
@@ -125,7 +137,7 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
     if (!DirectoryExists(DataDir))
         return;
     for (const TClientTable& t : ClientTables) {
-        if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t, dir)))
+        if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t)))
             continue;
         NeedDirectory(dir);
         CloseClient();

@@ -13,6 +13,7 @@
 #include "platform/vcl/graphics/colors.h"
 #include "platform/win/hostinfo.h"
 #include "platform/win/registry.h"
+#include "tables/xbe50.h"
 
 TFMain* FMain = nullptr;
 String TFMain::ProgramDirOverride;
@@ -66,6 +67,12 @@ TFMain::~TFMain()
 void TFMain::FormCreate(TObject*)
 {
     FMain = this;
+    // The environment tried the engine as it loaded; without it the user has been told
+    // why, and nothing can run.
+    if (!XbeLoaded()) {
+        StartFailed = true;
+        return;
+    }
     ShortDateFormat = "mm/dd/yyyy";
     DateSeparator = '/';
     Version = "08-01.01.08";

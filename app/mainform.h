@@ -44,8 +44,9 @@ public:
     bool Networking = false;
     bool BitmapPages = false;
 
-    // Set when start-up found the program unable to run (the program directory cannot
-    // be written, or file locks do not work in the data directory); it has said why.
+    // Set when start-up found the program unable to run (no engine library, the program
+    // directory cannot be written, or file locks do not work in the data directory); it
+    // has said why.
     bool StartFailed = false;
 
     void FormCreate(TObject* Sender);

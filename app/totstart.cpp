@@ -241,19 +241,25 @@ void TFTotStart::KVButton4Click(TObject*)
 
 void TFTotStart::CreateNewClient(const String& ID)
 {
-    // An ID that would name a path elsewhere, or an existing client, is refused
-    // before anything changes.
+    // An ID that would name a path elsewhere, or whose directory holds a client's
+    // tables (a whole client or what is left of one), is refused before anything
+    // changes.
     if (!IsValidID(ID)) {
         ShowMessage(UnusableIDMessage(ID, "Create was aborted."));
         return;
     }
-    if (FileExists(DClientDataBase->ClientDir(ID) + "CLIENT.DBF")) {
+    if (DClientDataBase->HasClientTables(ID)) {
         ShowMessage("That client ID is already in use.  Create was aborted.");
         return;
     }
-    DClientDataBase->CloseClient();
+    // The current client stays current until the new one's tables stand.
+    try {
+        DClientDataBase->CreateClientTables(ID);
+    } catch (...) {
+        DClientDataBase->OpenClient();
+        throw;
+    }
     FMain->User->ClientID = ID;
-    DClientDataBase->CreateClientTables(ID);
     DClientDataBase->OpenClient();
     TDaroruTable* client = DClientDataBase->tblClient;
     client->Edit();

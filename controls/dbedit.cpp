@@ -111,22 +111,25 @@ void TDBEdit::KeyPress(char& Key)
         Key = 0;
 }
 
-void TDBEdit::CommitText() { FDataLink.UpdateRecord(); }
-
 void TDBEdit::CMEnter()
 {
     SetFocusedDisplay(true);
     TEdit::CMEnter();
 }
 
+void TDBEdit::KeepFocusAfterRefusal()
+{
+    SelectAll();
+    if (CanFocus())
+        SetFocus();
+}
+
 void TDBEdit::CMExit()
 {
     try {
-        CommitText();
+        FDataLink.UpdateRecord();
     } catch (...) {
-        SelectAll();
-        if (CanFocus())
-            SetFocus();
+        KeepFocusAfterRefusal();
         throw;
     }
     SetFocusedDisplay(false);

@@ -32,17 +32,18 @@ public:
     void KeyPress(char& Key) override;
 
 protected:
-    // Writes the text into the field; CMExit runs it before the exit handling.
-    virtual void CommitText();
     // The link may write the field.
     bool CanModifyField() const { return FDataLink.CanModify(); }
     void Change() override;
+    // A text the field refused: selected, with the focus kept in the edit.
+    void KeepFocusAfterRefusal();
+    // Focused, the field's edit text shows; otherwise its display text.
+    void SetFocusedDisplay(bool Value);
 
 private:
     void DataChange();
     void EditingChange();
     void UpdateData();
-    void SetFocusedDisplay(bool Value);
 
     TFieldDataLink FDataLink;
     bool FFocusedDisplay = false;

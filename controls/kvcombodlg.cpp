@@ -10,6 +10,8 @@ bool TKVComboDlg::InheritsFrom(const String& name) const
 void TKVComboDlg::DoExit()
 {
     TdwDBComboDlg::DoExit();
-    if (!InvalidExit())
-        MouseFreeReturn(this, true);
+    // A refused exit still ends the group: the focus stays in the entry, and the text
+    // waits, marked as changed, for the next visit.
+    if (MouseFreeReturn(this, true) && InvalidExit())
+        CancelFocusTakeBack();
 }

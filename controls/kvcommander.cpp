@@ -79,16 +79,17 @@ void TKVCommander::SetScrollBox(TScrollBox* Value)
         Value->FreeNotification(this);
 }
 
-void TKVCommander::MouseFreeReturn(TWinControl* Editor, bool BlackLabel)
+bool TKVCommander::MouseFreeReturn(TWinControl* Editor, bool BlackLabel)
 {
     if (!MouseFree || TargetControl != Editor)
-        return;
+        return false;
     TCustomForm* form = ParentForm();
     if (!form || !FMouseFreeEdit->CanFocus())
-        return;
+        return false;
     form->SetActiveControl(FMouseFreeEdit);
     if (BlackLabel && CurrentLabel)
         CurrentLabel->Font()->SetColor(clBlack);
+    return true;
 }
 
 void TKVCommander::MouseFreeEditChange(TObject*)

@@ -43,8 +43,8 @@ public:
 
     // An editor was left after its own exit work: when it ends the group chosen by
     // number, the focus goes back to the entry and, with BlackLabel, the current
-    // label's caption turns black again.
-    void MouseFreeReturn(TWinControl* Editor, bool BlackLabel);
+    // label's caption turns black again. True when the focus went back.
+    bool MouseFreeReturn(TWinControl* Editor, bool BlackLabel);
 
     void MouseFreeEditChange(TObject* Sender);
     void MouseFreeEditEnter(TObject* Sender);
@@ -78,10 +78,9 @@ protected:
         if (FCommander && DontSlashClose)
             FCommander->SlashCloseGuard = Value;
     }
-    void MouseFreeReturn(TWinControl* Self, bool BlackLabel)
+    bool MouseFreeReturn(TWinControl* Self, bool BlackLabel)
     {
-        if (FCommander)
-            FCommander->MouseFreeReturn(Self, BlackLabel);
+        return FCommander && FCommander->MouseFreeReturn(Self, BlackLabel);
     }
 
 private:

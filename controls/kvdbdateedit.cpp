@@ -10,16 +10,29 @@ bool TKVDBDateEditBase::InheritsFrom(const String& name) const
     return SameText(name, "TKVDBDateEditBase") || TDBEdit::InheritsFrom(name);
 }
 
-void TKVDBDateEditBase::CommitText()
+void TKVDBDateEditBase::CMExit()
 {
+    FDate = NormalizeDateDigits(Text(), FStyle);
     // A field that cannot be written is left alone, so that the user can still leave it.
-    if (!CanModifyField())
-        return;
-    const String date = NormalizeDateDigits(Text(), FStyle);
-    SetText(date);
-    TDataSet* dataSet = DataSource()->DataSet();
-    dataSet->Edit();
-    dataSet->FieldByName(DataField())->SetAsString(date);
+    if (CanModifyField())
+        SetText(FDate);
+    DoExit();
+}
+
+void TKVDBDateEditBase::DoExit()
+{
+    TDBEdit::DoExit();
+    if (CanModifyField()) {
+        try {
+            TDataSet* dataSet = DataSource()->DataSet();
+            dataSet->Edit();
+            dataSet->FieldByName(DataField())->SetAsString(FDate);
+        } catch (...) {
+            KeepFocusAfterRefusal();
+            throw;
+        }
+    }
+    SetFocusedDisplay(false);
 }
 
 bool TKVDBDateEdit::InheritsFrom(const String& name) const

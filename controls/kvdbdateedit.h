@@ -1,24 +1,31 @@
 #pragma once
 // A data-aware date edit: the digits typed become "mm-dd-yyyy", written into the field
-// before the exit handler runs.
+// once the exit handler has run.
 
 #include "controls/dbedit.h"
 #include "controls/kvcommander.h"
 #include "controls/kvdateedit.h"
 
-// What the data-aware date edits share: the typed digits are normalised and assigned
-// to the field as text, putting the data set into edit state even when nothing changed.
+// What the data-aware date edits share: on exit the typed digits become the date text,
+// the exit handler runs, and then the date is assigned to the field as text, putting
+// the data set into edit state even when nothing changed.
 class TKVDBDateEditBase : public TDBEdit, public TKVCommanded {
 public:
     String ClassName() const override { return "TKVDBDateEditBase"; }
     bool InheritsFrom(const String& name) const override;
 
+    void CMExit() override;
+
 protected:
     TKVDBDateEditBase(TComponent* AOwner, TDateDigitsStyle Style) : TDBEdit(AOwner), FStyle(Style) { }
-    void CommitText() override;
+    // The exit handler, then the field's write; a date the field refuses keeps the
+    // focus here and ends the exit.
+    void DoExit() override;
 
 private:
     TDateDigitsStyle FStyle;
+    // The date made of the digits as the edit was left.
+    String FDate;
 };
 
 // A '/' typed into it separates the parts of the date, as in "12/31/1970"; it does not

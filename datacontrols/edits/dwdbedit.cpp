@@ -307,7 +307,10 @@ void TdwCustomMaskEdit::DoExit()
 
 void TdwCustomMaskEdit::TakeFocusBack()
 {
-    PostCall(this, [this] {
+    const unsigned ticket = ++FFocusTakeBacks;
+    PostCall(this, [this, ticket] {
+        if (ticket != FFocusTakeBacks)
+            return;
         TCustomForm* form = ParentForm();
         if (!form || !form->Active() || !CanFocus())
             return;

@@ -127,6 +127,8 @@ protected:
     // Takes the focus back once the focus move under way is done, unless the window has
     // lost the focus meanwhile.
     void TakeFocusBack();
+    // The focus goes where it was sent since: a take-back still to come is dropped.
+    void CancelFocusTakeBack() { ++FFocusTakeBacks; }
     // Draws Text as the unfocused edit shows it: inside an effective frame at its text
     // offset, on the edit's colour unless the frame is transparent.
     void PaintFramedText(TCanvas* Canvas, const TRect& ClientArea, TAlignment Alignment, const String& Text);
@@ -146,6 +148,8 @@ private:
     bool FWantReturns = false;
     bool FAutoSize = false;
     bool FInvalidExit = false;
+    // Counts the take-backs asked for; a pending one runs only while it is the last.
+    unsigned FFocusTakeBacks = 0;
     bool FMaskHandled = false;
     bool FMaskSetText = false;
 };

@@ -19,6 +19,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/variant.h"
 #include "tables/droenv.h"
+#include "tables/droerror.h"
 #include "tables/xbe50.h"
 #include "tests/support/tempdir.h"
 
@@ -288,8 +289,8 @@ TEST_F(ClientDataBaseTest, EnsureAsksOnlyForMissingTablesAndCreatesOnYes)
     const String dir = ClientDir("C3");
     std::filesystem::remove(dir + "EMPLOYEE.DBF");
     std::filesystem::remove(dir + "EMPLOYEE.CDX");
-    const std::vector<String> asked = {"The employee database does not exist at this data location (" + dir +
-                                       ").  Would you like to create it now?"};
+    const std::vector<String> asked = {
+            "The employee database does not exist at this data location.  Would you like to create it now?"};
     Answer = false;
     Module->EnsureClientTables("C3");
     EXPECT_EQ(Questions, asked);
@@ -307,9 +308,13 @@ TEST_F(ClientDataBaseTest, EnsureAsksOnlyForMissingTablesAndCreatesOnYes)
     Questions.clear();
     Answer = false;
     Module->EnsureClientTables("C4");
-    ASSERT_EQ(Questions.size(), 3u);
-    EXPECT_EQ(Questions[0].substr(0, 24), "The client database does");
-    EXPECT_EQ(Questions[2].substr(0, 30), "The transactions database does");
+    EXPECT_EQ(Questions, (std::vector<String> {"The client database does not exist at this data location.  "
+                                               "Would you like to create it now?",
+                                               "The employee database does not exist at this data location.  "
+                                               "Would you like to create it now?",
+                                               "The transactions database does not exist at this data "
+                                               "location.  Would you like to create it "
+                                               "now?"}));
 }
 
 // ---- Opening and closing
@@ -350,6 +355,28 @@ TEST_F(ClientDataBaseTest, OpenClientOpensAllThreeOnTheirFirstRecords)
     Module->OpenClient();
     EXPECT_EQ(Module->tblEmployee->DatabaseName(), ClientDir("C5B"));
     EXPECT_TRUE(Module->tblEmployee->IsEmpty());
+}
+
+// Every client that cannot be opened is reported with the same first line; a missing
+// or unreadable file is named after it.
+TEST(ClientOpenFailureMessage, NamesTheFileAfterTheUsualText)
+{
+    const String file = "/data/08ACME/TOTTRANS.DBF";
+    const struct {
+        TDaroruOpenFailure Why;
+        const char* Reason;
+        String Shown;
+    } cases[] = {
+            {TDaroruOpenFailure::InUse, "", ClientInUseMessage},
+            {TDaroruOpenFailure::Missing, "",
+             String(ClientInUseMessage) + "\nThe file " + file + " does not exist."},
+            {TDaroruOpenFailure::Other, "Permission denied",
+             String(ClientInUseMessage) + "\nThe file " + file + " cannot be opened.\nPermission denied"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientOpenFailureMessage(EDaroruOpenError("open failed", c.Why, file, c.Reason)), c.Shown);
+    EXPECT_EQ(ClientOpenFailureMessage(EDatabaseError("anything else")), ClientInUseMessage);
+    EXPECT_STREQ(ClientInUseMessage, "Unable to open client - the client may be in use by another user");
 }
 
 TEST_F(ClientDataBaseTest, AClientInUseElsewhereIsNotOpenedAtAll)

@@ -122,7 +122,7 @@ TEST_F(DamagedFilesTest, ADamagedIndexIsReportedAtOpenAndNothingIsWrittenThrough
     EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- ACME SUPPLY");
 }
 
-TEST_F(DamagedFilesTest, TheQuestionForAMissingClientNamesItsDirectory)
+TEST_F(DamagedFilesTest, AMissingClientIsOfferedAndDeclinedItSaysWhichFileIsMissing)
 {
     StartMain();
     // The data directory is there; the client's own directory is not.
@@ -135,10 +135,12 @@ TEST_F(DamagedFilesTest, TheQuestionForAMissingClientNamesItsDirectory)
         Dialogs.AnswerMessage(mrNo);
     StartMenu();
     ASSERT_EQ(Shown().size(), 4u) << ::testing::PrintToString(Shown());
-    EXPECT_EQ(Shown()[0], "The client database does not exist at this data location (" + gone +
-                                  "08ACME/).  Would you like to create it now?");
-    // Declined: the client does not open, and the message says why.
-    EXPECT_EQ(Shown()[3], "Unable to open client - the file " + gone + "08ACME/TOTTRANS.DBF does not exist.");
+    EXPECT_EQ(Shown()[0],
+              "The client database does not exist at this data location.  Would you like to create "
+              "it now?");
+    // Declined: the client does not open, and the message says why after its usual text.
+    EXPECT_EQ(Shown()[3], "Unable to open client - the client may be in use by another user\nThe file " +
+                                  gone + "08ACME/TOTTRANS.DBF does not exist.");
     EXPECT_FALSE(DirectoryExists(gone + "08ACME"));
 }
 

@@ -6,6 +6,7 @@
 #include "app/programrun.h"
 #include "controls/opendocument.h"
 #include "platform/rtl/fileops.h"
+#include "tables/xbe50.h"
 #include "tests/support/shellfixture.h"
 
 using ::testing::ElementsAre;
@@ -156,6 +157,25 @@ TEST_F(MainFormTest, UnusableProgramDirectoryEndsTheProcessWithAFailure)
     EXPECT_FALSE(installed);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_THAT(Shown()[0], HasSubstr("cannot be written"));
+}
+
+TEST_F(MainFormTest, WithoutItsEngineTheProgramSaysSoInAnErrorBoxAndEndsWithAFailure)
+{
+    TXbeLoader missing = SystemXbeLoader();
+    missing.Open = [](const String&) -> void* { return nullptr; };
+    SetXbeLoader(missing);
+    UnloadDLL();
+    bool installed = false;
+    const int status = RunProgram([&] { installed = true; });
+    SetXbeLoader(SystemXbeLoader());
+    EXPECT_EQ(status, EXIT_FAILURE);
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(FTotStart, nullptr);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, "DARORU: Unable to load required XBE50.DLL");
+    EXPECT_EQ(Dialogs.Messages[0].Type, mtError);
+    EXPECT_EQ(Dialogs.Messages[0].Buttons, TMsgDlgButtons {mbOK});
+    EXPECT_FALSE(FileExists(Dir / "CLIENTLIST.DBF"));
 }
 
 TEST(LockingProblem, LocksWorkInALocalDirectory)

@@ -12,6 +12,7 @@
 #include "tests/support/shellfixture.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
@@ -170,6 +171,36 @@ TEST_F(NewClientTest, NoIDOrAnIDInUseLeavesTheCurrentClient)
     Dialogs.Messages.clear();
     ChangeTo("");
     EXPECT_THAT(Shown(), ElementsAre("A file name was not entered.  Create was aborted."));
+}
+
+TEST_F(NewClientTest, AnIDWhoseDirectoryHoldsPartOfAClientIsRefusedBeforeTheClientChanges)
+{
+    MakeClient("08OLD", "OLD CO");
+    for (const char* table : {"EMPLOYEE.DBF", "TOTTRANS.DBF"}) {
+        SCOPED_TRACE(table);
+        Dir.Write(String("08HALF/") + table, Dir.Read(String("08OLD/") + table));
+        Dialogs.Messages.clear();
+        ChangeTo("08half");
+        EXPECT_THAT(Shown(), ElementsAre("That client ID is already in use.  Create was aborted."));
+        EXPECT_EQ(FMain->User->ClientID, "08ACME");
+        EXPECT_TRUE(DClientDataBase->tblClient->Active());
+        EXPECT_TRUE(DClientDataBase->tblTransactions->Active());
+        EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- ACME SUPPLY");
+        EXPECT_EQ(ListFiles(Dir / "08HALF/", "*"), std::vector<String> {table});
+        DeleteFile(Dir / "08HALF/" + table);
+    }
+    // Nor does a new client whose directory cannot be made.
+    Dir.Write("08FILE", "a file where the directory would go");
+    Dialogs.Messages.clear();
+    ChangeTo("08file");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_THAT(Shown()[0], HasSubstr("Unable to create the directory"));
+    EXPECT_EQ(FMain->User->ClientID, "08ACME");
+    EXPECT_TRUE(DClientDataBase->tblClient->Active());
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TFCreateStatus*>(Screen()->Forms(i)), nullptr) << "the progress stays up";
+    EXPECT_THAT(BasicShown, IsEmpty());
+    EXPECT_THAT(PickList(), IsEmpty());
 }
 
 TEST_F(NewClientTest, ChoosingAClientFromTheListMakesItCurrent)

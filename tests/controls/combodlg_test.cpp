@@ -1,6 +1,6 @@
 // The combo-dialog field on a keyboard-driven form: reached by its number it opens its
-// dialog, it ends a group chosen by number like any editor, and a refused exit keeps
-// the focus instead of fighting the return to the selection entry.
+// dialog, and it ends a group chosen by number like any editor, also when its picture
+// mask refuses the text.
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -139,7 +139,9 @@ TEST_F(ComboDlgTest, LeavingTheGroupsLastFieldReturnsToTheEntry)
     EXPECT_EQ(Form->Labels[2]->Font()->Color(), clBlack);
 }
 
-TEST_F(ComboDlgTest, ARefusedExitKeepsTheFocusInsteadOfReturning)
+// The picture mask refuses the text with a beep, and the group still ends in the entry;
+// the refused text stays, marked as changed, for the next visit.
+TEST_F(ComboDlgTest, ARefusedExitStillReturnsToTheEntry)
 {
     Type("03");
     Enter();
@@ -147,17 +149,26 @@ TEST_F(ComboDlgTest, ARefusedExitKeepsTheFocusInsteadOfReturning)
     Type("12");
     Enter();
     Settle();
-    EXPECT_EQ(Form->ActiveControl(), Form->Code);
-    EXPECT_TRUE(Form->Code->Widget()->hasFocus());
     EXPECT_EQ(Dialogs.Beeps, 1);
+    EXPECT_EQ(Form->ActiveControl(), Entry());
+    EXPECT_TRUE(Entry()->Widget()->hasFocus());
+    EXPECT_EQ(Form->Labels[2]->Font()->Color(), clBlack);
+    EXPECT_EQ(Form->Code->Text(), "12");
+    EXPECT_TRUE(Form->Code->Modified());
     Settle();
-    EXPECT_EQ(Form->ActiveControl(), Form->Code);
-    // Made whole, the field lets go and the group ends in the entry.
+    EXPECT_EQ(Form->ActiveControl(), Entry());
+    // Made whole on the next visit, the field lets go without a beep.
+    Type("03");
+    Enter();
+    ASSERT_EQ(Form->ActiveControl(), Form->Code);
+    EXPECT_EQ(Form->Code->Text(), "12");
+    EXPECT_EQ(Form->Code->SelLength(), 2);
     PressKey(Form, Qt::Key_End);
     Type("3");
     Enter();
     Settle();
     EXPECT_EQ(Form->ActiveControl(), Entry());
+    EXPECT_EQ(Form->Code->Text(), "123");
     EXPECT_EQ(Dialogs.Beeps, 1);
 }
 

@@ -291,16 +291,36 @@ TYPED_TEST(DataAwareTest, NumberEditRefusesWhatTheFieldCannotTake)
     EXPECT_DOUBLE_EQ(this->Field("AMOUNT")->AsFloat(), 150.0);
 }
 
-TYPED_TEST(DataAwareTest, DateEditWritesTheProgramsDateBeforeTheExitHandler)
+// The exit handler sees the date made of the digits in the edit while the field still
+// holds what it held; the field takes the date after it.
+TYPED_TEST(DataAwareTest, DateEditsRunTheExitHandlerBeforeTheyWriteTheField)
 {
-    String seen;
-    this->Form->Hired->OnExit = [&](TObject*) { seen = this->Field("HIRED")->AsString(); };
-    this->Focus(this->Form->Hired);
-    this->Type("123108");
-    this->Leave();
-    EXPECT_EQ(this->Field("HIRED")->AsString(), "12-31-2008");
-    EXPECT_EQ(seen, "12-31-2008");
-    EXPECT_EQ(this->Form->Hired->Text(), "12-31-2008");
+    struct Case {
+        TDBEdit* Edit;
+        const char* Field;
+        const char* Typed;
+        const char* Made;  // the text the digits make
+        const char* Before;
+        const char* After;  // the field's text once written
+    };
+    for (const Case c :
+         {Case {this->Form->Hired, "HIRED", "123108", "12-31-2008", "01-15-2008", "12-31-2008"},
+          Case {this->Form->Paid, "PAID", "070499", "07/04/99", "01/15/2008", "07/04/1999"}}) {
+        SCOPED_TRACE(c.Field);
+        String text, field;
+        c.Edit->OnExit = [&](TObject*) {
+            text = c.Edit->Text();
+            field = this->Field(c.Field)->AsString();
+        };
+        this->Focus(c.Edit);
+        this->Type(c.Typed);
+        this->Leave();
+        EXPECT_EQ(text, c.Made);
+        EXPECT_EQ(field, c.Before);
+        EXPECT_EQ(this->Field(c.Field)->AsString(), c.After);
+        EXPECT_EQ(c.Edit->Text(), c.After);
+        EXPECT_EQ(this->Form->ActiveControl(), this->Form->Other);
+    }
 }
 
 TYPED_TEST(DataAwareTest, AmericanDateEditFillsADateField)
@@ -347,7 +367,8 @@ TYPED_TEST(DataAwareTest, ImpossibleDateIsRefusedAndTheFocusStays)
     this->Leave();
     ASSERT_EQ(this->Dialogs.Messages.size(), 1u);
     EXPECT_THAT(this->Dialogs.Messages[0].Text, HasSubstr("is not a valid date"));
-    EXPECT_EQ(exits, 0);
+    // The exit handler ran before the field refused the date.
+    EXPECT_EQ(exits, 1);
     EXPECT_EQ(this->Form->ActiveControl(), this->Form->Paid);
     EXPECT_EQ(this->Form->Paid->Text(), "13/32/08");
     this->Data->Cancel();

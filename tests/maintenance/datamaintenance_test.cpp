@@ -147,7 +147,7 @@ TEST_F(DataMaintenanceTest, BackUpReportsEachTableItCouldNotCopy)
     DeleteFile(Dir / "08ACME/EMPLOYEE.DBF");
     BackupClientTo(Dir / "bak/");
     EXPECT_THAT(Shown(), ElementsAre("Back of " + Dir / "08ACME/EMPLOYEE.DBF failed",
-                                     "Unable to open client - the file " + Dir / "08ACME/EMPLOYEE.DBF" +
+                                     ClientInUseMessage + ("\nThe file " + Dir / "08ACME/EMPLOYEE.DBF") +
                                              " does not exist."));
     EXPECT_TRUE(FileExists(Dir / "bak/08ACME/CLIENT.DBF"));
     EXPECT_TRUE(FileExists(Dir / "bak/08ACME/TOTTRANS.DBF"));

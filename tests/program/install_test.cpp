@@ -1,6 +1,7 @@
 // Installing the program into a program directory of the user's: the program starts
 // from there on its own files, and what it keeps there (settings, the client pick
-// list, the clients' tables) outlives the next install.
+// list, the clients' tables) outlives the next install. Without its engine library
+// beside it, it tells the user so in an error box on the desktop and ends.
 
 #include <gmock/gmock.h>
 
@@ -8,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "tests/support/privatexserver.h"
 #include "tests/support/shellfixture.h"
 
 namespace fs = std::filesystem;
@@ -67,18 +71,17 @@ std::set<std::string> MappedFiles(pid_t Pid)
     return files;
 }
 
-// Starts the installed program offscreen, with no library path of the build's, and
-// waits (up to ten seconds) until its start has made the client pick list there; then
-// ends it. The files it had mapped.
-std::set<std::string> RunInstalled(const std::string& Prefix)
+// Starts the installed program with its directory as the home, the variables given
+// and the search path; its process.
+pid_t StartInstalled(const std::string& Prefix, std::vector<std::string> Environment)
 {
     // Made before the fork: the child only starts the program.
     const std::string program = Prefix + "totamund";
-    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "HOME=" + Prefix};
+    Environment.push_back("HOME=" + Prefix);
     if (const char* path = std::getenv("PATH"))
-        environment.push_back(std::string("PATH=") + path);
+        Environment.push_back(std::string("PATH=") + path);
     std::vector<char*> envp;
-    for (std::string& variable : environment)
+    for (std::string& variable : Environment)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -87,6 +90,15 @@ std::set<std::string> RunInstalled(const std::string& Prefix)
         ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Starts the installed program offscreen, with no library path of the build's, and
+// waits (up to ten seconds) until its start has made the client pick list there; then
+// ends it. The files it had mapped.
+std::set<std::string> RunInstalled(const std::string& Prefix)
+{
+    const pid_t pid = StartInstalled(Prefix, {"QT_QPA_PLATFORM=offscreen"});
     std::set<std::string> mapped;
     for (int i = 0; i < 200; ++i) {
         mapped = MappedFiles(pid);
@@ -100,6 +112,18 @@ std::set<std::string> RunInstalled(const std::string& Prefix)
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(running) << "the installed program ended at its start";
     return mapped;
+}
+
+// The process's exit status once it has ended (within ten seconds); nullopt while it runs.
+std::optional<int> EndOf(pid_t Pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (::waitpid(Pid, &status, WNOHANG) == Pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
 }
 
 class InstallTest : public ShellFixture { };
@@ -132,6 +156,59 @@ TEST_F(InstallTest, TheInstalledProgramRunsOnItsOwnFilesAndItsClientsOutliveTheN
     ASSERT_EQ(Install(prefix), 0);
     EXPECT_EQ(Bytes(prefix + "FONT1.PRN"), Bytes(TOTAMUND_BINARY_DIR "/bin/FONT1.PRN"));
     EXPECT_EQ(KeptFiles(prefix), kept);
+}
+
+TEST_F(InstallTest, WithoutItsEngineTheInstalledProgramSaysSoInAnErrorBoxAndEnds)
+{
+    const std::string prefix = Dir.Path();
+    ASSERT_EQ(Install(prefix), 0);
+    ASSERT_TRUE(fs::remove(prefix + "libxbe50.so"));
+    PrivateXServer server("1024x768x24");
+    ASSERT_NE(server.X(), nullptr) << "Xvfb did not start";
+
+    const pid_t pid = StartInstalled(prefix, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Name()});
+    std::vector<PrivateXServer::TWindow> shown;
+    for (int i = 0; i < 200 && shown.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = server.ShownWindows();
+    }
+    int status = 0;
+    if (shown.size() != 1u) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "windows shown: " << shown.size()
+               << "; the program ended: " << (WIFEXITED(status) ? "yes" : "no");
+    }
+    EXPECT_EQ(server.Title(shown[0]), "Error");
+    // Read back once its text is painted (dark pixels), within five seconds.
+    PrivateXServer::TPicture picture;
+    const auto dark = [](uint32_t Pixel) {
+        return (Pixel & 0xFF) < 0x40 && (Pixel >> 8 & 0xFF) < 0x40 && (Pixel >> 16 & 0xFF) < 0x40;
+    };
+    for (int i = 0; i < 100 && std::ranges::none_of(picture.Pixels, dark); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        picture = server.Picture(shown[0]);
+    }
+    ASSERT_TRUE(std::ranges::any_of(picture.Pixels, dark)) << "the box shows no text";
+    KeepScreenshot(QImage(reinterpret_cast<const uchar*>(picture.Pixels.data()), picture.Width,
+                          picture.Height, QImage::Format_ARGB32)
+                           .copy(),
+                   "program_without_engine.png");
+    // The box waits for the user.
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended without waiting for OK";
+
+    server.PressEnter(shown[0]);
+    const std::optional<int> end = EndOf(pid);
+    if (!end) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(end) << "the program did not end after OK";
+    ASSERT_TRUE(WIFEXITED(*end));
+    EXPECT_EQ(WEXITSTATUS(*end), EXIT_FAILURE);
+    // It ended before it wrote anything of its own.
+    for (const char* name : {"TOTUSER.USR", "CLIENTLIST.DBF"})
+        EXPECT_FALSE(fs::exists(prefix + name)) << name;
 }
 
 }  // namespace

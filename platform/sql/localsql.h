@@ -57,12 +57,14 @@ struct TSettings {
 using TParams = std::vector<std::pair<String, Variant>>;
 
 // A column of an opened result, in the framework's terms; Offset is its place in
-// the record image. Memo and blob columns take no room in the image.
+// the record image, NullOffset that of the byte that is 1 where the value is
+// NULL. Memo and blob columns take no room in the image but their NULL byte.
 struct TColumn {
     String Name;
     TFieldType Type = ftString;
     int Size = 0;
     int Offset = 0;
+    int NullOffset = 0;
 };
 
 // What the statement has done to the tables: records read from them, and how
@@ -95,8 +97,8 @@ public:
     const std::vector<TColumn>& Columns() const { return FColumns; }
     const TCounters& Counters() const { return FCounters; }
 
-    // Five lines per column: name, field type, size and offset (both in
-    // hexadecimal), and an empty line.
+    // Five lines per column: name, field type, size, offset and the offset of
+    // its NULL byte (the last four in hexadecimal).
     void WriteStructure(TStream& Stream) const;
     // Rows First .. First + Count - 1 (1-based, cut at the last): their number as
     // 8 hexadecimal digits, then per row its number in the result (8 hexadecimal

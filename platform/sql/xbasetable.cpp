@@ -166,6 +166,18 @@ int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Des
     return -2;
 }
 
+// Whether a condition on a field compares as the field's order keys are ordered: a character
+// field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any other
+// (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave out.
+bool ComparesAsKeys(const TOpenTable& Table, sqlite3_index_info* Info, int Constraint)
+{
+    const int column = Info->aConstraint[Constraint].iColumn;
+    if (column < 0 || Table.Fields[size_t(column)].Type != 'C')
+        return true;
+    const char* collation = sqlite3_vtab_collation(Info, Constraint);
+    return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
@@ -175,7 +187,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     int bestField = -2, bestRank = 0;
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (!c.usable || c.iColumn >= int(table.Fields.size()))
+        if (!c.usable || c.iColumn >= int(table.Fields.size()) || !ComparesAsKeys(table, Info, i))
             continue;
         const bool equal = c.op == SQLITE_INDEX_CONSTRAINT_EQ;
         const bool range = IsLowerBound(c.op) || IsUpperBound(c.op);
@@ -198,7 +210,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     bool haveLow = false, haveHigh = false;
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (!c.usable || c.iColumn != bestField)
+        if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
             continue;
         char letter = 0;
         if (bestRank >= 3 && c.op == SQLITE_INDEX_CONSTRAINT_EQ && plan.size() == PlanArguments)

@@ -339,14 +339,16 @@ TEST_F(LocalSqlTest, TheResultDescribesItsColumnsAndHandsOutRowsInBlocks)
     TMemoryStream structure;
     statement->WriteStructure(structure);
     const String text(reinterpret_cast<const char*>(structure.Memory()), size_t(structure.Size()));
-    EXPECT_EQ(text.substr(0, 53), "ID\r\n00000001\r\n00000006\r\n00000000\r\n\r\nPDATE\r\n00000009\r\n");
+    // The values come first, then a byte per column that marks a NULL.
+    EXPECT_EQ(text.substr(0, 61),
+              "ID\r\n00000001\r\n00000006\r\n00000000\r\n00000029\r\nPDATE\r\n00000009\r\n");
     std::vector<std::pair<TFieldType, int>> types;
     for (const localsql::TColumn& c : statement->Columns())
         types.emplace_back(c.Type, c.Size);
     EXPECT_THAT(types, ElementsAre(std::pair {ftString, 6}, std::pair {ftDate, 0}, std::pair {ftFloat, 0},
                                    std::pair {ftInteger, 0}, std::pair {ftBoolean, 0}, std::pair {ftFloat, 0},
                                    std::pair {ftString, 7}));
-    EXPECT_EQ(statement->RecordSize(), 7 + 4 + 8 + 4 + 2 + 8 + 8);
+    EXPECT_EQ(statement->RecordSize(), 7 + 4 + 8 + 4 + 2 + 8 + 8 + 7);
     ASSERT_EQ(statement->RecordCount(), 30);
 
     TMemoryStream block;

@@ -289,6 +289,25 @@ struct TStatement::TImpl {
     std::vector<TOpenTable> Tables;
     TModuleContext Context;
     sqlite3* Db = nullptr;
+    String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
+
+    // Refuses what the tables cannot do, naming the reason: dropping a table,
+    // which would leave its file, and writing the deletion mark.
+    static int Authorize(void* Impl, int Action, const char* First, const char* Second, const char*,
+                         const char*)
+    {
+        String& refusal = static_cast<TImpl*>(Impl)->Refusal;
+        const String table = First ? FromSqlText(First, std::strlen(First)) : String();
+        if (Action == SQLITE_DROP_VTABLE) {
+            refusal = "DROP TABLE cannot remove " + table + ": its table file stays";
+            return SQLITE_DENY;
+        }
+        if (Action == SQLITE_UPDATE && Second && sqlite3_stricmp(Second, "_deleted") == 0) {
+            refusal = "_deleted of " + table + " cannot be written: DELETE marks a record deleted";
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    }
 
     const TXbeFunctions& F() const { return *Engine.Functions; }
     String EngineError() const { return Engine.LastErrorText ? Engine.LastErrorText() : String(); }
@@ -442,8 +461,9 @@ void TStatement::TImpl::ReadOrders(TOpenTable& Table)
 SqlStatement TStatement::TImpl::Compile(const String& Sql, const char*& Tail, String& Message)
 {
     sqlite3_stmt* compiled = nullptr;
+    Refusal.clear();
     if (sqlite3_prepare_v2(Db, Tail, -1, &compiled, &Tail) != SQLITE_OK) {
-        Message = ErrorText(Db);
+        Message = Refusal.empty() ? ErrorText(Db) : Refusal;
         return nullptr;
     }
     SqlStatement statement(compiled);
@@ -508,6 +528,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
             return nullptr;
         }
     }
+    sqlite3_set_authorizer(self.Db, TImpl::Authorize, &self);
     return statement;
 }
 

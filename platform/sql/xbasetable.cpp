@@ -113,6 +113,9 @@ int Connect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_v
     schema += "_deleted LOGICAL HIDDEN)";
     if (int rc = sqlite3_declare_vtab(Db, ToSqlText(schema).c_str()); rc != SQLITE_OK)
         return rc;
+    // A value that does not fit is refused before anything is written, so the statement's conflict
+    // clause (OR IGNORE, OR FAIL, OR ROLLBACK, OR ABORT) decides what becomes of it.
+    sqlite3_vtab_config(Db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 1);
     *Out = new TXbaseTable(context, &table);
     return SQLITE_OK;
 }
@@ -610,6 +613,19 @@ int Update(sqlite3_vtab* Vtab, int Argc, sqlite3_value** Argv, sqlite3_int64* Ro
         }
         if ((rc = CheckedValues(table, "A new record", Argc, Argv, values)) != SQLITE_OK)
             return rc;
+        if (Argc > int(table.Table->Fields.size()) + 2 &&
+            sqlite3_value_type(Argv[table.Table->Fields.size() + 2]) != SQLITE_NULL) {
+            SetError(Vtab, "A new record of " + table.Table->Alias +
+                                   " cannot be given _deleted, the table's own deletion mark");
+            return SQLITE_ERROR;
+        }
+        if (Argc > int(table.Table->Fields.size()) + 2 &&
+            sqlite3_value_type(Argv[table.Table->Fields.size() + 2]) != SQLITE_NULL) {
+            SetError(Vtab, "A new record of " + table.Table->Alias +
+                                   " cannot be made deleted: _deleted is "
+                                   "the table's own mark");
+            return SQLITE_ERROR;
+        }
         *RowidOut = table.Changes.Insert(std::move(values));
         return SQLITE_OK;
     }

@@ -91,6 +91,7 @@ XBPROP xb_SysProp(XBSHORT prop, XBPROP value)
         // A group of writes on the current table: begun, and written out.
         case XBE_PROP_BEGIN_GROUP: Areas().Current().BeginGroup(); return 1;
         case XBE_PROP_END_GROUP: Areas().Current().EndGroup(); return 1;
+        case XBE_PROP_CANCEL_GROUP: Areas().Current().CancelGroup(); return 1;
         case XBE_PROP_ORDER_DESCENDING:
         case XBE_PROP_ORDER_UNIQUE: {
             TableOrders& orders = Areas().Current().Orders();

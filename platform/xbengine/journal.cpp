@@ -350,6 +350,22 @@ void Journal::End() noexcept
     }
 }
 
+void Journal::Abandon()
+{
+    if (FDepth != 1) {
+        FDepth = std::max(0, FDepth - 1);
+        return;
+    }
+    // The change goes out first, as it would at a stop, and is then rolled back from the journal.
+    Flush();
+    FDepth = 0;
+    FFiles.clear();
+    const bool wrote = FEnd > 0;
+    FEnd = 0;
+    if (wrote)
+        RollBack();
+}
+
 void Journal::Deferred(TableFile& file)
 {
     if (std::find(FDeferring.begin(), FDeferring.end(), &file) == FDeferring.end())

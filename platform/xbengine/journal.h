@@ -88,6 +88,9 @@ public:
     bool Settle();
     void Finish();
     void End() noexcept;
+    // Gives up the outermost change under way: what it wrote is put back as
+    // a rollback after a stop would, and the journal is empty.
+    void Abandon();
     bool Active() const { return FDepth > 0; }
 
     // Keeps the old bytes of [offset, offset + length) of file before the

@@ -959,6 +959,19 @@ void Table::EndGroup()
     group->Done();
 }
 
+void Table::CancelGroup()
+{
+    if (!FGroup)
+        return;
+    EndOpenAppend();
+    WriteWaitingAppend();
+    FOrders->FlushPending();
+    // Given up under the group's journal lock, which the group releases as it goes.
+    FJournal.Abandon();
+    FGroup.reset();
+    ReloadAfterRollBack();
+}
+
 Integer Table::LastUpdate()
 {
     Byte date[3];

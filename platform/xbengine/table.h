@@ -99,6 +99,9 @@ public:
     // shared open the group holds the journal lock: other opens' writes wait.
     void BeginGroup();
     void EndGroup();
+    // Gives the group up: the journal puts back what it wrote, so the
+    // table's files are as they were when it began, byte for byte.
+    void CancelGroup();
     bool InGroup() const { return FGroup != nullptr; }
     // Something was written through this open.
     bool Written() const { return FDateStamped || FOrders->Written(); }

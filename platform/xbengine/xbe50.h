@@ -66,7 +66,10 @@ enum {
     /* the current table's writes from now on make one change, written and
        synced at the group's end */
     XBE_PROP_BEGIN_GROUP = 3010,
-    XBE_PROP_END_GROUP = 3011
+    XBE_PROP_END_GROUP = 3011,
+    /* the group under way is given up: the table's files are put back byte
+       for byte as they were at its beginning */
+    XBE_PROP_CANCEL_GROUP = 3012
 };
 
 #ifdef __cplusplus

@@ -71,6 +71,7 @@ TEST_F(LocalSqlDifferentialTest, RandomStatementsAnswerAndWriteAsPlainSqliteDoes
         EXPECT_EQ(outcome.Statements, Statements);
         // The run exercises refusals too: each must have failed on both sides.
         EXPECT_GT(outcome.Failed, Statements / 50);
+        EXPECT_GT(outcome.Refusals, Statements / 100);
         for (const sqldifferential::TShape* shape : sqldifferential::Shapes) {
             std::vector<std::string> expected;
             for (const std::string& row : run.OracleTable(*shape))

@@ -615,8 +615,8 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
     }
     EXPECT_EQ(statement->Open("SELECT COUNT(*) FROM NOSUCH", message), 1);
     EXPECT_THAT(message, HasSubstr("no such table"));
-    // A record inserted in an open transaction is counted; rolled back after it was read, it stays
-    // appended as a deleted record, which only a statement hiding deleted records leaves out.
+    // A record inserted in an open transaction is counted; rolled back after it was read, it is
+    // gone from the file, whether the statement hides deleted records or not.
     ASSERT_EQ(statement->Exec("BEGIN; INSERT INTO PM (ID) VALUES ('P00001')", message), 0) << message;
     ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PM", message), 0) << message;
     EXPECT_THAT(RowsOf(*statement), ElementsAre("3001"));
@@ -624,7 +624,7 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
     localsql::TSettings hide;
     hide.HideDeleted = true;
     auto hiding = Prepare(hide);
-    for (const auto& [reader, count] : {std::pair {statement.get(), "3001"}, {hiding.get(), "3000"}})
+    for (const auto& [reader, count] : {std::pair {statement.get(), "3000"}, {hiding.get(), "3000"}})
         for (const char* sql : {"SELECT COUNT(*) FROM PM", "SELECT COUNT(*) FROM PM WHERE 1"}) {
             ASSERT_EQ(reader->Open(sql, message), 0) << message;
             EXPECT_THAT(RowsOf(*reader), ElementsAre(count)) << sql;

@@ -154,7 +154,11 @@ public:
     TStatementCase Next(const std::vector<int>& RowCounts);
 
 private:
-    std::string Literal(const TField& F, bool Failing);
+    std::string Literal(const TField& F, bool Failing, bool NullText = true);
+    // A conflict clause for a write, or none; whether a NULL may go into a character field under it
+    // (SQLite's NOT NULL ON CONFLICT REPLACE of the plain tables gives way to the statement's clause).
+    std::string Conflict(bool& NullText);
+    std::string Collated(const std::string& Column);
     std::string Predicate(const TShape& Shape, const std::string& Prefix, TStatementCase& Case, int RowCount);
     std::string Where(const TShape& Shape, const std::string& Prefix, TStatementCase& Case, int RowCount);
     std::string Projection(const TShape& Shape, const std::string& Prefix);
@@ -185,7 +189,22 @@ inline std::string WithType(const std::string& Expression)
     return Expression + ", typeof(" + Expression + ")";
 }
 
-inline std::string TGenerator::Literal(const TField& F, bool Failing)
+inline std::string TGenerator::Conflict(bool& NullText)
+{
+    const char* const clauses[] = {" OR IGNORE", " OR FAIL", " OR REPLACE", " OR ROLLBACK", " OR ABORT"};
+    const std::string clause = Chance(35) ? Pick(clauses) : "";
+    NullText = clause.empty() || clause == " OR REPLACE";
+    return clause;
+}
+
+// A character column compared under one of SQLite's collations, or its own (BINARY).
+inline std::string TGenerator::Collated(const std::string& Column)
+{
+    const char* const collations[] = {"", " COLLATE NOCASE", " COLLATE RTRIM", " COLLATE BINARY"};
+    return Column + (Chance(40) ? Pick(collations) : "");
+}
+
+inline std::string TGenerator::Literal(const TField& F, bool Failing, bool NullText)
 {
     if (Failing) {
         switch (Below(6)) {
@@ -198,7 +217,7 @@ inline std::string TGenerator::Literal(const TField& F, bool Failing)
         }
     }
     if (Chance(10))
-        return "NULL";
+        return NullText || F.Type != 'C' ? "NULL" : "''";
     switch (F.Type) {
     case 'D': return Quoted(Iso());
     case 'N': return Number(F);
@@ -270,7 +289,10 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     default: {
         const std::string name = Name();
-        switch (Below(9)) {
+        const std::string column = Collated(Prefix + f.Name);
+        switch (Below(11)) {
+        case 9: return column + " = " + Quoted(Chance(50) ? "smith" : "e10" + std::to_string(Below(10)));
+        case 10: return column + " = " + Quoted(name + "  ");
         case 0: return column + " = ''";
         case 1: return column + " LIKE " + Quoted(name.substr(0, std::min<size_t>(name.size(), 2)) + "%");
         case 2: return column + " LIKE 'Ø%'";
@@ -344,8 +366,10 @@ inline TStatementCase TGenerator::Join(int RowCount)
                 " FROM T LEFT JOIN E ON E.ID = T.EMP_ID WHERE E.ID IS NULL";
         return c;
     }
+    const char* const joins[] = {"E.ID = T.EMP_ID", "T.EMP_ID = lower(E.ID) COLLATE NOCASE",
+                                 "E.ID = T.EMP_ID COLLATE RTRIM"};
     c.Sql = "SELECT " + WithType("T.rowid") + ", " + WithType("E.rowid") + ", " + WithType("E.LAST") + ", " +
-            WithType("T.AMOUNT") + " FROM T JOIN E ON E.ID = T.EMP_ID" +
+            WithType("T.AMOUNT") + " FROM T JOIN E ON " + Pick(joins) +
             Where(Transactions, "T.", c, RowCount);
     if (Chance(50))
         c.Sql += " AND " + Predicate(Employee, "E.", c, RowCount / 10);
@@ -381,12 +405,19 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
     TStatementCase c;
     c.Writes = true;
     const std::string table = Shape.Alias;
+    bool nullText = true;
+    // A row OR IGNORE passes over takes no record number here, where plain SQLite's AUTOINCREMENT
+    // spends one on it: the records after it would be numbered apart.
+    std::string conflict = Conflict(nullText);
+    if (conflict == " OR IGNORE")
+        conflict.clear(), nullText = true;
     if (Chance(25)) {
         // Several rows at once, some of which may not fit.
         const TField& f = Shape.Fields[1];
-        c.Sql = "INSERT INTO " + table + " (" + f.Name + ", " + Shape.Fields[0].Name + ") SELECT " + f.Name +
-                (Chance(40) ? " || ' extra text'" : "") + ", " + Shape.Fields[0].Name + " FROM " + table +
-                Where(Shape, "", c, RowCount) + " ORDER BY rowid LIMIT " + std::to_string(1 + Below(4));
+        c.Sql = "INSERT" + conflict + " INTO " + table + " (" + f.Name + ", " + Shape.Fields[0].Name +
+                ") SELECT " + f.Name + (Chance(40) ? " || ' extra text'" : "") + ", " + Shape.Fields[0].Name +
+                " FROM " + table + Where(Shape, "", c, RowCount) + " ORDER BY rowid LIMIT " +
+                std::to_string(1 + Below(4));
         return c;
     }
     const bool failing = Chance(15);
@@ -397,11 +428,11 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
             continue;  // left NULL
         names += std::string(names.empty() ? "" : ", ") + Shape.Fields[i].Name;
         values += std::string(values.empty() ? "" : ", ") +
-                  Literal(Shape.Fields[i], failing && int(i) == failingField);
+                  Literal(Shape.Fields[i], failing && int(i) == failingField, nullText);
     }
     if (names.empty())
-        names = Shape.Fields[0].Name, values = "NULL";
-    c.Sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
+        names = Shape.Fields[0].Name, values = nullText ? "NULL" : "''";
+    c.Sql = "INSERT" + conflict + " INTO " + table + " (" + names + ") VALUES (" + values + ")";
     return c;
 }
 
@@ -409,6 +440,8 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
 {
     TStatementCase c;
     c.Writes = true;
+    bool nullText = true;
+    const std::string conflict = Conflict(nullText);
     std::string sets;
     const int count = 1 + Below(3);
     for (int i = 0; i < count; ++i) {
@@ -420,10 +453,15 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
         else if (f.Type == 'N' && Chance(25))
             value = std::string(f.Name) + (Chance(50) ? " * 2" : " + 1");
         else
-            value = Literal(f, Chance(8));
+            value = Literal(f, Chance(8), nullText);
         sets += std::string(sets.empty() ? "" : ", ") + f.Name + " = " + value;
     }
-    c.Sql = "UPDATE " + std::string(Shape.Alias) + " SET " + sets + Where(Shape, "", c, RowCount);
+    // Under OR FAIL the rows changed before the failing one stay: both sides visit them in record order.
+    const int first = 1 + Below(RowCount + 10);
+    const std::string where = conflict == " OR FAIL" ? " WHERE rowid BETWEEN " + std::to_string(first) +
+                                                               " AND " + std::to_string(first + Below(60))
+                                                     : Where(Shape, "", c, RowCount);
+    c.Sql = "UPDATE" + conflict + " " + std::string(Shape.Alias) + " SET " + sets + where;
     return c;
 }
 
@@ -471,7 +509,8 @@ struct TEngineAccess {
 // What a run found.
 struct TOutcome {
     int Statements = 0;
-    int Failed = 0;  // statements both sides refused
+    int Failed = 0;    // statements both sides refused
+    int Refusals = 0;  // writes refused, each checked to leave the files as they were
     std::vector<std::string> Differences;
 };
 
@@ -504,6 +543,7 @@ public:
             ++outcome.Statements;
             String layerMessage, oracleMessage;
             std::vector<std::string> layer, oracle;
+            const std::vector<size_t> before = c.Writes ? FileHashes() : std::vector<size_t>();
             const bool layerDone = RunOnLayer(c, layer, layerMessage);
             const bool oracleDone = RunOnOracle(c, oracle, oracleMessage);
             if (!c.Ordered) {
@@ -518,6 +558,11 @@ public:
             else if (layer != oracle)
                 outcome.Differences.push_back(where + "\n" + FirstDifference(layer, oracle));
             outcome.Failed += !layerDone && !oracleDone;
+            // A refused statement leaves every file of the tables byte for byte as it was.
+            if (c.Writes && !layerDone && FileHashes() != before)
+                outcome.Differences.push_back(
+                        where + "\n  refused, but the files changed: " + Cp1252ToUtf8(layerMessage));
+            outcome.Refusals += c.Writes && !layerDone;
             if (c.Writes && oracleDone)
                 CountRecords();
             if (TablesEvery <= 1 ? c.Writes : (i + 1) % TablesEvery == 0 || i + 1 == Count)
@@ -529,6 +574,20 @@ public:
     }
 
     const std::string& Dir() const { return FDir; }
+
+    // The hashes of the tables' files, their indexes and memos (those there are).
+    std::vector<size_t> FileHashes() const
+    {
+        std::vector<size_t> hashes;
+        for (const TShape* shape : Shapes)
+            for (const char* extension : {".DBF", ".CDX", ".FPT"}) {
+                std::ifstream in(FDir + shape->Name + extension, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                hashes.push_back(in ? std::hash<std::string> {}(bytes) : 0);
+            }
+        return hashes;
+    }
 
     // The highest record number of each table, which the statements' record numbers range up to.
     void CountRecords()

@@ -575,6 +575,12 @@ public:
 
     const std::string& Dir() const { return FDir; }
 
+    // A statement on plain SQLite's copy of the tables; its rows as cells, text quoted, NULL as "NULL".
+    bool OracleRows(const std::string& Sql, std::vector<std::vector<std::string>>& Rows)
+    {
+        return Query(Sql, {}, Rows);
+    }
+
     // The hashes of the tables' files, their indexes and memos (those there are).
     std::vector<size_t> FileHashes() const
     {

@@ -655,3 +655,45 @@ TEST_F(LocalSqlTest, ATableThatCannotBeOpenedIsNamed)
 }
 
 }  // namespace
+
+TEST_F(LocalSqlTest, ConflictClausesDecideOnValuesThatDoNotFitAndWhatCannotBeDoneIsRefused)
+{
+    auto statement = Prepare();
+    String message;
+    // PY's NAME holds 20 characters: 'Smith 1-abcdefghijk' fits, two-digit numbers' names do not.
+    ASSERT_EQ(statement->Exec("UPDATE OR IGNORE PY SET NAME = NAME || '-abcdefghijk' WHERE rowid <= 12",
+                              message),
+              0)
+            << message;
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY WHERE NAME LIKE '%-abcdefghijk'", message), 0)
+            << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("9"));
+    // OR FAIL keeps the rows changed before the one that does not fit.
+    EXPECT_EQ(statement->Exec("UPDATE OR FAIL PY SET STATE = 'X' || rowid WHERE rowid BETWEEN 5 AND 20",
+                              message),
+              1);
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY WHERE STATE LIKE 'X%'", message), 0) << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("5"));
+    ASSERT_EQ(statement->Exec("INSERT OR IGNORE INTO PY (ID, NAME) SELECT 'Q' || substr(ID, 2), NAME || "
+                              "'-abcdefghijk' FROM PY WHERE rowid BETWEEN 15 AND 24 ORDER BY rowid",
+                              message),
+              0)
+            << message;
+    ASSERT_EQ(statement->Open("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM PY WHERE ID LIKE 'Q%'", message),
+              0)
+            << message;
+    // The rows that fit, numbered on from the last record: the others took no record number.
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("5|301|305"));
+
+    const std::vector<String> payees = ReadBack("PAYEES.DBF");
+    for (const auto& [sql, reason] :
+         {std::pair {"DROP TABLE PY", "DROP TABLE cannot remove PY: its table file stays"},
+          {"UPDATE PY SET _deleted = 1 WHERE rowid = 1", "_deleted of PY cannot be written"},
+          {"INSERT INTO PY (ID, _deleted) VALUES ('Q1', 1)", "cannot be given _deleted"}}) {
+        EXPECT_EQ(statement->Exec(sql, message), 1) << sql;
+        EXPECT_THAT(message, HasSubstr(reason)) << sql;
+    }
+    EXPECT_EQ(ReadBack("PAYEES.DBF"), payees);
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY", message), 0) << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("305"));
+}

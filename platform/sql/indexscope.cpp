@@ -76,6 +76,13 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_val
 
 }  // namespace
 
+TScope BlankNumberScope(const TFieldInfo& Field)
+{
+    TScope scope;
+    NarrowNumber(Field, 'E', 0, scope);
+    return scope;
+}
+
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
 {
     const int type = sqlite3_value_type(Value);

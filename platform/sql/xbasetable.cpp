@@ -71,6 +71,13 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     bool OrderDone = false;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
+    // A numeric order walked whole for the ORDER BY: its blank records key as 0 but are NULL to
+    // SQL, which come before every number. They are walked apart, within the keys of 0: first
+    // when ascending, last when descending; the other walk passes over them.
+    int BlankField = -1;
+    bool BlankWalk = false;   // the walk of the blank records is under way
+    bool SecondWalk = false;  // the other walk is still to come
+    TScope WholeScope;
 
     // The images of the batch's records, read as the walk passed them; empty when they could not be.
     String BatchImages;
@@ -143,19 +150,67 @@ bool IsLimitOrOffset(unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_LIMIT || Op == SQLITE_INDEX_CONSTRAINT_OFFSET;
 }
 
-// Whether walking the order of a field gives the rows in SQLite's order of its
-// values: for dates, whose blank (NULL) keys come first as NULL does. Text
-// keys order by their padded code-page bytes and blank numbers key as 0, so
-// those orders differ from SQL's.
-bool OrderIsSqlOrder(const TOpenTable& Table, int Field)
+// Whether a character field's bytes order as SQLite orders the field's text:
+// the key is the text padded with blanks in Windows-1252, SQL's value the text
+// without trailing blanks in UTF-8. The two agree where every byte is a
+// printable ASCII character or one of 0xA0-0xFF (whose UTF-8 follows their
+// order, above ASCII), since the blank then pads below every character. A
+// control character (the NUL included) or one of 0x80-0x9F (whose characters
+// lie far above 0xFF) breaks the agreement.
+bool BytesOrderAsText(const char* Bytes, int Width)
 {
-    return Field >= 0 && Table.Orders[size_t(Field)].Order && !Table.Orders[size_t(Field)].Upper &&
-           Table.Fields[size_t(Field)].Type == 'D';
+    for (int i = 0; i < Width; ++i) {
+        const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+        if (c < 0x20 || (c >= 0x80 && c < 0xA0))
+            return false;
+    }
+    return true;
+}
+
+// Whether every record's value of a character field orders as SQLite orders it, read once a
+// statement asks and kept while the table is open: the statement's own writes of such a byte
+// clear it.
+bool TextInSqlOrder(TXbaseTable& Owner, int Field)
+{
+    TOpenTable& table = *Owner.Table;
+    table.TextInSqlOrder.resize(table.Fields.size(), -1);
+    signed char& known = table.TextInSqlOrder[size_t(Field)];
+    if (known >= 0)
+        return known;
+    const TXbeFunctions& f = Owner.F();
+    const TFieldInfo& field = table.Fields[size_t(Field)];
+    Owner.Select();
+    String image(size_t(table.RecordSize), ' ');
+    known = 1;
+    for (XBLONG recno = 1, count = f.xb_RecCount(); known && recno <= count; ++recno) {
+        f.xb_Go(recno);
+        known = f.xb_GetRecord(image.data()) > 0 &&
+                BytesOrderAsText(image.data() + field.Offset, field.Width);
+    }
+    return known;
+}
+
+// Whether walking the order of a field gives the rows in SQLite's order of its
+// values: dates, whose blank (NULL) keys come first as NULL does; numbers, whose
+// blanks (NULL) key as 0 and are walked apart (see TXbaseCursor); text while its
+// bytes order as its UTF-8 does (an order on UPPER() never).
+bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
+{
+    const TOpenTable& table = *Owner.Table;
+    if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
+        return false;
+    switch (table.Fields[size_t(Field)].Type) {
+    case 'D':
+    case 'N':
+    case 'F': return true;
+    case 'C': return TextInSqlOrder(Owner, Field);
+    default: return false;
+    }
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
 // (-1), in one direction, with ties in record number order; -2 when none.
-int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Descending)
+int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descending)
 {
     if (Info->nOrderBy < 1 || Info->nOrderBy > 2)
         return -2;
@@ -164,7 +219,7 @@ int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Des
     if (Info->nOrderBy == 2 &&
         (first.iColumn < 0 || Info->aOrderBy[1].iColumn != -1 || Info->aOrderBy[1].desc != first.desc))
         return -2;
-    if (first.iColumn == -1 || OrderIsSqlOrder(Table, first.iColumn))
+    if (first.iColumn == -1 || OrderIsSqlOrder(Owner, first.iColumn))
         return first.iColumn;
     return -2;
 }
@@ -203,7 +258,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             bestField = c.iColumn, bestRank = rank;
     }
     bool descending = false;
-    const int ordered = OrderedBy(table, Info, descending);
+    const int ordered = OrderedBy(*static_cast<TXbaseTable*>(Vtab), Info, descending);
     // With no condition an order that gives the ORDER BY is walked whole.
     if (bestRank == 0 && ordered >= 0)
         bestField = ordered, bestRank = -1;
@@ -246,7 +301,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     }
     // With no condition to check on its rows, the walk gives the rows the OFFSET passes over
     // itself, and stops at the LIMIT; SQLite offers them only then, and the rows in its order.
-    bool conditions = false;
+    // A numeric order walked whole passes over its blank records where it meets them.
+    bool conditions =
+            consumed && !byRecNo &&
+            (table.Fields[size_t(bestField)].Type == 'N' || table.Fields[size_t(bestField)].Type == 'F');
     for (int i = 0; i < Info->nConstraint; ++i)
         conditions = conditions || !IsLimitOrOffset(Info->aConstraint[i].op);
     for (int i = 0; !conditions && (consumed || Info->nOrderBy == 0) && i < Info->nConstraint; ++i) {
@@ -406,6 +464,32 @@ bool PassesTests(const TXbaseCursor& Cursor)
     return true;
 }
 
+// Whether the record at the cursor belongs to the walk under way: a blank number to the walk of
+// the blanks, any other to the other.
+bool InItsWalk(const TXbaseCursor& Cursor)
+{
+    if (Cursor.BlankField < 0)
+        return true;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    TFieldNumber number;
+    return FieldNumber(field, Cursor.Image + field.Offset, number) != Cursor.BlankWalk;
+}
+
+// Turns from the one walk of a numeric order to the other.
+void StartSecondWalk(TXbaseCursor& Cursor)
+{
+    Cursor.SecondWalk = false;
+    Cursor.BlankWalk = !Cursor.BlankWalk;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    Cursor.Scope = Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope;
+    Cursor.Batch.clear();
+    Cursor.BatchImages.clear();
+    Cursor.BatchSize = 0;
+    Cursor.OrderDone = false;
+    Cursor.Position = 0;
+    NextBatch(Cursor);
+}
+
 // Moves to the first record from the cursor's place on (Advance: the one
 // after it) that the statement sees and that passes its number tests; deleted
 // records are passed over when the statement hides them.
@@ -420,6 +504,8 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 ++Cursor.Position;
             if (Cursor.Position >= Cursor.Batch.size())
                 NextBatch(Cursor);
+            if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
+                StartSecondWalk(Cursor);
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
@@ -428,11 +514,11 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 Cursor.RecNo += Cursor.Descending ? -1 : 1;
             Cursor.AtEnd = Cursor.RecNo < Cursor.First || Cursor.RecNo > Cursor.Last;
         }
-        if (Cursor.AtEnd || (!hideDeleted && Cursor.Tests.empty()))
+        if (Cursor.AtEnd || (!hideDeleted && Cursor.Tests.empty() && Cursor.BlankField < 0))
             return SQLITE_OK;
         if (int rc = Load(Cursor); rc != SQLITE_OK)
             return rc;
-        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor))
+        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && InItsWalk(Cursor))
             return SQLITE_OK;
     }
 }
@@ -490,6 +576,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Skip = 0;
     cursor.Limit = 0;
     cursor.Tests.clear();
+    cursor.BlankField = -1;
+    cursor.BlankWalk = cursor.SecondWalk = false;
     size_t nextTest = 0;
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
@@ -517,6 +605,19 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
+    // are NULL to the comparison that made it, which SQL checks on each row.
+    if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
+        cursor.Order && plan[0] != 'N' && field && (field->Type == 'N' || field->Type == 'F')) {
+        cursor.BlankField = IdxNum - 1;
+        if (cursor.Scope.Low.empty() && cursor.Scope.High.empty()) {
+            cursor.SecondWalk = true;
+            cursor.BlankWalk = !cursor.Descending;
+            cursor.WholeScope = cursor.Scope;
+            if (cursor.BlankWalk)
+                cursor.Scope = BlankNumberScope(*field);
+        }
+    }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     if (cursor.Order || cursor.Skip == 0)
         return Step(cursor, false);
@@ -592,6 +693,11 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
+        // Text that does not order as SQLite orders it takes the field's order out of ORDER BY.
+        std::vector<signed char>& inOrder = Table.Table->TextInSqlOrder;
+        if (fields[i].Type == 'C' && i < inOrder.size() &&
+            !BytesOrderAsText(Values[i].Text.data(), int(Values[i].Text.size())))
+            inOrder[i] = 0;
     }
     return SQLITE_OK;
 }

@@ -41,6 +41,9 @@ struct TOpenTable {
     XBLONG RecordCount = 0;  // when opened: what a plan's cost is judged by
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
+    // Per character field with an order: 1 when its keys are in SQLite's order of the field's
+    // text, 0 when not, -1 until a statement asks (see xbasetable.cpp).
+    std::vector<signed char> TextInSqlOrder;
 };
 
 // What the module's tables share with their statement.

@@ -553,6 +553,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid DESC LIMIT 5 OFFSET 10", 5, 16},
             {"SELECT CHECKNO FROM PM ORDER BY rowid DESC LIMIT 3 OFFSET 2990", 3, 0},
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE, rowid LIMIT 5", 5, 16},
+            // A numeric tag walks its blank (NULL) records apart, first when ascending; a character
+            // tag whose text orders as SQLite's gives the order too.
+            {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
+            {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
+            {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
     };
     for (const TCase& c : cases) {
         auto statement = Prepare();

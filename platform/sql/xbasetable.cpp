@@ -43,6 +43,9 @@ struct TXbaseTable : sqlite3_vtab {
 // 'P' a number a numeric field is compared with, which the walk checks itself.
 // After the letters, a '|' and each such comparison as "field:operator,".
 constexpr size_t PlanArguments = 1;
+// Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
+// scope settles exactly: the walk then reads no record.
+constexpr int KeysOnlyPlan = 1 << 20;
 
 // A comparison of a numeric field with a number that the walk checks on each
 // record, so that the records failing it never reach SQL (which checks those
@@ -69,6 +72,11 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     Int64 Skip = 0;   // rows the walk passes over before its first: the OFFSET
     Int64 Limit = 0;  // rows the statement takes at most, when it says
     bool OrderDone = false;
+    bool KeysOnly = false;  // the rows' records are read only if a field is asked for
+    // A walk that needs no record only counts the keys of its scope, until a row's number or field
+    // is asked for: it then goes on as a walk from the row it had come to.
+    bool Counting = false;
+    Int64 Counted = 0, Passed = 0;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
     // A numeric order walked whole for the ORDER BY: its blank records key as 0 but are NULL to
@@ -266,6 +274,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const bool consumed = ordered == (byRecNo ? -1 : bestField);
     String plan(1, !consumed ? 'N' : descending ? 'D' : 'A');
     bool haveLow = false, haveHigh = false;
+    sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
@@ -281,8 +290,32 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         plan += byRecNo ? char(AnsiLowerChar(letter)) : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
-        // Keys and record ranges can be coarser than SQL's comparison: SQL checks again.
-        Info->aConstraintUsage[i].omit = 0;
+        // Keys and record ranges can be coarser than SQL's comparison: SQL checks again, but for a
+        // date at least, at most or equal to a whole date written in the statement, whose keys the
+        // (inclusive) scope takes exactly; blank dates (NULL) key below every date, and only a lower
+        // bound leaves them out.
+        sqlite3_value* value = nullptr;
+        int year = 0, month = 0, day = 0;
+        const bool exact = !byRecNo && table.Fields[size_t(bestField)].Type == 'D' &&
+                           c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT &&
+                           sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK &&
+                           sqlite3_value_type(value) == SQLITE_TEXT &&
+                           ParseIsoDate(String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                               size_t(sqlite3_value_bytes(value))),
+                                        year, month, day);
+        Info->aConstraintUsage[i].omit = exact;
+        settled |= exact ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
+    }
+    bool lowSettled = false;
+    for (int i = 0; i < Info->nConstraint; ++i)
+        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit &&
+                                    Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LE);
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (Info->aConstraintUsage[i].omit && c.op == SQLITE_INDEX_CONSTRAINT_LE && !lowSettled)
+            Info->aConstraintUsage[i].omit = 0;
+        if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
+            settled = 0;
     }
     // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
     String tests;
@@ -320,6 +353,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         plan += '|' + tests;
     Info->orderByConsumed = consumed;
     Info->idxNum = byRecNo ? 0 : bestField + 1;
+    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty())
+        Info->idxNum |= KeysOnlyPlan;
     Info->idxStr = sqlite3_mprintf("%s", plan.c_str());
     Info->needToFreeIdxStr = 1;
     switch (bestRank) {
@@ -430,7 +465,8 @@ void NextBatch(TXbaseCursor& Cursor)
     Cursor.BatchImages.resize(Cursor.BatchSize * size);
     bool imaged = true;
     for (; !f.xb_Eof() && !f.xb_Bof() && Cursor.Batch.size() < Cursor.BatchSize; f.xb_Skip(step)) {
-        imaged = imaged && f.xb_GetRecord(Cursor.BatchImages.data() + Cursor.Batch.size() * size) > 0;
+        imaged = imaged && !Cursor.KeysOnly &&
+                 f.xb_GetRecord(Cursor.BatchImages.data() + Cursor.Batch.size() * size) > 0;
         Cursor.Batch.push_back(f.xb_RecNo());
     }
     // Without every image each record is read on its own, which names what fails.
@@ -495,6 +531,11 @@ void StartSecondWalk(TXbaseCursor& Cursor)
 // records are passed over when the statement hides them.
 int Step(TXbaseCursor& Cursor, bool Advance)
 {
+    if (Cursor.Counting) {
+        Cursor.Passed += Advance;
+        Cursor.AtEnd = Cursor.Passed >= Cursor.Counted;
+        return SQLITE_OK;
+    }
     TXbaseTable& table = Cursor.Owner();
     const bool hideDeleted = table.Context->Settings->HideDeleted;
     for (;; Advance = true) {
@@ -544,6 +585,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
     TXbaseTable& table = cursor.Owner();
+    cursor.KeysOnly = (IdxNum & KeysOnlyPlan) != 0 && !table.Context->Settings->HideDeleted;
+    IdxNum &= ~KeysOnlyPlan;
     const String idx = IdxStr ? IdxStr : "N";
     const String plan = idx.substr(0, idx.find('|'));
     // The number tests' fields and operators, in the order of their arguments.
@@ -578,6 +621,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Tests.clear();
     cursor.BlankField = -1;
     cursor.BlankWalk = cursor.SecondWalk = false;
+    cursor.Counting = false;
     size_t nextTest = 0;
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
@@ -619,6 +663,18 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         }
     }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0) {
+        const TXbeFunctions& f = table.F();
+        f.xb_SetOrder(cursor.Order);
+        f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
+        cursor.Counted = f.xb_Count();
+        f.xb_SetScope("", "");
+        f.xb_SetOrder(0);
+        cursor.Counting = true;
+        cursor.Passed = 0;
+        table.Context->Counters->IndexedReads += cursor.Counted;
+        return Step(cursor, false);
+    }
     if (cursor.Order || cursor.Skip == 0)
         return Step(cursor, false);
     // A walk by record number passes over the OFFSET's records; hidden ones are not counted.
@@ -635,6 +691,16 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
 
 int Next(sqlite3_vtab_cursor* Base) { return Step(*static_cast<TXbaseCursor*>(Base), true); }
 
+// A counting walk asked for a row: it walks to the row it had come to.
+int StopCounting(TXbaseCursor& Cursor)
+{
+    if (!Cursor.Counting)
+        return SQLITE_OK;
+    Cursor.Counting = false;
+    Cursor.Skip = Cursor.Passed;
+    return Step(Cursor, false);
+}
+
 int Eof(sqlite3_vtab_cursor* Base) { return static_cast<TXbaseCursor*>(Base)->AtEnd; }
 
 int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
@@ -643,6 +709,8 @@ int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
     // An UPDATE that does not set the column leaves it alone unread.
     if (sqlite3_vtab_nochange(Result))
         return SQLITE_OK;
+    if (int rc = StopCounting(cursor); rc != SQLITE_OK)
+        return rc;
     if (!cursor.Image)
         if (int rc = Load(cursor); rc != SQLITE_OK)
             return rc;
@@ -674,8 +742,10 @@ int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
 
 int Rowid(sqlite3_vtab_cursor* Base, sqlite3_int64* Out)
 {
-    *Out = static_cast<TXbaseCursor*>(Base)->RecNo;
-    return SQLITE_OK;
+    auto& cursor = *static_cast<TXbaseCursor*>(Base);
+    const int rc = StopCounting(cursor);
+    *Out = cursor.RecNo;
+    return rc;
 }
 
 // The values for a record's fields, every one checked before any is written.

@@ -181,7 +181,14 @@ void CountOfScope(benchmark::State& state)
 {
     Select(state, "SELECT COUNT(*) FROM PM WHERE DATE BETWEEN '2008-03-01' AND '2008-05-31'");
 }
-void MinMax(benchmark::State& state) { Select(state, "SELECT MIN(DATE), MAX(DATE), MAX(AMOUNT) FROM PM"); }
+void MinMax(benchmark::State& state)
+{
+    Select(state,
+           "SELECT (SELECT MAX(DATE) FROM PM), (SELECT MAX(AMOUNT) FROM PM), (SELECT MIN(EMP_ID) FROM PM), "
+           "(SELECT MAX(EMP_ID) FROM PM)");
+}
+// SQLite hands a virtual table no order for the MIN() of a field that may be NULL: it reads them all.
+void MinOfDate(benchmark::State& state) { Select(state, "SELECT MIN(DATE) FROM PM"); }
 void OrderedByNumber(benchmark::State& state)
 {
     Select(state, "SELECT EMP_ID, AMOUNT FROM PM ORDER BY AMOUNT DESC LIMIT 12");
@@ -211,6 +218,7 @@ BENCHMARK(Range)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ordered)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CountOfScope)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(MinMax)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MinOfDate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderedByNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderedByText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Join)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -124,7 +124,9 @@ int Connect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_v
     TOpenTable& table = (*context->Tables)[index];
     String schema = "CREATE TABLE x(";
     for (const TFieldInfo& field : table.Fields)
-        schema += Quoted(field.Name) + " " + DeclaredType(field) + ", ";
+        // A character field is never NULL, which lets SQLite take MIN() from the field's order too.
+        schema += Quoted(field.Name) + " " + DeclaredType(field) + (field.Type == 'C' ? " NOT NULL" : "") +
+                  ", ";
     schema += "_deleted LOGICAL HIDDEN)";
     if (int rc = sqlite3_declare_vtab(Db, ToSqlText(schema).c_str()); rc != SQLITE_OK)
         return rc;

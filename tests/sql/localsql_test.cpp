@@ -558,6 +558,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
             {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
+            // The greatest value of a tagged field is its last key, the least value of a character
+            // field (never NULL) its first.
+            {"SELECT MIN(ID) FROM PM", 5, 16},
+            {"SELECT MAX(CHECKNO) FROM PM", 5, 16},
+            {"SELECT MAX(ID) FROM PM", 5, 16},
     };
     for (const TCase& c : cases) {
         auto statement = Prepare();

@@ -558,6 +558,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
             {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
+            // Bounds of another kind, or dates that are not whole, narrow the walk as SQLite compares them.
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2990'", 12, 12},
+            {"SELECT CHECKNO FROM PM WHERE PDATE >= '2008-12-32' AND PDATE < '2009'", 0, 0},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE < '2008-01-02 08:00'", 100, 100},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO < 'abc' AND CHECKNO > x'01'", 0, 0},
             // The greatest value of a tagged field is its last key, the least value of a character
             // field (never NULL) its first.
             {"SELECT MIN(ID) FROM PM", 5, 16},

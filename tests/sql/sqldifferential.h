@@ -268,7 +268,9 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     switch (f.Type) {
     case 'N': {
-        switch (Below(7)) {
+        switch (Below(9)) {
+        case 7: return column + (Chance(50) ? " > " : " <= ") + Quoted(Number(f));  // text read as a number
+        case 8: return column + (Chance(50) ? " < 'abc'" : " >= x'00'");
         case 0: return column + " < 1e15";
         case 1: return column + " > 0.00001";
         case 2: return column + " IS NULL";
@@ -279,7 +281,14 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         }
     }
     case 'D': {
-        switch (Below(5)) {
+        const char* const partial[] = {"'2008-02-30'", "'2009-13'", "'2007-06'", "'2009-03-01 10:00'",
+                                       "'2008'",       "2008",      "'20'",      "'2010-12-32'"};
+        switch (Below(7)) {
+        case 5:
+        case 6: {
+            const char* const ops[] = {" < ", " <= ", " > ", " >= ", " = "};
+            return column + Pick(ops) + Pick(partial);
+        }
         case 0: return column + " IS NULL";
         case 1: return column + " = " + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());

@@ -15,9 +15,20 @@
 // - Dates are 'YYYY-MM-DD' text; logical fields are 1 and 0; memos are text.
 // - Text is Windows-1252 in the tables and UTF-8 inside SQL; a value holding a
 //   NUL or a character the code page lacks is refused, naming the field.
-// - Each statement is all or nothing: when it fails, the tables, memos and
-//   index keys are as they were before it, and a refused INSERT appends nothing.
-//   A write changes only the fields the statement sets.
+// - Each statement is all or nothing: when it fails (or its transaction rolls
+//   back), the tables, memos and indexes are byte for byte as they were before
+//   it, and a refused INSERT appends nothing. A write changes only the fields
+//   the statement sets. A value that does not fit its field (too long, not a
+//   number or date, too wide) is a constraint, which the statement's conflict
+//   clause decides on: OR IGNORE passes over the row (which takes no record
+//   number, where SQLite's own tables would spend one), OR FAIL keeps the rows
+//   before it, OR ABORT, OR ROLLBACK and OR REPLACE (as SQLite for a CHECK)
+//   undo the statement or the transaction.
+// - DROP TABLE and writes of the hidden column _deleted (the deletion mark) are
+//   refused with their reason; DELETE marks a record deleted.
+// - A result's NULL reaches its record image as a NULL byte per column (see
+//   WriteStructure); a computed column whose values are all dates is a date
+//   column, one of whole numbers beyond 32 bits a 64-bit integer column.
 // ":Name" parameters are bound as values.
 
 #include <memory>

@@ -61,7 +61,8 @@ inline const TShape Employee = {"EMPLOYEE",
                                  {"TOTAMT", 'N', 10, 2},
                                  {"FWT", 'N', 10, 2},
                                  {"SWT1", 'N', 10, 2},
-                                 {"TRANS_TYPE", 'C', 1, 0}},
+                                 {"TRANS_TYPE", 'C', 1, 0},
+                                 {"NOTES", 'M', 10, 0}},
                                 {"ID", "NAME1", "LAST"}};
 inline const TShape Transactions = {"TOTTRANS",
                                     "T",
@@ -217,7 +218,7 @@ inline std::string TGenerator::Literal(const TField& F, bool Failing, bool NullT
         }
     }
     if (Chance(10))
-        return NullText || F.Type != 'C' ? "NULL" : "''";
+        return NullText || (F.Type != 'C' && F.Type != 'M') ? "NULL" : "''";
     switch (F.Type) {
     case 'D': return Quoted(Iso());
     case 'N': return Number(F);
@@ -621,7 +622,8 @@ public:
     {
         std::string sql = "SELECT rowid";
         for (const TField& f : Shape.Fields)
-            sql += std::string(", ") + f.Name;
+            if (f.Type != 'M')
+                sql += std::string(", ") + f.Name;
         std::vector<std::vector<std::string>> cells;
         Query(sql + " FROM " + Shape.Alias + " ORDER BY rowid", {}, cells);
         std::vector<std::string> rows;
@@ -654,6 +656,8 @@ public:
             for (const TField& f : Shape.Fields) {
                 std::string text(record + at, size_t(f.Width));
                 at += size_t(f.Width);
+                if (f.Type == 'M')
+                    continue;  // the block of a memo, whose text the statements compare
                 const size_t end = text.find_last_not_of(' ');
                 text = end == std::string::npos ? "" : text.substr(0, end + 1);
                 std::string shown;
@@ -774,6 +778,10 @@ private:
                           ") IN ('integer', 'real') AND length(printf('%." + std::to_string(field.Decimals) +
                           "f', " + name + ")) <= " + std::to_string(field.Width) + "))";
                 break;
+            case 'M':
+                schema += ", " + name + " TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' CHECK(fits_text(" +
+                          name + ", 1000000))";
+                break;
             default: schema += ", " + name + " DATE CHECK(" + name + " IS NULL OR is_date(" + name + "))";
             }
         }
@@ -787,11 +795,19 @@ private:
         for (int r = 0; r < Rows; ++r) {
             const TRow row = FGenerator.Row(Shape, r);
             std::string image = " ";
+            std::vector<std::pair<const char*, std::string>> memos;
             for (size_t i = 0; i < Shape.Fields.size(); ++i) {
                 const TField& field = Shape.Fields[i];
                 std::string stored = field.Type == 'D' && !row[i].empty()
                                              ? row[i].substr(0, 4) + row[i].substr(5, 2) + row[i].substr(8, 2)
                                              : Utf8ToCp1252(row[i]);
+                if (field.Type == 'M') {
+                    // The memo's text goes in once the record is there; its field holds the block.
+                    memos.emplace_back(field.Name, stored);
+                    sqlite3_bind_text(statement, int(i + 1), row[i].c_str(), -1, SQLITE_TRANSIENT);
+                    image += std::string(size_t(field.Width), ' ');
+                    continue;
+                }
                 stored = stored.substr(0, size_t(field.Width));
                 const std::string pad(size_t(field.Width) - stored.size(), ' ');
                 image += field.Type == 'N' ? pad + stored : stored + pad;
@@ -805,6 +821,9 @@ private:
             }
             f.xb_AppendBlank();
             f.xb_PutRecord(image.data());
+            for (const auto& [name, text] : memos)
+                if (!text.empty())
+                    f.xb_Replace(name, 3072, text.c_str());
             sqlite3_step(statement);
             sqlite3_reset(statement);
         }

@@ -2,7 +2,9 @@
 // 500 employees, against the same SELECT over the same rows in plain SQLite
 // tables with the same indexes: a count, a range of record numbers, a point
 // lookup on a tag, a date range on a tag, the rows of a date order, a join and
-// a grouping, and a scan with a condition on an unindexed field. The counter
+// a grouping, a count of a date range, the least and greatest keys of tags, the
+// first rows in the orders of a numeric and a character tag, and a scan with a
+// condition on an unindexed field. The counter
 // sql_over_plain is the time of the local SQL engine divided by plain SQLite's.
 
 #include <chrono>
@@ -82,6 +84,7 @@ const TTables& Tables(int n)
     }
     xb_IndexTag("", "EMP_ID", "EMP_ID", 0, 0, "");
     xb_IndexTag("", "DATE", "DATE", 0, 0, "");
+    xb_IndexTag("", "AMOUNT", "AMOUNT", 0, 0, "");
     xb_Close();
 
     const std::string employees = t.Dir + "EMPLOYEES.DBF";
@@ -107,6 +110,7 @@ const TTables& Tables(int n)
     xb_Close();
     sqlite3_exec(t.Plain,
                  "COMMIT; CREATE INDEX PM_EMP ON PM(EMP_ID); CREATE INDEX PM_DATE ON PM(DATE);"
+                 "CREATE INDEX PM_AMOUNT ON PM(AMOUNT);"
                  "CREATE INDEX EM_ID ON EM(ID); ANALYZE",
                  nullptr, nullptr, nullptr);
     return t;
@@ -173,6 +177,26 @@ void Ordered(benchmark::State& state)
 {
     Select(state, "SELECT EMP_ID, DATE, AMOUNT FROM PM ORDER BY DATE DESC LIMIT 20 OFFSET 200");
 }
+void CountOfScope(benchmark::State& state)
+{
+    Select(state, "SELECT COUNT(*) FROM PM WHERE DATE BETWEEN '2008-03-01' AND '2008-05-31'");
+}
+void MinMax(benchmark::State& state)
+{
+    Select(state,
+           "SELECT (SELECT MAX(DATE) FROM PM), (SELECT MAX(AMOUNT) FROM PM), (SELECT MIN(EMP_ID) FROM PM), "
+           "(SELECT MAX(EMP_ID) FROM PM)");
+}
+// SQLite hands a virtual table no order for the MIN() of a field that may be NULL: it reads them all.
+void MinOfDate(benchmark::State& state) { Select(state, "SELECT MIN(DATE) FROM PM"); }
+void OrderedByNumber(benchmark::State& state)
+{
+    Select(state, "SELECT EMP_ID, AMOUNT FROM PM ORDER BY AMOUNT DESC LIMIT 12");
+}
+void OrderedByText(benchmark::State& state)
+{
+    Select(state, "SELECT EMP_ID, AMOUNT FROM PM ORDER BY EMP_ID LIMIT 12");
+}
 void Join(benchmark::State& state)
 {
     Select(state, "SELECT EM.NAME, PM.DATE, PM.AMOUNT FROM EM JOIN PM ON PM.EMP_ID = EM.ID "
@@ -192,6 +216,11 @@ BENCHMARK(RecordNumbers)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Point)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Range)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ordered)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CountOfScope)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MinMax)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MinOfDate)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderedByNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderedByText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Join)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grouped)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanWithCondition)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -31,6 +31,7 @@ bool KnownType(Integer Type)
     case ftWord:
     case ftBoolean:
     case ftFloat:
+    case ftLargeint:
     case ftCurrency:
     case ftDate:
     case ftTime:
@@ -288,6 +289,7 @@ void TDaroruQuery::InternalInitFieldDefs()
     }
     FieldDefs()->Clear();
     FOffsets.clear();
+    FNullOffsets.clear();
     const int fields = std::min(lines.Count() / 5, MaxFields);
     for (int i = 0; i < fields; ++i) {
         const String name = Trim(lines[i * 5]);
@@ -299,8 +301,14 @@ void TDaroruQuery::InternalInitFieldDefs()
         if (!KnownType(type) || size < 0 || size > 65535 || offset < 0 ||
             Int64(offset) + Int64(NativeDataSize(TFieldType(type), size)) > Int64(FImageSize))
             QueryError("Error while reading stream");
+        // The fifth line, when it holds a number, places the byte that marks the field's value NULL.
+        const String nullLine = Trim(lines[i * 5 + 4]);
+        const Integer nullOffset = nullLine.empty() ? -1 : HexOf(nullLine);
+        if (nullOffset >= FImageSize)
+            QueryError("Error while reading stream");
         FieldDefs()->Add(name, TFieldType(type), type == ftString ? size : 0, false);
         FOffsets.push_back(offset);
+        FNullOffsets.push_back(nullOffset);
     }
     FFieldCount = fields;
 }
@@ -391,8 +399,11 @@ void TDaroruQuery::FetchRecord(int Row)
             continue;
         TRow& row = FRows[size_t(at)];
         if (!row.Fetched) {
-            row.Image = std::move(image);
             row.Nulls.assign(size_t(FFieldCount), 0);
+            for (int f = 0; f < FFieldCount; ++f)
+                if (const int at = FNullOffsets[size_t(f)]; at >= 0)
+                    row.Nulls[size_t(f)] = image[size_t(at)] != 0;
+            row.Image = std::move(image);
             row.Fetched = true;
         }
     }

@@ -191,6 +191,7 @@ private:
     int FImageSize = 0;
     int FRecordSize = 0;
     std::vector<int> FOffsets;
+    std::vector<int> FNullOffsets;  // per field, of its NULL byte in the image; -1 when the result has none
     std::vector<TRow> FRows;
     int FCurrent = 0;  // 1-based; 0 before the first row, count + 1 after the last
     bool FCursorOpen = false;

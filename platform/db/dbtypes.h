@@ -41,6 +41,8 @@ enum TFieldType {
     ftMemo,
     ftGraphic,
     ftFmtMemo,
+    // The framework's ordinal: the kinds between it and ftFmtMemo are none of this program's.
+    ftLargeint = 25,
 };
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };

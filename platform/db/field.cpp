@@ -20,7 +20,8 @@ bool IsNumericType(TFieldType Type)
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-    case ftAutoInc: return true;
+    case ftAutoInc:
+    case ftLargeint: return true;
     default: return false;
     }
 }
@@ -136,7 +137,8 @@ int NativeDataSize(TFieldType DataType, int Size)
     case ftTime: return 4;
     case ftFloat:
     case ftCurrency:
-    case ftDateTime: return 8;
+    case ftDateTime:
+    case ftLargeint: return 8;
     default: return 0;
     }
 }

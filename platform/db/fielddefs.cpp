@@ -11,6 +11,7 @@ TField* TFieldDef::CreateField(TComponent* Owner, TDataSet* DataSet) const
     case ftString: field = new TStringField(Owner); break;
     case ftSmallint: field = new TSmallintField(Owner); break;
     case ftInteger: field = new TIntegerField(Owner); break;
+    case ftLargeint: field = new TLargeintField(Owner); break;
     case ftBoolean: field = new TBooleanField(Owner); break;
     case ftFloat: field = new TFloatField(Owner); break;
     case ftCurrency: field = new TCurrencyField(Owner); break;

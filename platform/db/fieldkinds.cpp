@@ -1,6 +1,7 @@
 #include "platform/db/fieldkinds.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -144,6 +145,71 @@ TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner, ftSma
 bool TSmallintField::InheritsFrom(const String& name) const
 {
     return SameText(name, "TSmallintField") || TIntegerField::InheritsFrom(name);
+}
+
+// ---- TLargeintField
+
+TLargeintField::TLargeintField(TComponent* AOwner) : TField(AOwner, ftLargeint) { }
+
+bool TLargeintField::InheritsFrom(const String& name) const
+{
+    return SameText(name, "TLargeintField") || TField::InheritsFrom(name);
+}
+
+bool TLargeintField::IsValidChar(char C) const { return (C >= '0' && C <= '9') || C == '+' || C == '-'; }
+
+Int64 TLargeintField::AsLargeInt() const
+{
+    Int64 value;
+    ReadNative(*this, value);
+    return value;
+}
+
+Integer TLargeintField::GetAsInteger() const
+{
+    const Int64 value = AsLargeInt();
+    if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+        DatabaseError(dbtext::FieldRange(IntToStr(value), DisplayName(),
+                                         IntToStr(std::numeric_limits<Integer>::min()),
+                                         IntToStr(std::numeric_limits<Integer>::max())),
+                      DataSet());
+    return Integer(value);
+}
+
+String TLargeintField::GetAsString() const { return IsNull() ? String() : IntToStr(AsLargeInt()); }
+
+void TLargeintField::SetAsStringValue(const String& Value)
+{
+    const String text = Trim(Value);
+    Int64 number = 0;
+    const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), number);
+    if (text.empty())
+        Clear();
+    else if (error == std::errc() && end == text.data() + text.size())
+        SetAsLargeInt(number);
+    else
+        SetAsLargeInt(StrToInt(text));  // raises the conversion error
+}
+
+void TLargeintField::SetAsFloatValue(double Value)
+{
+    const double rounded = std::round(Value);
+    // 2^63 is the first double beyond the range.
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+        DatabaseError(dbtext::FieldRange(FloatToStr(Value), DisplayName(),
+                                         IntToStr(std::numeric_limits<Int64>::min()),
+                                         IntToStr(std::numeric_limits<Int64>::max())),
+                      DataSet());
+    SetAsLargeInt(Int64(rounded));
+}
+
+void TLargeintField::SetVarValue(const Variant& Value)
+{
+    if (Value.VarType() == varDouble || Value.VarType() == varCurrency)
+        SetAsFloatValue(Value.AsFloat());
+    else
+        SetAsLargeInt(Value.AsInt64());
 }
 
 // ---- TFloatField, TCurrencyField

@@ -64,6 +64,29 @@ protected:
     int DefaultWidth() const override { return 6; }
 };
 
+// Whole numbers of 64 bits.
+class TLargeintField : public TField {
+public:
+    explicit TLargeintField(TComponent* AOwner);
+    String ClassName() const override { return "TLargeintField"; }
+    bool InheritsFrom(const String& name) const override;
+    bool IsValidChar(char C) const override;
+    Int64 AsLargeInt() const;
+    void SetAsLargeInt(Int64 Value) { SetData(&Value); }
+
+protected:
+    String GetAsString() const override;
+    void SetAsStringValue(const String& Value) override;
+    // Refused beyond 32 bits.
+    Integer GetAsInteger() const override;
+    void SetAsIntegerValue(Integer Value) override { SetAsLargeInt(Value); }
+    double GetAsFloat() const override { return double(AsLargeInt()); }
+    void SetAsFloatValue(double Value) override;
+    Variant GetAsVariant() const override { return Variant(AsLargeInt()); }
+    void SetVarValue(const Variant& Value) override;
+    int DefaultWidth() const override { return 20; }
+};
+
 // Floating-point numbers. DisplayFormat and EditFormat are FormatFloat masks.
 class TFloatField : public TField {
 public:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sql/sqlvalues.h"
 #include "platform/sql/xbasetable.h"
@@ -74,7 +75,83 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_val
     return true;
 }
 
+// Whether the leading Count characters of Text from At are digits; their number in Value.
+bool DigitsAt(const String& Text, size_t At, size_t Count, int& Value)
+{
+    Value = 0;
+    for (size_t i = At; i < At + Count; ++i) {
+        if (i >= Text.size() || Text[i] < '0' || Text[i] > '9')
+            return false;
+        Value = Value * 10 + (Text[i] - '0');
+    }
+    return true;
+}
+
+String DtosOf(int Year, int Month, int Day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", Year, Month, Day);
+    return text;
+}
+
+// A date field compared with text that is no whole date ('2024-02', '2024-02-30', a time after the
+// day): SQLite compares the field's 'YYYY-MM-DD' text with it as text, so a date that takes a
+// bound takes it in its year, month and day as far as the text gives them. The scope holds the
+// whole dates those admit; without a year in front the text narrows nothing.
+bool NarrowDateByText(const String& Text, char Condition, TScope& Scope)
+{
+    int year = 0, month = 0, day = 0;
+    if (!DigitsAt(Text, 0, 4, year) || year < 1)
+        return false;
+    const bool hasMonth =
+            Text.size() > 4 && Text[4] == '-' && DigitsAt(Text, 5, 2, month) && month >= 1 && month <= 12;
+    const bool hasDay =
+            hasMonth && Text.size() > 7 && Text[7] == '-' && DigitsAt(Text, 8, 2, day) && day >= 1;
+    const int last = hasMonth ? DaysInMonth(year, month) : 31;
+    if (Condition != 'H') {
+        if (!hasMonth)
+            Scope.Low = DtosOf(year, 1, 1);
+        else if (!hasDay)
+            Scope.Low = DtosOf(year, month, 1);
+        else if (day <= last)
+            Scope.Low = DtosOf(year, month, day);
+        else if (month < 12)
+            Scope.Low = DtosOf(year, month + 1, 1);  // past the month's last day
+        else if (year < 9999)
+            Scope.Low = DtosOf(year + 1, 1, 1);
+        else
+            Scope.Empty = true;
+    }
+    if (Condition != 'L')
+        Scope.High =
+                !hasMonth ? DtosOf(year, 12, 31) : DtosOf(year, month, hasDay ? std::min(day, last) : last);
+    return true;
+}
+
+// A value of another kind than the field's, compared as SQLite compares them: any number is less
+// than any text, any text less than any blob. Condition 'L' asks for values above Value, 'H' below,
+// 'E' equal; FieldRank and ValueRank are 0 for numbers, 1 for text, 2 for blobs.
+bool NarrowByKind(int FieldRank, int ValueRank, char Condition, TScope& Scope)
+{
+    const bool fieldAbove = FieldRank > ValueRank;
+    if (Condition == 'E' || (Condition == 'L') != fieldAbove)
+        Scope.Empty = true;  // no value of the field compares so
+    return Scope.Empty;      // otherwise every value does: nothing narrows
+}
+
+int KindRank(int Type)
+{
+    return Type == SQLITE_INTEGER || Type == SQLITE_FLOAT ? 0 : Type == SQLITE_TEXT ? 1 : 2;
+}
+
 }  // namespace
+
+TScope BlankNumberScope(const TFieldInfo& Field)
+{
+    TScope scope;
+    NarrowNumber(Field, 'E', 0, scope);
+    return scope;
+}
 
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
 {
@@ -84,18 +161,30 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
         return true;
     }
     switch (Field.Type) {
-    case 'C': return type == SQLITE_TEXT && NarrowText(Field, Upper, Condition, Value, Scope);
+    case 'C':
+        // The field's TEXT affinity makes a number the text SQLite writes for it.
+        if (type == SQLITE_BLOB)
+            return NarrowByKind(1, 2, Condition, Scope);
+        return NarrowText(Field, Upper, Condition, Value, Scope);
     case 'N':
-    case 'F':
-        return (type == SQLITE_INTEGER || type == SQLITE_FLOAT) &&
-               NarrowNumber(Field, Condition, sqlite3_value_double(Value), Scope);
+    case 'F': {
+        // The field's NUMERIC affinity makes text that reads as a number that number.
+        const int numeric = sqlite3_value_numeric_type(Value);
+        if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
+            return NarrowByKind(0, KindRank(numeric), Condition, Scope);
+        return NarrowNumber(Field, Condition, sqlite3_value_double(Value), Scope);
+    }
     case 'D': {
+        // A date is text to SQL; the field's NUMERIC affinity still makes text that reads as a
+        // number ('2008') that number, below every date.
+        const int numeric = sqlite3_value_numeric_type(Value);
+        if (numeric != SQLITE_TEXT)
+            return NarrowByKind(1, KindRank(numeric), Condition, Scope);
+        const String text(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
+                          size_t(sqlite3_value_bytes(Value)));
         String dtos;
-        if (type != SQLITE_TEXT ||
-            !IsoDateToDtos(String(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
-                                  size_t(sqlite3_value_bytes(Value))),
-                           dtos))
-            return false;
+        if (!IsoDateToDtos(text, dtos))
+            return NarrowDateByText(text, Condition, Scope);
         if (Condition != 'H')
             Scope.Low = dtos;
         if (Condition != 'L')

@@ -21,4 +21,7 @@ struct TScope {
 // False when the value cannot narrow the scope; the walk then takes every key.
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope);
 
+// The scope of a numeric field's order that holds the keys of its blank values, which key as 0.
+TScope BlankNumberScope(const TFieldInfo& Field);
+
 }  // namespace localsql

@@ -151,6 +151,7 @@ bool ValueFits(TFieldType Type, TValue& V)
     case ftString: return V.Type != SQLITE_BLOB;
     case ftInteger: return IsInt32(V);
     case ftFloat: return V.Type == SQLITE_INTEGER || V.Type == SQLITE_FLOAT;
+    case ftLargeint: return V.Type == SQLITE_INTEGER;
     case ftDate: return V.Type == SQLITE_TEXT && (V.Day = FrameworkDay(V.Text)) != 0;
     case ftBoolean: return V.Type == SQLITE_INTEGER && (V.Integer == 0 || V.Integer == 1);
     case ftMemo: return V.Type == SQLITE_TEXT;
@@ -169,24 +170,30 @@ size_t TextWidth(const TValue& V)
     }
 }
 
-// The field type of a column from the values it took.
-void InferredColumn(const TValues& Rows, size_t Column, TFieldType& Type)
+// The field type of a column from the values it took: text that is a date
+// wherever it is not NULL (MAX of a date field, date()) makes a date column,
+// whole numbers beyond 32 bits a 64-bit one.
+void InferredColumn(TValues& Rows, size_t Column, TFieldType& Type)
 {
-    bool integer = false, real = false, text = false, blob = false, int32 = true;
+    bool integer = false, real = false, text = false, blob = false, int32 = true, dates = true;
     for (size_t r = 0; r < Rows.Rows(); ++r) {
-        const TValue& v = Rows.At(r, Column);
+        TValue& v = Rows.At(r, Column);
         integer = integer || v.Type == SQLITE_INTEGER;
         real = real || v.Type == SQLITE_FLOAT;
         text = text || v.Type == SQLITE_TEXT;
         blob = blob || v.Type == SQLITE_BLOB;
         int32 = int32 && (v.Type != SQLITE_INTEGER || IsInt32(v));
+        dates = dates &&
+                (v.Type == SQLITE_NULL || (v.Type == SQLITE_TEXT && (v.Day = FrameworkDay(v.Text)) != 0));
     }
     if (blob)
         Type = ftBlob;
+    else if (text && dates)
+        Type = ftDate;
     else if (text || !(integer || real))
         Type = ftString;
     else
-        Type = real || !int32 ? ftFloat : ftInteger;
+        Type = real ? ftFloat : int32 ? ftInteger : ftLargeint;
 }
 
 // The column's field type and size: as its table declares it when every value
@@ -215,7 +222,8 @@ int ImageSize(const TColumn& Column)
     case ftBoolean: return 2;
     case ftInteger:
     case ftDate: return 4;
-    case ftFloat: return 8;
+    case ftFloat:
+    case ftLargeint: return 8;
     default: return 0;
     }
 }
@@ -253,6 +261,11 @@ void PutValue(char* Image, const TColumn& Column, const TValue& V)
         std::memcpy(at, &value, sizeof value);
         break;
     }
+    case ftLargeint: {
+        const Int64 value = V.Integer;
+        std::memcpy(at, &value, sizeof value);
+        break;
+    }
     case ftBoolean: {
         const int16_t value = AsReal(V) != 0 ? -1 : 0;
         std::memcpy(at, &value, sizeof value);
@@ -276,6 +289,25 @@ struct TStatement::TImpl {
     std::vector<TOpenTable> Tables;
     TModuleContext Context;
     sqlite3* Db = nullptr;
+    String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
+
+    // Refuses what the tables cannot do, naming the reason: dropping a table,
+    // which would leave its file, and writing the deletion mark.
+    static int Authorize(void* Impl, int Action, const char* First, const char* Second, const char*,
+                         const char*)
+    {
+        String& refusal = static_cast<TImpl*>(Impl)->Refusal;
+        const String table = First ? FromSqlText(First, std::strlen(First)) : String();
+        if (Action == SQLITE_DROP_VTABLE) {
+            refusal = "DROP TABLE cannot remove " + table + ": its table file stays";
+            return SQLITE_DENY;
+        }
+        if (Action == SQLITE_UPDATE && Second && sqlite3_stricmp(Second, "_deleted") == 0) {
+            refusal = "_deleted of " + table + " cannot be written: DELETE marks a record deleted";
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    }
 
     const TXbeFunctions& F() const { return *Engine.Functions; }
     String EngineError() const { return Engine.LastErrorText ? Engine.LastErrorText() : String(); }
@@ -429,8 +461,9 @@ void TStatement::TImpl::ReadOrders(TOpenTable& Table)
 SqlStatement TStatement::TImpl::Compile(const String& Sql, const char*& Tail, String& Message)
 {
     sqlite3_stmt* compiled = nullptr;
+    Refusal.clear();
     if (sqlite3_prepare_v2(Db, Tail, -1, &compiled, &Tail) != SQLITE_OK) {
-        Message = ErrorText(Db);
+        Message = Refusal.empty() ? ErrorText(Db) : Refusal;
         return nullptr;
     }
     SqlStatement statement(compiled);
@@ -495,6 +528,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
             return nullptr;
         }
     }
+    sqlite3_set_authorizer(self.Db, TImpl::Authorize, &self);
     return statement;
 }
 
@@ -526,16 +560,23 @@ int TStatement::Open(const String& Sql, String& Message)
         offset += ImageSize(column);
         FColumns.push_back(column);
     }
+    // After the values, a byte per column that is 1 where the value is NULL.
+    for (TColumn& column : FColumns)
+        column.NullOffset = offset++;
     FRecordSize = offset;
     FRowCount = int(rows.Rows());
     FImages.assign(rows.Rows() * size_t(FRecordSize), '\0');
-    for (size_t r = 0; r < rows.Rows(); ++r)
+    for (size_t r = 0; r < rows.Rows(); ++r) {
+        char* image = FImages.data() + r * size_t(FRecordSize);
         for (size_t c = 0; c < FColumns.size(); ++c) {
+            const TValue& value = rows.At(r, c);
+            image[FColumns[c].NullOffset] = value.Type == SQLITE_NULL;
             if (ImageSize(FColumns[c]) == 0)
-                FBlobs.push_back(rows.At(r, c).Text);
+                FBlobs.push_back(value.Text);
             else
-                PutValue(FImages.data() + r * size_t(FRecordSize), FColumns[c], rows.At(r, c));
+                PutValue(image, FColumns[c], value);
         }
+    }
     return 0;
 }
 
@@ -580,7 +621,7 @@ void TStatement::WriteStructure(TStream& Stream) const
 {
     for (const TColumn& column : FColumns)
         WriteText(Stream, column.Name + "\r\n" + Hex8(column.Type) + "\r\n" + Hex8(column.Size) + "\r\n" +
-                                  Hex8(column.Offset) + "\r\n\r\n");
+                                  Hex8(column.Offset) + "\r\n" + Hex8(column.NullOffset) + "\r\n");
 }
 
 void TStatement::WriteRows(int First, int Count, TStream& Stream) const

@@ -15,9 +15,20 @@
 // - Dates are 'YYYY-MM-DD' text; logical fields are 1 and 0; memos are text.
 // - Text is Windows-1252 in the tables and UTF-8 inside SQL; a value holding a
 //   NUL or a character the code page lacks is refused, naming the field.
-// - Each statement is all or nothing: when it fails, the tables, memos and
-//   index keys are as they were before it, and a refused INSERT appends nothing.
-//   A write changes only the fields the statement sets.
+// - Each statement is all or nothing: when it fails (or its transaction rolls
+//   back), the tables, memos and indexes are byte for byte as they were before
+//   it, and a refused INSERT appends nothing. A write changes only the fields
+//   the statement sets. A value that does not fit its field (too long, not a
+//   number or date, too wide) is a constraint, which the statement's conflict
+//   clause decides on: OR IGNORE passes over the row (which takes no record
+//   number, where SQLite's own tables would spend one), OR FAIL keeps the rows
+//   before it, OR ABORT, OR ROLLBACK and OR REPLACE (as SQLite for a CHECK)
+//   undo the statement or the transaction.
+// - DROP TABLE and writes of the hidden column _deleted (the deletion mark) are
+//   refused with their reason; DELETE marks a record deleted.
+// - A result's NULL reaches its record image as a NULL byte per column (see
+//   WriteStructure); a computed column whose values are all dates is a date
+//   column, one of whole numbers beyond 32 bits a 64-bit integer column.
 // ":Name" parameters are bound as values.
 
 #include <memory>
@@ -57,12 +68,14 @@ struct TSettings {
 using TParams = std::vector<std::pair<String, Variant>>;
 
 // A column of an opened result, in the framework's terms; Offset is its place in
-// the record image. Memo and blob columns take no room in the image.
+// the record image, NullOffset that of the byte that is 1 where the value is
+// NULL. Memo and blob columns take no room in the image but their NULL byte.
 struct TColumn {
     String Name;
     TFieldType Type = ftString;
     int Size = 0;
     int Offset = 0;
+    int NullOffset = 0;
 };
 
 // What the statement has done to the tables: records read from them, and how
@@ -95,8 +108,8 @@ public:
     const std::vector<TColumn>& Columns() const { return FColumns; }
     const TCounters& Counters() const { return FCounters; }
 
-    // Five lines per column: name, field type, size and offset (both in
-    // hexadecimal), and an empty line.
+    // Five lines per column: name, field type, size, offset and the offset of
+    // its NULL byte (the last four in hexadecimal).
     void WriteStructure(TStream& Stream) const;
     // Rows First .. First + Count - 1 (1-based, cut at the last): their number as
     // 8 hexadecimal digits, then per row its number in the result (8 hexadecimal

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/strutils.h"
 #include "platform/sql/xbasetable.h"
+#include "platform/xbengine/xbe50.h"
 #include "platform/xbengine/xbe_functions.h"
 
 namespace localsql {
@@ -26,12 +27,32 @@ int TTableChanges::Lock(XBLONG RecNo, String& Message)
 {
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
+    // The group begins before the record is read: its beginning settles the table first.
+    Group();
     f.xb_Go(RecNo);
     if (f.xb_Rlock(RecNo))
         return SQLITE_OK;
     Message = "Record " + IntToStr(RecNo) + " of " + FTable.Alias +
               " is locked by another user: " + EngineError();
     return SQLITE_BUSY;
+}
+
+void TTableChanges::Group()
+{
+    if (FGrouped)
+        return;
+    FEngine.Functions->xb_SysProp(XBE_PROP_BEGIN_GROUP, 0);
+    FGrouped = true;
+}
+
+void TTableChanges::EndGroup(bool Keep)
+{
+    if (!FGrouped)
+        return;
+    const TXbeFunctions& f = *FEngine.Functions;
+    f.xb_Select(FTable.Area);
+    f.xb_SysProp(Keep ? XBE_PROP_END_GROUP : XBE_PROP_ABANDON_GROUP, 0);
+    FGrouped = false;
 }
 
 // Writes the values into the current record, which is locked: the bytes laid
@@ -127,6 +148,7 @@ int TTableChanges::Append(String& Message)
     for (TMark& mark : FMarks)
         mark.Inserts = 0;
     for (const std::vector<TStoredValue>& values : inserts) {
+        Group();
         if (!f.xb_AppendBlank()) {
             Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
             return SQLITE_ERROR;
@@ -198,6 +220,8 @@ int TTableChanges::RollBackTo(int Level, String& Message)
 
 void TTableChanges::Commit()
 {
+    // A transaction whose every change was undone leaves the files as they were.
+    EndGroup(!FKept.empty());
     FKept.clear();
     FInserts.clear();
     FMarks.clear();
@@ -207,7 +231,11 @@ int TTableChanges::RollBack(String& Message)
 {
     FInserts.clear();
     FMarks.clear();
-    return Undo(0, Message);
+    if (!FGrouped)
+        return Undo(0, Message);
+    EndGroup(false);
+    FKept.clear();
+    return SQLITE_OK;
 }
 
 }  // namespace localsql

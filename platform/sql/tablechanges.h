@@ -1,9 +1,13 @@
 #pragma once
 // The changes a transaction makes to one table, kept so that a statement that
-// fails leaves the table, its memos and its index keys as they were. Before a
-// record is first changed its image (and the text of a memo about to be
-// replaced) is kept; a rollback writes them back. Inserted records wait until
-// the transaction commits, so a refused INSERT appends nothing.
+// fails leaves the table, its memos and its index keys as they were. The
+// transaction's writes are one group of the engine's journal: a rollback gives
+// the group up, which puts the files back byte for byte, and so does a commit
+// of a transaction whose writes were all undone. Within the transaction, a
+// savepoint's rollback writes back the images kept before each record was
+// first changed (and the text of a memo about to be replaced). Inserted
+// records wait until the transaction commits, so a refused INSERT appends
+// nothing.
 
 #include <utility>
 #include <vector>
@@ -51,6 +55,10 @@ private:
     };
 
     int Lock(XBLONG RecNo, String& Message);
+    // Makes the writes from here to the transaction's end one group of the engine's journal.
+    void Group();
+    // Ends the group: written out, or given up.
+    void EndGroup(bool Keep);
     int Write(XBLONG RecNo, const std::vector<TStoredValue>& Values, String& Message);
     int Restore(const TKept& Kept, String& Message);
     int Undo(size_t Kept, String& Message);
@@ -61,6 +69,7 @@ private:
     std::vector<TKept> FKept;
     std::vector<std::vector<TStoredValue>> FInserts;
     std::vector<TMark> FMarks;
+    bool FGrouped = false;
 };
 
 }  // namespace localsql

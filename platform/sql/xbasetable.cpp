@@ -43,6 +43,9 @@ struct TXbaseTable : sqlite3_vtab {
 // 'P' a number a numeric field is compared with, which the walk checks itself.
 // After the letters, a '|' and each such comparison as "field:operator,".
 constexpr size_t PlanArguments = 1;
+// Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
+// scope settles exactly: the walk then reads no record.
+constexpr int KeysOnlyPlan = 1 << 20;
 
 // A comparison of a numeric field with a number that the walk checks on each
 // record, so that the records failing it never reach SQL (which checks those
@@ -69,8 +72,20 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     Int64 Skip = 0;   // rows the walk passes over before its first: the OFFSET
     Int64 Limit = 0;  // rows the statement takes at most, when it says
     bool OrderDone = false;
+    bool KeysOnly = false;  // the rows' records are read only if a field is asked for
+    // A walk that needs no record only counts the keys of its scope, until a row's number or field
+    // is asked for: it then goes on as a walk from the row it had come to.
+    bool Counting = false;
+    Int64 Counted = 0, Passed = 0;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
+    // A numeric order walked whole for the ORDER BY: its blank records key as 0 but are NULL to
+    // SQL, which come before every number. They are walked apart, within the keys of 0: first
+    // when ascending, last when descending; the other walk passes over them.
+    int BlankField = -1;
+    bool BlankWalk = false;   // the walk of the blank records is under way
+    bool SecondWalk = false;  // the other walk is still to come
+    TScope WholeScope;
 
     // The images of the batch's records, read as the walk passed them; empty when they could not be.
     String BatchImages;
@@ -109,10 +124,15 @@ int Connect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_v
     TOpenTable& table = (*context->Tables)[index];
     String schema = "CREATE TABLE x(";
     for (const TFieldInfo& field : table.Fields)
-        schema += Quoted(field.Name) + " " + DeclaredType(field) + ", ";
+        // A character field is never NULL, which lets SQLite take MIN() from the field's order too.
+        schema += Quoted(field.Name) + " " + DeclaredType(field) + (field.Type == 'C' ? " NOT NULL" : "") +
+                  ", ";
     schema += "_deleted LOGICAL HIDDEN)";
     if (int rc = sqlite3_declare_vtab(Db, ToSqlText(schema).c_str()); rc != SQLITE_OK)
         return rc;
+    // A value that does not fit is refused before anything is written, so the statement's conflict
+    // clause (OR IGNORE, OR FAIL, OR ROLLBACK, OR ABORT) decides what becomes of it.
+    sqlite3_vtab_config(Db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 1);
     *Out = new TXbaseTable(context, &table);
     return SQLITE_OK;
 }
@@ -140,19 +160,67 @@ bool IsLimitOrOffset(unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_LIMIT || Op == SQLITE_INDEX_CONSTRAINT_OFFSET;
 }
 
-// Whether walking the order of a field gives the rows in SQLite's order of its
-// values: for dates, whose blank (NULL) keys come first as NULL does. Text
-// keys order by their padded code-page bytes and blank numbers key as 0, so
-// those orders differ from SQL's.
-bool OrderIsSqlOrder(const TOpenTable& Table, int Field)
+// Whether a character field's bytes order as SQLite orders the field's text:
+// the key is the text padded with blanks in Windows-1252, SQL's value the text
+// without trailing blanks in UTF-8. The two agree where every byte is a
+// printable ASCII character or one of 0xA0-0xFF (whose UTF-8 follows their
+// order, above ASCII), since the blank then pads below every character. A
+// control character (the NUL included) or one of 0x80-0x9F (whose characters
+// lie far above 0xFF) breaks the agreement.
+bool BytesOrderAsText(const char* Bytes, int Width)
 {
-    return Field >= 0 && Table.Orders[size_t(Field)].Order && !Table.Orders[size_t(Field)].Upper &&
-           Table.Fields[size_t(Field)].Type == 'D';
+    for (int i = 0; i < Width; ++i) {
+        const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+        if (c < 0x20 || (c >= 0x80 && c < 0xA0))
+            return false;
+    }
+    return true;
+}
+
+// Whether every record's value of a character field orders as SQLite orders it, read once a
+// statement asks and kept while the table is open: the statement's own writes of such a byte
+// clear it.
+bool TextInSqlOrder(TXbaseTable& Owner, int Field)
+{
+    TOpenTable& table = *Owner.Table;
+    table.TextInSqlOrder.resize(table.Fields.size(), -1);
+    signed char& known = table.TextInSqlOrder[size_t(Field)];
+    if (known >= 0)
+        return known;
+    const TXbeFunctions& f = Owner.F();
+    const TFieldInfo& field = table.Fields[size_t(Field)];
+    Owner.Select();
+    String image(size_t(table.RecordSize), ' ');
+    known = 1;
+    for (XBLONG recno = 1, count = f.xb_RecCount(); known && recno <= count; ++recno) {
+        f.xb_Go(recno);
+        known = f.xb_GetRecord(image.data()) > 0 &&
+                BytesOrderAsText(image.data() + field.Offset, field.Width);
+    }
+    return known;
+}
+
+// Whether walking the order of a field gives the rows in SQLite's order of its
+// values: dates, whose blank (NULL) keys come first as NULL does; numbers, whose
+// blanks (NULL) key as 0 and are walked apart (see TXbaseCursor); text while its
+// bytes order as its UTF-8 does (an order on UPPER() never).
+bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
+{
+    const TOpenTable& table = *Owner.Table;
+    if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
+        return false;
+    switch (table.Fields[size_t(Field)].Type) {
+    case 'D':
+    case 'N':
+    case 'F': return true;
+    case 'C': return TextInSqlOrder(Owner, Field);
+    default: return false;
+    }
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
 // (-1), in one direction, with ties in record number order; -2 when none.
-int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Descending)
+int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descending)
 {
     if (Info->nOrderBy < 1 || Info->nOrderBy > 2)
         return -2;
@@ -161,9 +229,21 @@ int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Des
     if (Info->nOrderBy == 2 &&
         (first.iColumn < 0 || Info->aOrderBy[1].iColumn != -1 || Info->aOrderBy[1].desc != first.desc))
         return -2;
-    if (first.iColumn == -1 || OrderIsSqlOrder(Table, first.iColumn))
+    if (first.iColumn == -1 || OrderIsSqlOrder(Owner, first.iColumn))
         return first.iColumn;
     return -2;
+}
+
+// Whether a condition on a field compares as the field's order keys are ordered: a character
+// field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any other
+// (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave out.
+bool ComparesAsKeys(const TOpenTable& Table, sqlite3_index_info* Info, int Constraint)
+{
+    const int column = Info->aConstraint[Constraint].iColumn;
+    if (column < 0 || Table.Fields[size_t(column)].Type != 'C')
+        return true;
+    const char* collation = sqlite3_vtab_collation(Info, Constraint);
+    return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
 }
 
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
@@ -175,7 +255,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     int bestField = -2, bestRank = 0;
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (!c.usable || c.iColumn >= int(table.Fields.size()))
+        if (!c.usable || c.iColumn >= int(table.Fields.size()) || !ComparesAsKeys(table, Info, i))
             continue;
         const bool equal = c.op == SQLITE_INDEX_CONSTRAINT_EQ;
         const bool range = IsLowerBound(c.op) || IsUpperBound(c.op);
@@ -188,7 +268,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             bestField = c.iColumn, bestRank = rank;
     }
     bool descending = false;
-    const int ordered = OrderedBy(table, Info, descending);
+    const int ordered = OrderedBy(*static_cast<TXbaseTable*>(Vtab), Info, descending);
     // With no condition an order that gives the ORDER BY is walked whole.
     if (bestRank == 0 && ordered >= 0)
         bestField = ordered, bestRank = -1;
@@ -196,9 +276,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const bool consumed = ordered == (byRecNo ? -1 : bestField);
     String plan(1, !consumed ? 'N' : descending ? 'D' : 'A');
     bool haveLow = false, haveHigh = false;
+    sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (!c.usable || c.iColumn != bestField)
+        if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
             continue;
         char letter = 0;
         if (bestRank >= 3 && c.op == SQLITE_INDEX_CONSTRAINT_EQ && plan.size() == PlanArguments)
@@ -211,8 +292,32 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         plan += byRecNo ? char(AnsiLowerChar(letter)) : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
-        // Keys and record ranges can be coarser than SQL's comparison: SQL checks again.
-        Info->aConstraintUsage[i].omit = 0;
+        // Keys and record ranges can be coarser than SQL's comparison: SQL checks again, but for a
+        // date at least, at most or equal to a whole date written in the statement, whose keys the
+        // (inclusive) scope takes exactly; blank dates (NULL) key below every date, and only a lower
+        // bound leaves them out.
+        sqlite3_value* value = nullptr;
+        int year = 0, month = 0, day = 0;
+        const bool exact = !byRecNo && table.Fields[size_t(bestField)].Type == 'D' &&
+                           c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT &&
+                           sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK &&
+                           sqlite3_value_type(value) == SQLITE_TEXT &&
+                           ParseIsoDate(String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                               size_t(sqlite3_value_bytes(value))),
+                                        year, month, day);
+        Info->aConstraintUsage[i].omit = exact;
+        settled |= exact ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
+    }
+    bool lowSettled = false;
+    for (int i = 0; i < Info->nConstraint; ++i)
+        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit &&
+                                    Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LE);
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (Info->aConstraintUsage[i].omit && c.op == SQLITE_INDEX_CONSTRAINT_LE && !lowSettled)
+            Info->aConstraintUsage[i].omit = 0;
+        if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
+            settled = 0;
     }
     // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
     String tests;
@@ -231,7 +336,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     }
     // With no condition to check on its rows, the walk gives the rows the OFFSET passes over
     // itself, and stops at the LIMIT; SQLite offers them only then, and the rows in its order.
-    bool conditions = false;
+    // A numeric order walked whole passes over its blank records where it meets them.
+    bool conditions =
+            consumed && !byRecNo &&
+            (table.Fields[size_t(bestField)].Type == 'N' || table.Fields[size_t(bestField)].Type == 'F');
     for (int i = 0; i < Info->nConstraint; ++i)
         conditions = conditions || !IsLimitOrOffset(Info->aConstraint[i].op);
     for (int i = 0; !conditions && (consumed || Info->nOrderBy == 0) && i < Info->nConstraint; ++i) {
@@ -247,6 +355,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         plan += '|' + tests;
     Info->orderByConsumed = consumed;
     Info->idxNum = byRecNo ? 0 : bestField + 1;
+    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty())
+        Info->idxNum |= KeysOnlyPlan;
     Info->idxStr = sqlite3_mprintf("%s", plan.c_str());
     Info->needToFreeIdxStr = 1;
     switch (bestRank) {
@@ -357,7 +467,8 @@ void NextBatch(TXbaseCursor& Cursor)
     Cursor.BatchImages.resize(Cursor.BatchSize * size);
     bool imaged = true;
     for (; !f.xb_Eof() && !f.xb_Bof() && Cursor.Batch.size() < Cursor.BatchSize; f.xb_Skip(step)) {
-        imaged = imaged && f.xb_GetRecord(Cursor.BatchImages.data() + Cursor.Batch.size() * size) > 0;
+        imaged = imaged && !Cursor.KeysOnly &&
+                 f.xb_GetRecord(Cursor.BatchImages.data() + Cursor.Batch.size() * size) > 0;
         Cursor.Batch.push_back(f.xb_RecNo());
     }
     // Without every image each record is read on its own, which names what fails.
@@ -391,11 +502,42 @@ bool PassesTests(const TXbaseCursor& Cursor)
     return true;
 }
 
+// Whether the record at the cursor belongs to the walk under way: a blank number to the walk of
+// the blanks, any other to the other.
+bool InItsWalk(const TXbaseCursor& Cursor)
+{
+    if (Cursor.BlankField < 0)
+        return true;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    TFieldNumber number;
+    return FieldNumber(field, Cursor.Image + field.Offset, number) != Cursor.BlankWalk;
+}
+
+// Turns from the one walk of a numeric order to the other.
+void StartSecondWalk(TXbaseCursor& Cursor)
+{
+    Cursor.SecondWalk = false;
+    Cursor.BlankWalk = !Cursor.BlankWalk;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    Cursor.Scope = Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope;
+    Cursor.Batch.clear();
+    Cursor.BatchImages.clear();
+    Cursor.BatchSize = 0;
+    Cursor.OrderDone = false;
+    Cursor.Position = 0;
+    NextBatch(Cursor);
+}
+
 // Moves to the first record from the cursor's place on (Advance: the one
 // after it) that the statement sees and that passes its number tests; deleted
 // records are passed over when the statement hides them.
 int Step(TXbaseCursor& Cursor, bool Advance)
 {
+    if (Cursor.Counting) {
+        Cursor.Passed += Advance;
+        Cursor.AtEnd = Cursor.Passed >= Cursor.Counted;
+        return SQLITE_OK;
+    }
     TXbaseTable& table = Cursor.Owner();
     const bool hideDeleted = table.Context->Settings->HideDeleted;
     for (;; Advance = true) {
@@ -405,6 +547,8 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 ++Cursor.Position;
             if (Cursor.Position >= Cursor.Batch.size())
                 NextBatch(Cursor);
+            if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
+                StartSecondWalk(Cursor);
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
@@ -413,11 +557,11 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 Cursor.RecNo += Cursor.Descending ? -1 : 1;
             Cursor.AtEnd = Cursor.RecNo < Cursor.First || Cursor.RecNo > Cursor.Last;
         }
-        if (Cursor.AtEnd || (!hideDeleted && Cursor.Tests.empty()))
+        if (Cursor.AtEnd || (!hideDeleted && Cursor.Tests.empty() && Cursor.BlankField < 0))
             return SQLITE_OK;
         if (int rc = Load(Cursor); rc != SQLITE_OK)
             return rc;
-        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor))
+        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && InItsWalk(Cursor))
             return SQLITE_OK;
     }
 }
@@ -443,6 +587,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
     TXbaseTable& table = cursor.Owner();
+    cursor.KeysOnly = (IdxNum & KeysOnlyPlan) != 0 && !table.Context->Settings->HideDeleted;
+    IdxNum &= ~KeysOnlyPlan;
     const String idx = IdxStr ? IdxStr : "N";
     const String plan = idx.substr(0, idx.find('|'));
     // The number tests' fields and operators, in the order of their arguments.
@@ -475,6 +621,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Skip = 0;
     cursor.Limit = 0;
     cursor.Tests.clear();
+    cursor.BlankField = -1;
+    cursor.BlankWalk = cursor.SecondWalk = false;
+    cursor.Counting = false;
     size_t nextTest = 0;
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
@@ -502,7 +651,32 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
+    // are NULL to the comparison that made it, which SQL checks on each row.
+    if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
+        cursor.Order && plan[0] != 'N' && field && (field->Type == 'N' || field->Type == 'F')) {
+        cursor.BlankField = IdxNum - 1;
+        if (cursor.Scope.Low.empty() && cursor.Scope.High.empty()) {
+            cursor.SecondWalk = true;
+            cursor.BlankWalk = !cursor.Descending;
+            cursor.WholeScope = cursor.Scope;
+            if (cursor.BlankWalk)
+                cursor.Scope = BlankNumberScope(*field);
+        }
+    }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0) {
+        const TXbeFunctions& f = table.F();
+        f.xb_SetOrder(cursor.Order);
+        f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
+        cursor.Counted = f.xb_Count();
+        f.xb_SetScope("", "");
+        f.xb_SetOrder(0);
+        cursor.Counting = true;
+        cursor.Passed = 0;
+        table.Context->Counters->IndexedReads += cursor.Counted;
+        return Step(cursor, false);
+    }
     if (cursor.Order || cursor.Skip == 0)
         return Step(cursor, false);
     // A walk by record number passes over the OFFSET's records; hidden ones are not counted.
@@ -519,6 +693,16 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
 
 int Next(sqlite3_vtab_cursor* Base) { return Step(*static_cast<TXbaseCursor*>(Base), true); }
 
+// A counting walk asked for a row: it walks to the row it had come to.
+int StopCounting(TXbaseCursor& Cursor)
+{
+    if (!Cursor.Counting)
+        return SQLITE_OK;
+    Cursor.Counting = false;
+    Cursor.Skip = Cursor.Passed;
+    return Step(Cursor, false);
+}
+
 int Eof(sqlite3_vtab_cursor* Base) { return static_cast<TXbaseCursor*>(Base)->AtEnd; }
 
 int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
@@ -527,6 +711,8 @@ int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
     // An UPDATE that does not set the column leaves it alone unread.
     if (sqlite3_vtab_nochange(Result))
         return SQLITE_OK;
+    if (int rc = StopCounting(cursor); rc != SQLITE_OK)
+        return rc;
     if (!cursor.Image)
         if (int rc = Load(cursor); rc != SQLITE_OK)
             return rc;
@@ -558,8 +744,10 @@ int Column(sqlite3_vtab_cursor* Base, sqlite3_context* Result, int Index)
 
 int Rowid(sqlite3_vtab_cursor* Base, sqlite3_int64* Out)
 {
-    *Out = static_cast<TXbaseCursor*>(Base)->RecNo;
-    return SQLITE_OK;
+    auto& cursor = *static_cast<TXbaseCursor*>(Base);
+    const int rc = StopCounting(cursor);
+    *Out = cursor.RecNo;
+    return rc;
 }
 
 // The values for a record's fields, every one checked before any is written.
@@ -577,6 +765,11 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
+        // Text that does not order as SQLite orders it takes the field's order out of ORDER BY.
+        std::vector<signed char>& inOrder = Table.Table->TextInSqlOrder;
+        if (fields[i].Type == 'C' && i < inOrder.size() &&
+            !BytesOrderAsText(Values[i].Text.data(), int(Values[i].Text.size())))
+            inOrder[i] = 0;
     }
     return SQLITE_OK;
 }
@@ -598,6 +791,19 @@ int Update(sqlite3_vtab* Vtab, int Argc, sqlite3_value** Argv, sqlite3_int64* Ro
         }
         if ((rc = CheckedValues(table, "A new record", Argc, Argv, values)) != SQLITE_OK)
             return rc;
+        if (Argc > int(table.Table->Fields.size()) + 2 &&
+            sqlite3_value_type(Argv[table.Table->Fields.size() + 2]) != SQLITE_NULL) {
+            SetError(Vtab, "A new record of " + table.Table->Alias +
+                                   " cannot be given _deleted, the table's own deletion mark");
+            return SQLITE_ERROR;
+        }
+        if (Argc > int(table.Table->Fields.size()) + 2 &&
+            sqlite3_value_type(Argv[table.Table->Fields.size() + 2]) != SQLITE_NULL) {
+            SetError(Vtab, "A new record of " + table.Table->Alias +
+                                   " cannot be made deleted: _deleted is "
+                                   "the table's own mark");
+            return SQLITE_ERROR;
+        }
         *RowidOut = table.Changes.Insert(std::move(values));
         return SQLITE_OK;
     }

@@ -2,10 +2,16 @@
 // The SQL tables over the engine's tables: a virtual-table module "xbase" whose
 // tables are work areas the statement opened. Reads walk the records in
 // natural order, a range of record numbers, or a single-field index for
-// equality and range conditions on that field, in either direction when that
-// gives the order the statement asks for; a statement's OFFSET and LIMIT are
-// the walk's own when no condition is left for SQL to check. Writes go through
-// the engine under a record lock, and a statement that fails is undone.
+// equality and range conditions on that field (text conditions only under
+// SQLite's BINARY collation, which is the keys' order), in either direction
+// when that gives the order the statement asks for: a date or numeric field's
+// order always, a character field's while every value's bytes order as its
+// UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a virtual
+// table no order for MIN() of a field that may be NULL (a date, a number): it
+// reads those whole. A walk whose rows need no field only counts its keys. A
+// statement's OFFSET and LIMIT are the walk's own when no condition is left
+// for SQL to check. Writes go through the engine under a record lock, as one
+// group of its journal per transaction, and a statement that fails is undone.
 
 #include <sqlite3.h>
 
@@ -41,6 +47,9 @@ struct TOpenTable {
     XBLONG RecordCount = 0;  // when opened: what a plan's cost is judged by
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
+    // Per character field with an order: 1 when its keys are in SQLite's order of the field's
+    // text, 0 when not, -1 until a statement asks (see xbasetable.cpp).
+    std::vector<signed char> TextInSqlOrder;
 };
 
 // What the module's tables share with their statement.

@@ -25,7 +25,7 @@ constexpr int Statements = 2500;
 #endif
 
 // The table's records that are not deleted as python3-dbfread reads them, in the form of
-// TDifferentialRun::OracleTable without the record number.
+// TDifferentialRun::OracleTable without the record number (and, as there, without memos).
 std::vector<std::string> ReadWithDbfread(const std::string& Path)
 {
     const char* script =
@@ -36,7 +36,7 @@ std::vector<std::string> ReadWithDbfread(const std::string& Path)
             "    if isinstance(v, (int, float)): return '%.12g' % v\n"
             "    return \"'\" + v.isoformat() + \"'\"\n"
             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
-            "    print('|'.join(shown(v) for v in r.values()))\n";
+            "    print('|'.join(shown(v) for k, v in r.items() if k != 'NOTES'))\n";
     setenv("DIFFERENTIAL_SCRIPT", script, 1);
     std::vector<std::string> lines;
     FILE* pipe = popen(("/usr/bin/python3 -c \"$DIFFERENTIAL_SCRIPT\" '" + Path + "' 2>&1").c_str(), "r");
@@ -71,6 +71,7 @@ TEST_F(LocalSqlDifferentialTest, RandomStatementsAnswerAndWriteAsPlainSqliteDoes
         EXPECT_EQ(outcome.Statements, Statements);
         // The run exercises refusals too: each must have failed on both sides.
         EXPECT_GT(outcome.Failed, Statements / 50);
+        EXPECT_GT(outcome.Refusals, Statements / 100);
         for (const sqldifferential::TShape* shape : sqldifferential::Shapes) {
             std::vector<std::string> expected;
             for (const std::string& row : run.OracleTable(*shape))

@@ -339,14 +339,16 @@ TEST_F(LocalSqlTest, TheResultDescribesItsColumnsAndHandsOutRowsInBlocks)
     TMemoryStream structure;
     statement->WriteStructure(structure);
     const String text(reinterpret_cast<const char*>(structure.Memory()), size_t(structure.Size()));
-    EXPECT_EQ(text.substr(0, 53), "ID\r\n00000001\r\n00000006\r\n00000000\r\n\r\nPDATE\r\n00000009\r\n");
+    // The values come first, then a byte per column that marks a NULL.
+    EXPECT_EQ(text.substr(0, 61),
+              "ID\r\n00000001\r\n00000006\r\n00000000\r\n00000029\r\nPDATE\r\n00000009\r\n");
     std::vector<std::pair<TFieldType, int>> types;
     for (const localsql::TColumn& c : statement->Columns())
         types.emplace_back(c.Type, c.Size);
     EXPECT_THAT(types, ElementsAre(std::pair {ftString, 6}, std::pair {ftDate, 0}, std::pair {ftFloat, 0},
                                    std::pair {ftInteger, 0}, std::pair {ftBoolean, 0}, std::pair {ftFloat, 0},
                                    std::pair {ftString, 7}));
-    EXPECT_EQ(statement->RecordSize(), 7 + 4 + 8 + 4 + 2 + 8 + 8);
+    EXPECT_EQ(statement->RecordSize(), 7 + 4 + 8 + 4 + 2 + 8 + 8 + 7);
     ASSERT_EQ(statement->RecordCount(), 30);
 
     TMemoryStream block;
@@ -551,6 +553,21 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid DESC LIMIT 5 OFFSET 10", 5, 16},
             {"SELECT CHECKNO FROM PM ORDER BY rowid DESC LIMIT 3 OFFSET 2990", 3, 0},
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE, rowid LIMIT 5", 5, 16},
+            // A numeric tag walks its blank (NULL) records apart, first when ascending; a character
+            // tag whose text orders as SQLite's gives the order too.
+            {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
+            {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
+            {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
+            // Bounds of another kind, or dates that are not whole, narrow the walk as SQLite compares them.
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2990'", 12, 12},
+            {"SELECT CHECKNO FROM PM WHERE PDATE >= '2008-12-32' AND PDATE < '2009'", 0, 0},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE < '2008-01-02 08:00'", 100, 100},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO < 'abc' AND CHECKNO > x'01'", 0, 0},
+            // The greatest value of a tagged field is its last key, the least value of a character
+            // field (never NULL) its first.
+            {"SELECT MIN(ID) FROM PM", 5, 16},
+            {"SELECT MAX(CHECKNO) FROM PM", 5, 16},
+            {"SELECT MAX(ID) FROM PM", 5, 16},
     };
     for (const TCase& c : cases) {
         auto statement = Prepare();
@@ -613,8 +630,8 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
     }
     EXPECT_EQ(statement->Open("SELECT COUNT(*) FROM NOSUCH", message), 1);
     EXPECT_THAT(message, HasSubstr("no such table"));
-    // A record inserted in an open transaction is counted; rolled back after it was read, it stays
-    // appended as a deleted record, which only a statement hiding deleted records leaves out.
+    // A record inserted in an open transaction is counted; rolled back after it was read, it is
+    // gone from the file, whether the statement hides deleted records or not.
     ASSERT_EQ(statement->Exec("BEGIN; INSERT INTO PM (ID) VALUES ('P00001')", message), 0) << message;
     ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PM", message), 0) << message;
     EXPECT_THAT(RowsOf(*statement), ElementsAre("3001"));
@@ -622,7 +639,7 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
     localsql::TSettings hide;
     hide.HideDeleted = true;
     auto hiding = Prepare(hide);
-    for (const auto& [reader, count] : {std::pair {statement.get(), "3001"}, {hiding.get(), "3000"}})
+    for (const auto& [reader, count] : {std::pair {statement.get(), "3000"}, {hiding.get(), "3000"}})
         for (const char* sql : {"SELECT COUNT(*) FROM PM", "SELECT COUNT(*) FROM PM WHERE 1"}) {
             ASSERT_EQ(reader->Open(sql, message), 0) << message;
             EXPECT_THAT(RowsOf(*reader), ElementsAre(count)) << sql;
@@ -653,3 +670,45 @@ TEST_F(LocalSqlTest, ATableThatCannotBeOpenedIsNamed)
 }
 
 }  // namespace
+
+TEST_F(LocalSqlTest, ConflictClausesDecideOnValuesThatDoNotFitAndWhatCannotBeDoneIsRefused)
+{
+    auto statement = Prepare();
+    String message;
+    // PY's NAME holds 20 characters: 'Smith 1-abcdefghijk' fits, two-digit numbers' names do not.
+    ASSERT_EQ(statement->Exec("UPDATE OR IGNORE PY SET NAME = NAME || '-abcdefghijk' WHERE rowid <= 12",
+                              message),
+              0)
+            << message;
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY WHERE NAME LIKE '%-abcdefghijk'", message), 0)
+            << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("9"));
+    // OR FAIL keeps the rows changed before the one that does not fit.
+    EXPECT_EQ(statement->Exec("UPDATE OR FAIL PY SET STATE = 'X' || rowid WHERE rowid BETWEEN 5 AND 20",
+                              message),
+              1);
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY WHERE STATE LIKE 'X%'", message), 0) << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("5"));
+    ASSERT_EQ(statement->Exec("INSERT OR IGNORE INTO PY (ID, NAME) SELECT 'Q' || substr(ID, 2), NAME || "
+                              "'-abcdefghijk' FROM PY WHERE rowid BETWEEN 15 AND 24 ORDER BY rowid",
+                              message),
+              0)
+            << message;
+    ASSERT_EQ(statement->Open("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM PY WHERE ID LIKE 'Q%'", message),
+              0)
+            << message;
+    // The rows that fit, numbered on from the last record: the others took no record number.
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("5|301|305"));
+
+    const std::vector<String> payees = ReadBack("PAYEES.DBF");
+    for (const auto& [sql, reason] :
+         {std::pair {"DROP TABLE PY", "DROP TABLE cannot remove PY: its table file stays"},
+          {"UPDATE PY SET _deleted = 1 WHERE rowid = 1", "_deleted of PY cannot be written"},
+          {"INSERT INTO PY (ID, _deleted) VALUES ('Q1', 1)", "cannot be given _deleted"}}) {
+        EXPECT_EQ(statement->Exec(sql, message), 1) << sql;
+        EXPECT_THAT(message, HasSubstr(reason)) << sql;
+    }
+    EXPECT_EQ(ReadBack("PAYEES.DBF"), payees);
+    ASSERT_EQ(statement->Open("SELECT COUNT(*) FROM PY", message), 0) << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("305"));
+}

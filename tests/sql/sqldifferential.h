@@ -61,7 +61,8 @@ inline const TShape Employee = {"EMPLOYEE",
                                  {"TOTAMT", 'N', 10, 2},
                                  {"FWT", 'N', 10, 2},
                                  {"SWT1", 'N', 10, 2},
-                                 {"TRANS_TYPE", 'C', 1, 0}},
+                                 {"TRANS_TYPE", 'C', 1, 0},
+                                 {"NOTES", 'M', 10, 0}},
                                 {"ID", "NAME1", "LAST"}};
 inline const TShape Transactions = {"TOTTRANS",
                                     "T",
@@ -154,7 +155,11 @@ public:
     TStatementCase Next(const std::vector<int>& RowCounts);
 
 private:
-    std::string Literal(const TField& F, bool Failing);
+    std::string Literal(const TField& F, bool Failing, bool NullText = true);
+    // A conflict clause for a write, or none; whether a NULL may go into a character field under it
+    // (SQLite's NOT NULL ON CONFLICT REPLACE of the plain tables gives way to the statement's clause).
+    std::string Conflict(bool& NullText);
+    std::string Collated(const std::string& Column);
     std::string Predicate(const TShape& Shape, const std::string& Prefix, TStatementCase& Case, int RowCount);
     std::string Where(const TShape& Shape, const std::string& Prefix, TStatementCase& Case, int RowCount);
     std::string Projection(const TShape& Shape, const std::string& Prefix);
@@ -185,7 +190,22 @@ inline std::string WithType(const std::string& Expression)
     return Expression + ", typeof(" + Expression + ")";
 }
 
-inline std::string TGenerator::Literal(const TField& F, bool Failing)
+inline std::string TGenerator::Conflict(bool& NullText)
+{
+    const char* const clauses[] = {" OR IGNORE", " OR FAIL", " OR REPLACE", " OR ROLLBACK", " OR ABORT"};
+    const std::string clause = Chance(35) ? Pick(clauses) : "";
+    NullText = clause.empty() || clause == " OR REPLACE";
+    return clause;
+}
+
+// A character column compared under one of SQLite's collations, or its own (BINARY).
+inline std::string TGenerator::Collated(const std::string& Column)
+{
+    const char* const collations[] = {"", " COLLATE NOCASE", " COLLATE RTRIM", " COLLATE BINARY"};
+    return Column + (Chance(40) ? Pick(collations) : "");
+}
+
+inline std::string TGenerator::Literal(const TField& F, bool Failing, bool NullText)
 {
     if (Failing) {
         switch (Below(6)) {
@@ -198,7 +218,7 @@ inline std::string TGenerator::Literal(const TField& F, bool Failing)
         }
     }
     if (Chance(10))
-        return "NULL";
+        return NullText || (F.Type != 'C' && F.Type != 'M') ? "NULL" : "''";
     switch (F.Type) {
     case 'D': return Quoted(Iso());
     case 'N': return Number(F);
@@ -249,7 +269,9 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     switch (f.Type) {
     case 'N': {
-        switch (Below(7)) {
+        switch (Below(9)) {
+        case 7: return column + (Chance(50) ? " > " : " <= ") + Quoted(Number(f));  // text read as a number
+        case 8: return column + (Chance(50) ? " < 'abc'" : " >= x'00'");
         case 0: return column + " < 1e15";
         case 1: return column + " > 0.00001";
         case 2: return column + " IS NULL";
@@ -260,7 +282,14 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         }
     }
     case 'D': {
-        switch (Below(5)) {
+        const char* const partial[] = {"'2008-02-30'", "'2009-13'", "'2007-06'", "'2009-03-01 10:00'",
+                                       "'2008'",       "2008",      "'20'",      "'2010-12-32'"};
+        switch (Below(7)) {
+        case 5:
+        case 6: {
+            const char* const ops[] = {" < ", " <= ", " > ", " >= ", " = "};
+            return column + Pick(ops) + Pick(partial);
+        }
         case 0: return column + " IS NULL";
         case 1: return column + " = " + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
@@ -270,7 +299,10 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     default: {
         const std::string name = Name();
-        switch (Below(9)) {
+        const std::string column = Collated(Prefix + f.Name);
+        switch (Below(11)) {
+        case 9: return column + " = " + Quoted(Chance(50) ? "smith" : "e10" + std::to_string(Below(10)));
+        case 10: return column + " = " + Quoted(name + "  ");
         case 0: return column + " = ''";
         case 1: return column + " LIKE " + Quoted(name.substr(0, std::min<size_t>(name.size(), 2)) + "%");
         case 2: return column + " LIKE 'Ø%'";
@@ -344,8 +376,10 @@ inline TStatementCase TGenerator::Join(int RowCount)
                 " FROM T LEFT JOIN E ON E.ID = T.EMP_ID WHERE E.ID IS NULL";
         return c;
     }
+    const char* const joins[] = {"E.ID = T.EMP_ID", "T.EMP_ID = lower(E.ID) COLLATE NOCASE",
+                                 "E.ID = T.EMP_ID COLLATE RTRIM"};
     c.Sql = "SELECT " + WithType("T.rowid") + ", " + WithType("E.rowid") + ", " + WithType("E.LAST") + ", " +
-            WithType("T.AMOUNT") + " FROM T JOIN E ON E.ID = T.EMP_ID" +
+            WithType("T.AMOUNT") + " FROM T JOIN E ON " + Pick(joins) +
             Where(Transactions, "T.", c, RowCount);
     if (Chance(50))
         c.Sql += " AND " + Predicate(Employee, "E.", c, RowCount / 10);
@@ -381,12 +415,19 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
     TStatementCase c;
     c.Writes = true;
     const std::string table = Shape.Alias;
+    bool nullText = true;
+    // A row OR IGNORE passes over takes no record number here, where plain SQLite's AUTOINCREMENT
+    // spends one on it: the records after it would be numbered apart.
+    std::string conflict = Conflict(nullText);
+    if (conflict == " OR IGNORE")
+        conflict.clear(), nullText = true;
     if (Chance(25)) {
         // Several rows at once, some of which may not fit.
         const TField& f = Shape.Fields[1];
-        c.Sql = "INSERT INTO " + table + " (" + f.Name + ", " + Shape.Fields[0].Name + ") SELECT " + f.Name +
-                (Chance(40) ? " || ' extra text'" : "") + ", " + Shape.Fields[0].Name + " FROM " + table +
-                Where(Shape, "", c, RowCount) + " ORDER BY rowid LIMIT " + std::to_string(1 + Below(4));
+        c.Sql = "INSERT" + conflict + " INTO " + table + " (" + f.Name + ", " + Shape.Fields[0].Name +
+                ") SELECT " + f.Name + (Chance(40) ? " || ' extra text'" : "") + ", " + Shape.Fields[0].Name +
+                " FROM " + table + Where(Shape, "", c, RowCount) + " ORDER BY rowid LIMIT " +
+                std::to_string(1 + Below(4));
         return c;
     }
     const bool failing = Chance(15);
@@ -397,11 +438,11 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
             continue;  // left NULL
         names += std::string(names.empty() ? "" : ", ") + Shape.Fields[i].Name;
         values += std::string(values.empty() ? "" : ", ") +
-                  Literal(Shape.Fields[i], failing && int(i) == failingField);
+                  Literal(Shape.Fields[i], failing && int(i) == failingField, nullText);
     }
     if (names.empty())
-        names = Shape.Fields[0].Name, values = "NULL";
-    c.Sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
+        names = Shape.Fields[0].Name, values = nullText ? "NULL" : "''";
+    c.Sql = "INSERT" + conflict + " INTO " + table + " (" + names + ") VALUES (" + values + ")";
     return c;
 }
 
@@ -409,6 +450,8 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
 {
     TStatementCase c;
     c.Writes = true;
+    bool nullText = true;
+    const std::string conflict = Conflict(nullText);
     std::string sets;
     const int count = 1 + Below(3);
     for (int i = 0; i < count; ++i) {
@@ -420,10 +463,15 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
         else if (f.Type == 'N' && Chance(25))
             value = std::string(f.Name) + (Chance(50) ? " * 2" : " + 1");
         else
-            value = Literal(f, Chance(8));
+            value = Literal(f, Chance(8), nullText);
         sets += std::string(sets.empty() ? "" : ", ") + f.Name + " = " + value;
     }
-    c.Sql = "UPDATE " + std::string(Shape.Alias) + " SET " + sets + Where(Shape, "", c, RowCount);
+    // Under OR FAIL the rows changed before the failing one stay: both sides visit them in record order.
+    const int first = 1 + Below(RowCount + 10);
+    const std::string where = conflict == " OR FAIL" ? " WHERE rowid BETWEEN " + std::to_string(first) +
+                                                               " AND " + std::to_string(first + Below(60))
+                                                     : Where(Shape, "", c, RowCount);
+    c.Sql = "UPDATE" + conflict + " " + std::string(Shape.Alias) + " SET " + sets + where;
     return c;
 }
 
@@ -471,7 +519,8 @@ struct TEngineAccess {
 // What a run found.
 struct TOutcome {
     int Statements = 0;
-    int Failed = 0;  // statements both sides refused
+    int Failed = 0;    // statements both sides refused
+    int Refusals = 0;  // writes refused, each checked to leave the files as they were
     std::vector<std::string> Differences;
 };
 
@@ -504,6 +553,7 @@ public:
             ++outcome.Statements;
             String layerMessage, oracleMessage;
             std::vector<std::string> layer, oracle;
+            const std::vector<size_t> before = c.Writes ? FileHashes() : std::vector<size_t>();
             const bool layerDone = RunOnLayer(c, layer, layerMessage);
             const bool oracleDone = RunOnOracle(c, oracle, oracleMessage);
             if (!c.Ordered) {
@@ -518,6 +568,11 @@ public:
             else if (layer != oracle)
                 outcome.Differences.push_back(where + "\n" + FirstDifference(layer, oracle));
             outcome.Failed += !layerDone && !oracleDone;
+            // A refused statement leaves every file of the tables byte for byte as it was.
+            if (c.Writes && !layerDone && FileHashes() != before)
+                outcome.Differences.push_back(
+                        where + "\n  refused, but the files changed: " + Cp1252ToUtf8(layerMessage));
+            outcome.Refusals += c.Writes && !layerDone;
             if (c.Writes && oracleDone)
                 CountRecords();
             if (TablesEvery <= 1 ? c.Writes : (i + 1) % TablesEvery == 0 || i + 1 == Count)
@@ -529,6 +584,26 @@ public:
     }
 
     const std::string& Dir() const { return FDir; }
+
+    // A statement on plain SQLite's copy of the tables; its rows as cells, text quoted, NULL as "NULL".
+    bool OracleRows(const std::string& Sql, std::vector<std::vector<std::string>>& Rows)
+    {
+        return Query(Sql, {}, Rows);
+    }
+
+    // The hashes of the tables' files, their indexes and memos (those there are).
+    std::vector<size_t> FileHashes() const
+    {
+        std::vector<size_t> hashes;
+        for (const TShape* shape : Shapes)
+            for (const char* extension : {".DBF", ".CDX", ".FPT"}) {
+                std::ifstream in(FDir + shape->Name + extension, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                hashes.push_back(in ? std::hash<std::string> {}(bytes) : 0);
+            }
+        return hashes;
+    }
 
     // The highest record number of each table, which the statements' record numbers range up to.
     void CountRecords()
@@ -547,7 +622,8 @@ public:
     {
         std::string sql = "SELECT rowid";
         for (const TField& f : Shape.Fields)
-            sql += std::string(", ") + f.Name;
+            if (f.Type != 'M')
+                sql += std::string(", ") + f.Name;
         std::vector<std::vector<std::string>> cells;
         Query(sql + " FROM " + Shape.Alias + " ORDER BY rowid", {}, cells);
         std::vector<std::string> rows;
@@ -580,6 +656,8 @@ public:
             for (const TField& f : Shape.Fields) {
                 std::string text(record + at, size_t(f.Width));
                 at += size_t(f.Width);
+                if (f.Type == 'M')
+                    continue;  // the block of a memo, whose text the statements compare
                 const size_t end = text.find_last_not_of(' ');
                 text = end == std::string::npos ? "" : text.substr(0, end + 1);
                 std::string shown;
@@ -700,6 +778,10 @@ private:
                           ") IN ('integer', 'real') AND length(printf('%." + std::to_string(field.Decimals) +
                           "f', " + name + ")) <= " + std::to_string(field.Width) + "))";
                 break;
+            case 'M':
+                schema += ", " + name + " TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' CHECK(fits_text(" +
+                          name + ", 1000000))";
+                break;
             default: schema += ", " + name + " DATE CHECK(" + name + " IS NULL OR is_date(" + name + "))";
             }
         }
@@ -713,11 +795,19 @@ private:
         for (int r = 0; r < Rows; ++r) {
             const TRow row = FGenerator.Row(Shape, r);
             std::string image = " ";
+            std::vector<std::pair<const char*, std::string>> memos;
             for (size_t i = 0; i < Shape.Fields.size(); ++i) {
                 const TField& field = Shape.Fields[i];
                 std::string stored = field.Type == 'D' && !row[i].empty()
                                              ? row[i].substr(0, 4) + row[i].substr(5, 2) + row[i].substr(8, 2)
                                              : Utf8ToCp1252(row[i]);
+                if (field.Type == 'M') {
+                    // The memo's text goes in once the record is there; its field holds the block.
+                    memos.emplace_back(field.Name, stored);
+                    sqlite3_bind_text(statement, int(i + 1), row[i].c_str(), -1, SQLITE_TRANSIENT);
+                    image += std::string(size_t(field.Width), ' ');
+                    continue;
+                }
                 stored = stored.substr(0, size_t(field.Width));
                 const std::string pad(size_t(field.Width) - stored.size(), ' ');
                 image += field.Type == 'N' ? pad + stored : stored + pad;
@@ -731,6 +821,9 @@ private:
             }
             f.xb_AppendBlank();
             f.xb_PutRecord(image.data());
+            for (const auto& [name, text] : memos)
+                if (!text.empty())
+                    f.xb_Replace(name, 3072, text.c_str());
             sqlite3_step(statement);
             sqlite3_reset(statement);
         }

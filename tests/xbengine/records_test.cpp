@@ -12,6 +12,7 @@
 #include "tests/xbengine/commandoutput.h"
 #include "tests/xbengine/enginetest.h"
 #include "tests/xbengine/indexdump.h"
+#include "tests/xbengine/mutation.h"
 
 namespace {
 
@@ -610,6 +611,57 @@ TEST_F(Records, AGroupLargerThanTheCacheReadsBackWhatItWrote)
                                       "for r in dbfread.DBF(sys.argv[1]):\n"
                                       "    print(r['NAME'], r['NUM'])\n";
     EXPECT_EQ(CommandOutput("/usr/bin/python3 " + Dir + "read.py " + table + ".DBF 2>&1"), written);
+}
+
+// A group given up leaves the table, its memos and its index byte for byte as
+// they were, whatever it wrote: records changed and appended, memos grown,
+// keys moved so that index pages split; the table then reads and writes on.
+TEST_F(Records, AGroupGivenUpLeavesEveryFileAsItWas)
+{
+    const std::string table = Dir + "CANCEL";
+    Create(table, {{"NAME", "C", 40, 0}, {"NUM", "N", 6, 0}, {"NOTES", "M", 10, 0}});
+    for (int i = 1; i <= 300; ++i) {
+        AppendTexts({{"NAME", "name " + std::to_string(i * 7919 % 300)}, {"NUM", std::to_string(i)}});
+        ASSERT_NE(E.xb_Replace("NOTES", 3072, ("note " + std::to_string(i)).c_str()), 0);
+    }
+    ASSERT_EQ(E.xb_IndexTag("", "NAME", "NAME", 0, 0, ""), 1);
+    E.xb_Close();
+    const char* const extensions[] = {".DBF", ".FPT", ".CDX"};
+    for (XBSHORT mode : {2, 0}) {
+        std::vector<FileBytes> before;
+        for (const char* extension : extensions)
+            before.push_back(Load(table + extension));
+        ASSERT_GT(E.xb_Use(table.c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0), 1);
+        for (int recno = 1; recno <= 300; recno += 3) {
+            E.xb_Go(recno);
+            ASSERT_NE(E.xb_Replace("NAME", 1024, ("moved " + std::to_string(recno)).c_str()), 0);
+            ASSERT_NE(E.xb_Replace("NOTES", 3072, std::string(700, 'x').c_str()), 0);
+        }
+        for (int i = 0; i < 40; ++i)
+            AppendTexts({{"NAME", "appended " + std::to_string(i)}, {"NUM", "1"}});
+        E.xb_Go(7);
+        E.xb_Delete();
+        E.xb_Commit();
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_ABANDON_GROUP, 0), 1);
+        EXPECT_EQ(E.xb_RecCount(), 300) << "mode " << mode;
+        E.xb_SetOrder(1);
+        E.xb_SetExact(1);
+        ASSERT_NE(E.xb_Seek("name 1"), 0) << "mode " << mode;
+        E.xb_Close();
+        for (size_t f = 0; f < std::size(extensions); ++f)
+            EXPECT_TRUE(Load(table + extensions[f]) == before[f]) << extensions[f] << ", mode " << mode;
+    }
+    // The table takes writes again, and a group kept stays.
+    ASSERT_GT(E.xb_Use(table.c_str(), "", 0, 2), 0);
+    ASSERT_EQ(E.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0), 1);
+    E.xb_Go(2);
+    ASSERT_NE(E.xb_Replace("NAME", 1024, "kept"), 0);
+    ASSERT_EQ(E.xb_SysProp(XBE_PROP_END_GROUP, 0), 1);
+    E.xb_SetOrder(1);
+    ASSERT_NE(E.xb_Seek("kept"), 0);
+    EXPECT_EQ(E.xb_RecNo(), 2);
+    E.xb_Close();
 }
 
 }  // namespace

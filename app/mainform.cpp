@@ -13,7 +13,7 @@
 #include "platform/vcl/graphics/colors.h"
 #include "platform/win/hostinfo.h"
 #include "platform/win/registry.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 TFMain* FMain = nullptr;
 String TFMain::ProgramDirOverride;

@@ -6,7 +6,7 @@
 #include "app/totstart.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 // Makes the table Path of Columns holding Images (whole record images, the
 // deletion flag first) in their order; with Tag, the field of that name is indexed.

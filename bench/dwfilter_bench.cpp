@@ -11,7 +11,7 @@
 #include "bench/benchtable.h"
 #include "datacontrols/datasets/wwtable.h"
 #include "platform/rtl/stringlist.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/forms.h"
 #include "tables/drodset.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "bench/benchsupport.h"
 #include "remote/drconn.h"
 #include "tables/drodset.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/testserver.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // over the local SQL engine, each on the engine statement its TSQLObj owns.
 
 #include "platform/rtl/variant.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 class TParam;
 

@@ -10,7 +10,7 @@
 
 #include "tables/daroruconnection.h"
 #include "tables/drcommon.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 constexpr bool XbeIsTruth(std::string_view ResultType) { return ResultType == "XBBOOL"; }
 

@@ -9,7 +9,7 @@
 #include "tables/daroruconnection.h"
 #include "tables/drodset.h"
 #include "tables/drosearch.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/classes/sets.h"
 #include "platform/xbengine/xbe_types.h"
 #include "tables/drcommon.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 class TDaroruConnection;
 

@@ -20,7 +20,7 @@
 #include "platform/rtl/variant.h"
 #include "tables/droenv.h"
 #include "tables/droerror.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
 #include "tables/droenv.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 int main(int argc, char** argv)
 {

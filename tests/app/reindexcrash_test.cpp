@@ -19,7 +19,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileops.h"
 #include "tables/droenv.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/powercut.h"
 #include "tests/support/tempdir.h"
 

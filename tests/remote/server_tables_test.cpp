@@ -9,7 +9,7 @@
 #include "platform/classes/datamodule.h"
 #include "platform/rtl/strutils.h"
 #include "tables/drodset.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/remote/remotefixture.h"
 
 using testing::StrEq;

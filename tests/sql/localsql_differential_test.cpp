@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/sql/sqldifferential.h"
 #include "tests/support/tablefixture.h"
 #include "tests/support/tempdir.h"

@@ -14,7 +14,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/peerprocess.h"
 #include "tests/support/tablefixture.h"
 

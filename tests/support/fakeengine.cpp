@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "platform/rtl/fileops.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/xbengine/xbe50.h"
 #include "remote/wire.h"
 #include "tables/drodset.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

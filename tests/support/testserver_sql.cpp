@@ -6,7 +6,7 @@
 #include "remote/drsqllocal.h"
 #include "remote/params.h"
 #include "remote/wire.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/testserver.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/rtl/exceptions.h"
 #include "tables/drodset.h"
 #include "tables/droerror.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/fakeengine.h"
 
 namespace {

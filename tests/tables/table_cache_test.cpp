@@ -11,7 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/rtl/fileops.h"
 #include "tables/droerror.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/tablefixture.h"
 #include "tests/support/tempdir.h"

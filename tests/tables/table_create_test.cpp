@@ -9,7 +9,7 @@
 #include "platform/rtl/sharelocks.h"
 #include "platform/rtl/stringlist.h"
 #include "tables/droerror.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/tablefixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "tables/droenv.h"
 #include "tables/droerror.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/support/tablefixture.h"
 
 namespace {

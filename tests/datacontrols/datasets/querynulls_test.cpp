@@ -8,7 +8,7 @@
 #include "platform/db/fieldkinds.h"
 #include "platform/rtl/cp1252.h"
 #include "platform/rtl/datetime.h"
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 #include "tests/sql/sqldifferential.h"
 #include "tests/support/tablefixture.h"
 

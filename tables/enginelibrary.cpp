@@ -1,4 +1,4 @@
-#include "tables/xbe50.h"
+#include "tables/enginelibrary.h"
 
 #include <cstdio>
 #include <cstdlib>

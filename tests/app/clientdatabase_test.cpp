@@ -21,6 +21,7 @@
 #include "tables/droenv.h"
 #include "tables/droerror.h"
 #include "tables/enginelibrary.h"
+#include "tests/app/clientmodule.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -134,12 +135,7 @@ protected:
         DateSeparator = '/';
         std::filesystem::create_directories(Temp / "prog");
         std::filesystem::create_directories(Temp / "data");
-        Module = Construct<TDClientDataBase>(nullptr);
-        // The program hides deleted records everywhere.
-        (new TDaroruEnv(Module))->SetDeleted(WordTrue);
-        Module->ProgramDir = Temp / "prog/";
-        Module->DataDir = Temp / "data/";
-        Module->User = &User;
+        Module = NewClientModule(Temp / "prog/", Temp / "data/", User);
         Module->OnShowMessage = [this](const String& m) { Messages.push_back(m); };
         Module->OnAskYesNo = [this](const String& q) {
             Questions.push_back(q);

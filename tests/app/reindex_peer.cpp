@@ -8,6 +8,7 @@
 #include "platform/rtl/fileops.h"
 #include "tables/droenv.h"
 #include "tables/enginelibrary.h"
+#include "tests/app/clientmodule.h"
 
 int main(int argc, char** argv)
 {
@@ -16,12 +17,7 @@ int main(int argc, char** argv)
     SetXbeLibraryDir(ProgramDir());
     LoadDLL();
     TUser user;
-    TDClientDataBase* module = Construct<TDClientDataBase>(nullptr);
-    // The program hides deleted records everywhere.
-    (new TDaroruEnv(module))->SetDeleted(WordTrue);
-    module->DataDir = argv[1];
-    module->ProgramDir = argv[1];
-    module->User = &user;
+    TDClientDataBase* module = NewClientModule(argv[1], argv[1], user);
     const bool done = module->ReindexClient(argv[2]);
     module->Free();
     return done ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "platform/rtl/fileops.h"
 #include "tables/droenv.h"
 #include "tables/enginelibrary.h"
+#include "tests/app/clientmodule.h"
 #include "tests/support/powercut.h"
 #include "tests/support/tempdir.h"
 
@@ -66,11 +67,7 @@ protected:
         ShortDateFormat = "mm/dd/yyyy";
         DateSeparator = '/';
         std::filesystem::create_directories(Temp / "data");
-        Module = Construct<TDClientDataBase>(nullptr);
-        (new TDaroruEnv(Module))->SetDeleted(WordTrue);
-        Module->ProgramDir = Temp / "data/";
-        Module->DataDir = Temp / "data/";
-        Module->User = &User;
+        Module = NewClientModule(Temp / "data/", Temp / "data/", User);
         Module->OnShowMessage = [this](const String& m) { Messages.push_back(m); };
         Load();
     }

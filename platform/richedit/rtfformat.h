@@ -42,6 +42,8 @@ enum CharProperty {
     // belong to (fields side by side stay apart).
     FieldInstruction,
     FieldId,
+    // Hidden text (\v): kept and written as hidden, though the editor shows it.
+    HiddenText,
 };
 
 // A list level, on the QTextListFormat of the items at that level. Lists of one identity

@@ -34,9 +34,6 @@ bool LooksLikeRtf(const QByteArray& Data) { return Data.startsWith("{\\rtf"); }
 
 namespace {
 
-// Deeper groups are read no further: no document needs them, and hostile input must not
-// grow the group stack without bound.
-constexpr int MaxGroupDepth = 256;
 // Pictures larger than this are not decoded (a small file can claim a huge image).
 constexpr qint64 MaxPicturePixels = 40'000'000;
 constexpr int DefaultFontSizeHalfPoints = 24;
@@ -126,6 +123,7 @@ struct CharState {
     int Font = -1;
     int SizeHalfPoints = DefaultFontSizeHalfPoints;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false, Hidden = false;
+    bool Caps = false, SmallCaps = false;
     int Color = 0, Highlight = 0, Background = 0;
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
     bool operator==(const CharState&) const = default;
@@ -156,6 +154,94 @@ struct Group {
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
     // Row definitions inside describe the rows of a nested table.
     bool NestedRowProperties = false;
+
+    // A group inside opens as a copy of this one, and this one needs not know where it
+    // began (it keeps no bytes of its own).
+    bool Fresh() const
+    {
+        return !KeepsObject && !OpensList && !OpensLevel && !NumberTextAfter && Dest != Destination::Picture;
+    }
+};
+
+// The open groups. A group that changes nothing of the one around it (most of a deep
+// nesting) is counted, not copied: the stack takes memory in proportion to the groups that
+// set something, and so to the input, however deep it goes.
+class GroupStack {
+public:
+    size_t Depth() const { return FDepth; }
+    // The innermost group, to read.
+    const Group& Peek() const { return FRuns.back().Copy; }
+    // The innermost group, to change: its own copy.
+    Group& Top() { return Own(FRuns.size() - 1); }
+    // The innermost group that Is holds for, to change; the outermost when none does.
+    template<typename Predicate> Group& Find(Predicate Is)
+    {
+        for (size_t run = FRuns.size(); run-- > 0;)
+            if (Is(FRuns[run].Copy))
+                return Own(run);
+        return FRuns.front().Copy;
+    }
+    template<typename Predicate> const Group& FindToRead(Predicate Is) const
+    {
+        for (size_t run = FRuns.size(); run-- > 0;)
+            if (Is(FRuns[run].Copy))
+                return FRuns[run].Copy;
+        return FRuns.front().Copy;
+    }
+
+    // A group inside the innermost one, opened at Start (the brace) and Position (in the
+    // document).
+    void Open(qsizetype Start, int Position)
+    {
+        ++FDepth;
+        Run& top = FRuns.back();
+        if (top.Copy.Fresh()) {
+            ++top.Count;
+        } else {
+            FRuns.push_back({top.Copy, 1});
+            FRuns.back().Copy.KeepsObject = false;
+            FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
+            FRuns.back().Copy.NumberTextAfter = false;
+        }
+        FRuns.back().Copy.Start = Start;
+        FRuns.back().Copy.StartPosition = Position;
+    }
+    void OpenFirst() { FRuns.push_back({Group {}, 1}), FDepth = 1; }
+    // Closes the innermost group; false when it was one of several alike, which leaves
+    // nothing to do. The group around it has had a group inside: it is not at its start.
+    bool Close(Group& Closed)
+    {
+        --FDepth;
+        Run& top = FRuns.back();
+        if (top.Count > 1) {
+            --top.Count;
+            top.Copy.Start = -1;
+            top.Copy.StartPosition = -1;
+            return false;
+        }
+        Closed = std::move(top.Copy);
+        FRuns.pop_back();
+        return true;
+    }
+
+private:
+    struct Run {
+        Group Copy;
+        size_t Count = 1;
+    };
+    Group& Own(size_t At)
+    {
+        if (FRuns[At].Count > 1) {
+            --FRuns[At].Count;
+            Run own {FRuns[At].Copy, 1};
+            FRuns[At].Copy.Start = FRuns[At].Copy.StartPosition = -1;
+            FRuns.insert(FRuns.begin() + static_cast<std::ptrdiff_t>(At) + 1, std::move(own));
+            return FRuns[At + 1].Copy;
+        }
+        return FRuns[At].Copy;
+    }
+    std::vector<Run> FRuns;
+    size_t FDepth = 0;
 };
 
 // A table being read, at one depth of nesting.
@@ -187,7 +273,9 @@ struct StateHash {
         size_t h = 0xcbf29ce484222325ULL;
         for (const int value :
              {c.Font, c.SizeHalfPoints, c.Color, c.Highlight, c.Background, c.VerticalAlignment,
-              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4, K.second})
+              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4 |
+                      c.Caps << 5 | c.SmallCaps << 6,
+              K.second})
             h = Mix(h, value);
         return h;
     }
@@ -238,11 +326,10 @@ public:
         FFirstBlock = FCursor.block().blockNumber();
         Parse();
         Flush();
-        while (FGroups.size() > 1)
+        EndSurrogate();
+        while (FGroups.Depth() > 1)
             EndGroup(FEnd, false);
         CommitRun();
-        if (FDepthExceeded)
-            Note(QStringLiteral("groups nested too deeply were skipped"));
         // A last mark still to come goes in as the paragraph before it ended, as the end of
         // the document below expects.
         PlaceDueMark(FFinishedPara);
@@ -259,25 +346,15 @@ private:
         if (FResult.Damage.isEmpty())
             FResult.Damage = Damage;
     }
-    Group& Top() { return FGroups.back(); }
+    Group& Top() { return FGroups.Top(); }
+    const Group& Peek() const { return FGroups.Peek(); }
 
     void Parse()
     {
-        FGroups.push_back(Group {});
+        FGroups.OpenFirst();
         const char* data = FData.constData();
         while (FPos < FEnd) {
             const char c = data[FPos];
-            if (FExcessDepth > 0) {
-                // Inside groups nested too deeply: only their braces count.
-                if (c == '{')
-                    ++FExcessDepth;
-                else if (c == '}')
-                    --FExcessDepth;
-                else if (c == '\\')
-                    ++FPos;
-                ++FPos;
-                continue;
-            }
             // "\*" marks the control word right after it: a brace or text between ends that.
             if (c != '\\' && c != '\r' && c != '\n' && c != ' ')
                 FIgnorable = false;
@@ -286,12 +363,12 @@ private:
                 ++FPos;
             } else if (c == '}') {
                 ++FPos;
-                if (FGroups.size() <= 1) {
+                if (FGroups.Depth() <= 1) {
                     Note(QStringLiteral("a group closes that was never opened"));
                     continue;
                 }
                 EndGroup(FPos, true);
-                if (FGroups.size() == 1) {
+                if (FGroups.Depth() == 1) {
                     if (!FData.mid(FPos, FEnd - FPos).trimmed().replace('\0', "").isEmpty())
                         Note(QStringLiteral("text after the document's end"));
                     return;
@@ -300,7 +377,7 @@ private:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++FPos;
-            } else if (Top().Dest == Destination::Text && FSkipCount == 0 &&
+            } else if (Peek().Dest == Destination::Text && FSkipCount == 0 &&
                        static_cast<unsigned char>(c) >= 0x20) {
                 // Plain text, the bulk of a document: taken in one run.
                 const qsizetype start = FPos;
@@ -312,7 +389,7 @@ private:
                 ++FPos;
             }
         }
-        if (FGroups.size() > 1 && FOptions.ByteLimit == 0)
+        if (FGroups.Depth() > 1 && FOptions.ByteLimit == 0)
             Note(QStringLiteral("the document ends inside a group"));
     }
 
@@ -325,49 +402,45 @@ private:
     void BeginGroup()
     {
         Flush();
+        EndSurrogate();
         FSkipCount = 0;
-        Group inner = Top();
-        inner.Start = FPos;
-        inner.StartPosition = Position();
-        inner.KeepsObject = false;
-        inner.OpensList = inner.OpensLevel = inner.NumberTextAfter = false;
-        if (static_cast<int>(FGroups.size()) >= MaxGroupDepth) {
-            FDepthExceeded = true;
-            FExcessDepth = 1;
-            return;
-        }
-        FGroups.push_back(inner);
+        FGroups.Open(FPos, Position());
     }
 
     // A group that the data ends inside (Closed false) is not kept: its bytes are not whole.
     void EndGroup(qsizetype EndPos, bool Closed)
     {
         Flush();
+        EndSurrogate();
         FSkipCount = 0;
-        Group closing = std::move(FGroups.back());
-        FGroups.pop_back();
+        Group closing;
+        if (!FGroups.Close(closing)) {
+            if (Peek().Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty()))
+                FParaAroundCarried = Peek().Para;
+            return;
+        }
         // Paragraph properties set in a group that held the paragraph's text hold for it, and
         // go on holding past the groups around it that set none after it closed.
         if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
             const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
-            if (!innerHolds && !(closing.Para == Top().Para))
+            if (!innerHolds && !(closing.Para == Peek().Para))
                 FCarriedPara = closing.Para;
-            FParaAroundCarried = Top().Para;
+            FParaAroundCarried = Peek().Para;
         }
-        if ((closing.Dest == Destination::Picture && Top().Dest != Destination::Picture) ||
+        if ((closing.Dest == Destination::Picture && Peek().Dest != Destination::Picture) ||
             closing.KeepsObject)
             CommitRun();
-        if (closing.Dest == Destination::Picture && Top().Dest != Destination::Picture)
+        if (closing.Dest == Destination::Picture && Peek().Dest != Destination::Picture)
             InsertPicture(closing, EndPos, Closed);
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
-        if (closing.Dest == Destination::LevelText && Top().Dest != Destination::LevelText) {
+        if (closing.Dest == Destination::LevelText && Peek().Dest != Destination::LevelText) {
             FLevel.Text = FLevelText.left(std::max(FLevelTextLength, 0));
             FLevelText.clear();
         }
-        if (closing.Dest == Destination::NumberText && Top().Dest != Destination::NumberText) {
+        if (closing.Dest == Destination::NumberText && Peek().Dest != Destination::NumberText) {
             OldNumbering& numbering = FindParagraphGroup().Para.Numbering;
             (closing.NumberTextAfter ? numbering.After : numbering.Before) = FNumberText;
             FNumberText.clear();
@@ -433,7 +506,7 @@ private:
         case '{':
         case '}':
             // The character itself, whatever the code page.
-            if (TakesText(Top().Dest))
+            if (TakesText(Peek().Dest))
                 Special(QLatin1Char(c));
             else
                 Character(static_cast<unsigned char>(c));
@@ -478,6 +551,8 @@ private:
         const bool ignorable = FIgnorable;
         FIgnorable = false;
         Flush();
+        if (!(W == "u"))
+            EndSurrogate();
         Group& g = Top();
         if (g.Dest == Destination::Skip)
             return;
@@ -564,6 +639,10 @@ private:
             ch.StrikeOut = on;
         else if (W == "v")
             ch.Hidden = on;
+        else if (W == "caps")
+            ch.Caps = on;
+        else if (W == "scaps")
+            ch.SmallCaps = on;
         else if (W == "f")
             ch.Font = Value;
         else if (W == "fs")
@@ -702,7 +781,7 @@ private:
         }();
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
-        const bool header = FGroups.size() == 3;  // outside all groups, the document, this one
+        const bool header = FGroups.Depth() == 3;  // outside all groups, the document, this one
         if (skipped.Has(W) || (!header && (W == "fonttbl" || W == "colortbl" || W == "listtable" ||
                                            W == "listoverridetable"))) {
             g.Dest = Destination::Skip;
@@ -780,12 +859,13 @@ private:
     }
 
     // The group whose paragraph a numbering group belongs to.
+    const Group& ParagraphGroup() const
+    {
+        return FGroups.FindToRead([](const Group& G) { return G.Dest == Destination::Text; });
+    }
     Group& FindParagraphGroup()
     {
-        for (auto it = FGroups.rbegin(); it != FGroups.rend(); ++it)
-            if (it->Dest == Destination::Text)
-                return *it;
-        return FGroups.front();
+        return FGroups.Find([](const Group& G) { return G.Dest == Destination::Text; });
     }
 
     static void AddTab(ParaState& P, int Twips)
@@ -915,7 +995,7 @@ private:
 
     void Character(unsigned char C)
     {
-        Group& g = Top();
+        const Group& g = Peek();
         switch (g.Dest) {
         case Destination::Skip:
         case Destination::ObjectBody:
@@ -963,7 +1043,7 @@ private:
 
     void Special(QChar C)
     {
-        if (!TakesText(Top().Dest))
+        if (!TakesText(Peek().Dest))
             return;
         if (FSkipCount > 0) {
             --FSkipCount;
@@ -975,25 +1055,38 @@ private:
 
     void Unicode(int Value)
     {
-        if (!TakesText(Top().Dest))
+        if (!TakesText(Peek().Dest))
             return;
         Flush();
         const char16_t unit = static_cast<char16_t>(Value < 0 ? Value + 65536 : Value);
-        if (QChar::isHighSurrogate(unit))
-            FHighSurrogate = unit;
-        else if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
+        if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
-            Insert(QString(pair, 2));
             FHighSurrogate = 0;
-        } else if (unit == '\t' || unit >= 0x20)
+            Insert(QString(pair, 2));
+        } else if (QChar::isHighSurrogate(unit)) {
+            EndSurrogate();
+            FHighSurrogate = unit;
+        } else if (QChar::isLowSurrogate(unit))
+            Insert(QString(QChar(QChar::ReplacementCharacter)));
+        else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
-        FSkipCount = Top().UnicodeSkip;
+        FSkipCount = Peek().UnicodeSkip;
+    }
+
+    // A high surrogate pairs only with the low one right after it; alone it is no
+    // character, and shows as the replacement character.
+    void EndSurrogate()
+    {
+        if (!FHighSurrogate)
+            return;
+        FHighSurrogate = 0;
+        Insert(QString(QChar(QChar::ReplacementCharacter)));
     }
 
     void SkipBinary(int Count)
     {
         const qsizetype n = std::clamp<qsizetype>(Count, 0, FEnd - FPos);
-        if (Top().Dest == Destination::Picture)
+        if (Peek().Dest == Destination::Picture)
             FPicture.Data.append(FData.mid(FPos, n));
         FPos += n;
     }
@@ -1010,7 +1103,7 @@ private:
 
     int CurrentCodePage() const
     {
-        const int font = FGroups.back().Chars.Font >= 0 ? FGroups.back().Chars.Font : FDefaultFont;
+        const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
         const auto it = FFonts.find(font);
         const int fromCharset = it != FFonts.end() ? CodePageOfCharset(it->Charset) : 0;
         return fromCharset ? fromCharset : FCodePage;
@@ -1018,9 +1111,10 @@ private:
 
     void Insert(const QString& Text)
     {
-        const Group& g = Top();
         if (Text.isEmpty())
             return;
+        EndSurrogate();
+        const Group& g = Peek();
         switch (g.Dest) {
         case Destination::FieldInstruction: FFields[static_cast<size_t>(g.Field)] += Text; return;
         case Destination::LevelText: FLevelText += Text; return;
@@ -1028,8 +1122,6 @@ private:
         case Destination::Text: break;
         default: return;
         }
-        if (g.Chars.Hidden)
-            return;
         // Text of one format gathers in a run that goes into the document in one piece.
         if (!FRun.isEmpty() &&
             !(FRunChars == g.Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
@@ -1074,6 +1166,10 @@ private:
         format.setFontItalic(ch.Italic);
         format.setFontUnderline(ch.Underline);
         format.setFontStrikeOut(ch.StrikeOut);
+        if (ch.Caps || ch.SmallCaps)
+            format.setFontCapitalization(ch.Caps ? QFont::AllUppercase : QFont::SmallCaps);
+        if (ch.Hidden)
+            format.setProperty(HiddenText, true);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -1126,12 +1222,12 @@ private:
     // The table depth of the paragraph being read.
     int ParagraphDepth() const
     {
-        return FCarriedPara ? FCarriedPara->TableDepth : FGroups.back().Para.TableDepth;
+        return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth;
     }
 
     void ParagraphMark()
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         Flush();
         CommitRun();
@@ -1146,7 +1242,7 @@ private:
     // Puts the block of the paragraph mark last read into the document, once something
     // comes after it. Its format is that of its paragraph so far (mostly the one it ends
     // with, which then need not be set again), or Ahead.
-    void PlaceDueMark() { PlaceDueMark(FCarriedPara ? *FCarriedPara : FindParagraphGroup().Para); }
+    void PlaceDueMark() { PlaceDueMark(FCarriedPara ? *FCarriedPara : ParagraphGroup().Para); }
     void PlaceDueMark(const ParaState& Ahead)
     {
         if (!FMarkDue)
@@ -1178,7 +1274,7 @@ private:
                 return;
         }
         FEndedByMark = false;
-        const ParaState& p = FCarriedPara ? *FCarriedPara : FindParagraphGroup().Para;
+        const ParaState& p = FCarriedPara ? *FCarriedPara : ParagraphGroup().Para;
         FFinishedPara = p;
         if (!(FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
             FCursor.setBlockFormat(BlockFormat(p));
@@ -1221,7 +1317,7 @@ private:
 
     std::vector<int>& RowEdges()
     {
-        const Group& g = Top();
+        const Group& g = Peek();
         const int depth = g.NestedRowProperties ? std::max(2, ParagraphDepth()) : 1;
         if (FRowEdges.size() < static_cast<size_t>(depth))
             FRowEdges.resize(static_cast<size_t>(depth));
@@ -1333,8 +1429,13 @@ private:
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
     void CellMark(int Depth)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
+        if (ParagraphDepth() == 0 && FTables.empty()) {
+            // Outside any table a cell mark only parts the text before it from what follows.
+            Special(QLatin1Char('\t'));
+            return;
+        }
         Flush();
         CommitRun();
         EnterTables(Depth, true);
@@ -1349,7 +1450,7 @@ private:
 
     void RowMark(int Depth)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         Flush();
         CommitRun();
@@ -1508,7 +1609,7 @@ private:
 
     void InsertPicture(const Group& G, qsizetype EndPos, bool Closed)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         QTextImageFormat format;
         const double width = PictureExtent(FPicture.GoalWidth, FPicture.Width, FPicture.ScaleX);
@@ -1596,11 +1697,8 @@ private:
     const qsizetype FEnd;
     qsizetype FPos = 0;
     ReadResult FResult;
-    std::vector<Group> FGroups;
+    GroupStack FGroups;
     bool FIgnorable = false;
-    bool FDepthExceeded = false;
-    // Groups opened beyond the deepest one read.
-    qsizetype FExcessDepth = 0;
     int FSkipCount = 0;
     char16_t FHighSurrogate = 0;
     int FCodePage = 1252;

@@ -183,13 +183,16 @@ private:
             Field(Out, FieldOf(formatIndex, chars));
             if (chars.hasProperty(KeptGroup)) {
                 const int id = chars.intProperty(KeptGroupId);
-                if (id != FLastKeptGroup)
+                if (id != FLastKeptGroup) {
+                    CloseToggles(Out);
                     Out += chars.property(KeptGroup).toByteArray();
+                }
                 FLastKeptGroup = id;
                 continue;
             }
             FLastKeptGroup = 0;
             if (chars.isImageFormat()) {
+                CloseToggles(Out);
                 for (int i = start; i < end; ++i)
                     Picture(Out, chars.toImageFormat());
                 continue;
@@ -198,6 +201,7 @@ private:
             const QString text = fragment.text();
             Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder);
         }
+        CloseToggles(Out);
         CloseField(Out);
     }
 
@@ -234,6 +238,7 @@ private:
     {
         if (Field == FOpenField)
             return;
+        CloseToggles(Out);
         CloseField(Out);
         if (Field.second.isEmpty())
             return;
@@ -344,17 +349,42 @@ private:
         auto known = FCharacterWords.find(Index);
         if (known == FCharacterWords.end())
             known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
-        const auto& [words, encoder] = known->second;
+        const auto& [words, encoder, closers] = known->second;
         FEncoder = encoder;
         if (words == FLastCharacters)
             return;
+        CloseToggles(Out);
         FLastCharacters = words;
+        FOpenToggles = closers;
         Out += words;
         Out += ' ';
     }
 
-    std::pair<QByteArray, CodePageEncoder*> CharacterWords(const QTextCharFormat& Format)
+    // Turns off what the last character words turned on, before anything else is written:
+    // some readers hold raised text back until it is closed, and lose it at a \plain.
+    void CloseToggles(QByteArray& Out)
     {
+        if (FOpenToggles.isEmpty())
+            return;
+        Out += FOpenToggles;
+        FOpenToggles.clear();
+        FLastCharacters.clear();
+    }
+
+    struct CharacterWordsOf {
+        QByteArray Words;
+        CodePageEncoder* Encoder;
+        // The words that turn off the toggles Words turns on.
+        QByteArray Closers;
+    };
+
+    CharacterWordsOf CharacterWords(const QTextCharFormat& Format)
+    {
+        QByteArray closers;
+        const auto toggle = [&](QByteArray& Words, const char* On, const char* Off) {
+            Words += On;
+            closers += Off;
+        };
         QByteArray words = "\\plain";
         const QStringList families = Format.fontFamilies().toStringList();
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
@@ -363,22 +393,28 @@ private:
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
         words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
         if (Format.fontWeight() >= QFont::DemiBold)
-            words += "\\b";
+            toggle(words, "\\b", "\\b0");
         if (Format.fontItalic())
-            words += "\\i";
+            toggle(words, "\\i", "\\i0");
         if (Format.fontUnderline())
-            words += "\\ul";
+            toggle(words, "\\ul", "\\ulnone");
         if (Format.fontStrikeOut())
-            words += "\\strike";
+            toggle(words, "\\strike", "\\strike0");
+        if (Format.fontCapitalization() == QFont::AllUppercase)
+            toggle(words, "\\caps", "\\caps0");
+        else if (Format.fontCapitalization() == QFont::SmallCaps)
+            toggle(words, "\\scaps", "\\scaps0");
+        if (Format.boolProperty(HiddenText))
+            toggle(words, "\\v", "\\v0");
         if (Format.hasProperty(QTextFormat::ForegroundBrush) && Format.foreground().style() != Qt::NoBrush)
             words += "\\cf" + QByteArray::number(ColorIndex(Format.foreground().color()));
         if (Format.hasProperty(QTextFormat::BackgroundBrush) && Format.background().style() != Qt::NoBrush)
             words += "\\highlight" + QByteArray::number(ColorIndex(Format.background().color()));
         if (Format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-            words += "\\super";
+            toggle(words, "\\super", "\\nosupersub");
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            words += "\\sub";
-        return {words, &Encoder(FFonts[font].Charset)};
+            toggle(words, "\\sub", "\\nosupersub");
+        return {words, &Encoder(FFonts[font].Charset), closers};
     }
 
     // The encoder of a font's charset; the document's own page is Windows-1252.
@@ -515,7 +551,8 @@ private:
     CodePageEncoder* FEncoder = nullptr;
     std::pair<int, QString> FOpenField;
     std::map<int, std::pair<int, QString>> FFieldOfFormat;
-    std::map<int, std::pair<QByteArray, CodePageEncoder*>> FCharacterWords;
+    std::map<int, CharacterWordsOf> FCharacterWords;
+    QByteArray FOpenToggles;
     std::map<qint64, int> FListNumbers;
     std::vector<WrittenList> FLists;
     ListNumbering FNumbering;

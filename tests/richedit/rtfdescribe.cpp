@@ -39,6 +39,8 @@ QString CharacterFormat(const QTextCharFormat& F)
                        F.fontUnderline() ? "u" : "",
                        F.fontStrikeOut() ? "s" : "",
                        QString::number(F.verticalAlignment()),
+                       QString::number(F.fontCapitalization()),
+                       F.boolProperty(rtf::HiddenText) ? "hidden" : "",
                        QString::number(F.intProperty(rtf::FontCharset))};
     if (F.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + F.foreground().color().name();

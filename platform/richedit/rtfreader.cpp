@@ -273,8 +273,8 @@ struct StateHash {
         size_t h = 0xcbf29ce484222325ULL;
         for (const int value :
              {c.Font, c.SizeHalfPoints, c.Color, c.Highlight, c.Background, c.VerticalAlignment,
-              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4 |
-                      c.Caps << 5 | c.SmallCaps << 6,
+              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4 | c.Caps << 5 |
+                      c.SmallCaps << 6,
               K.second})
             h = Mix(h, value);
         return h;
@@ -1220,10 +1220,7 @@ private:
     // ---- paragraphs
 
     // The table depth of the paragraph being read.
-    int ParagraphDepth() const
-    {
-        return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth;
-    }
+    int ParagraphDepth() const { return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth; }
 
     void ParagraphMark()
     {

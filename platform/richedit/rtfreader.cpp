@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -59,12 +60,13 @@ enum class Destination {
     ListTable,
     LevelText,
     ListOverrides,
+    ListLabel,
 };
 
 bool TakesText(Destination D)
 {
     return D == Destination::Text || D == Destination::FieldInstruction || D == Destination::LevelText ||
-           D == Destination::NumberText;
+           D == Destination::NumberText || D == Destination::ListLabel;
 }
 
 // A control word as read. Most are short: those compare as one number, as each is tested
@@ -113,7 +115,7 @@ struct ParaState {
     int SpaceBefore = 0, SpaceAfter = 0;
     int LineSpacing = 0, LineSpacingMultiple = 0;
     QVector<int> TabStops;
-    int ListOverride = 0, ListLevel = 0;  // \ls, \ilvl
+    int ListOverride = -1, ListLevel = 0;  // \ls (-1: none), \ilvl
     OldNumbering Numbering;
     int TableDepth = 0;  // \intbl, \itap
     bool operator==(const ParaState&) const = default;
@@ -148,6 +150,10 @@ struct Group {
     int StartPosition = 0;
     bool KeepsObject = false;
     int ObjectStartPosition = 0;
+    // A destination the document does not show (a footnote, a header, a bookmark) or a
+    // field without a result: kept whole in its place.
+    bool KeepsDestination = false;
+    bool OpensField = false;
     // The field the group is part of, and the field whose result it holds (-1: none).
     int Field = -1, ResultOf = -1;
     // Opens a list definition, a level of one, or a text of the older numbering.
@@ -159,7 +165,8 @@ struct Group {
     // began (it keeps no bytes of its own).
     bool Fresh() const
     {
-        return !KeepsObject && !OpensList && !OpensLevel && !NumberTextAfter && Dest != Destination::Picture;
+        return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
+               !NumberTextAfter && Dest != Destination::Picture;
     }
 };
 
@@ -199,7 +206,8 @@ public:
             ++top.Count;
         } else {
             FRuns.push_back({top.Copy, 1});
-            FRuns.back().Copy.KeepsObject = false;
+            FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
+            FRuns.back().Copy.OpensField = false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
             FRuns.back().Copy.NumberTextAfter = false;
         }
@@ -434,6 +442,11 @@ private:
             InsertPicture(closing, EndPos, Closed);
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
+        if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
+            KeepDestination(closing, EndPos);
+        if (closing.OpensField && Closed && Peek().Dest == Destination::Text &&
+            Position() == closing.StartPosition)
+            KeepDestination(closing, EndPos);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::LevelText && Peek().Dest != Destination::LevelText) {
@@ -472,6 +485,7 @@ private:
             return;
         }
         const qsizetype wordStart = FPos;
+        FWordStart = wordStart - 1;
         while (FPos < FEnd && IsLetter(data[FPos]))
             ++FPos;
         const WordName word(std::string_view(data + wordStart,
@@ -557,7 +571,7 @@ private:
         if (g.Dest == Destination::Skip)
             return;
         if (g.Dest == Destination::ObjectBody) {
-            if (W == "result")
+            if (W == "result" || W == "shprslt")
                 g.Dest = Destination::Text;
             return;
         }
@@ -714,7 +728,7 @@ private:
         else if (W == "tx" || W == "tb")
             AddTab(p, Value);
         else if (W == "ls")
-            p.ListOverride = std::max(Value, 1);
+            p.ListOverride = std::max(Value, 0);
         else if (W == "ilvl")
             p.ListLevel = std::clamp(Value, 0, 8);
         else if (W == "intbl")
@@ -741,22 +755,27 @@ private:
     bool Destinations(const WordName& W, bool Ignorable)
     {
         Group& g = Top();
-        static constexpr std::array<std::string_view, 45> destinations {
-                "stylesheet", "info",          "pntext",
-                "listtext",   "rsidtbl",       "xmlnstbl",
-                "header",     "footer",        "headerl",
-                "headerr",    "headerf",       "footerl",
-                "footerr",    "footerf",       "footnote",
-                "annotation", "themedata",     "colorschememapping",
-                "datastore",  "latentstyles",  "generator",
-                "userprops",  "pgdsctbl",      "filetbl",
-                "revtbl",     "nonshppict",    "objdata",
-                "objclass",   "objname",       "picprop",
-                "panose",     "falt",          "bkmkstart",
-                "bkmkend",    "pnseclvl",      "template",
-                "mmathPr",    "docvar",        "xe",
-                "tc",         "nonesttables",  "levelnumbers",
-                "listname",   "liststylename", "listpicture"};
+        // What the document has no use for: tables and settings of the document it reads
+        // otherwise or writes anew, labels it numbers itself, parts of pictures and objects.
+        static constexpr std::array<std::string_view, 36> dropped {
+                "stylesheet",    "info",          "rsidtbl",
+                "xmlnstbl",      "themedata",     "colorschememapping",
+                "datastore",     "latentstyles",  "generator",
+                "userprops",     "pgdsctbl",      "filetbl",
+                "revtbl",        "nonshppict",    "objdata",
+                "objclass",      "objname",       "picprop",
+                "panose",        "falt",          "pnseclvl",
+                "template",      "mmathPr",       "docvar",
+                "nonesttables",  "levelnumbers",  "listname",
+                "liststylename", "listpicture",   "defchp",
+                "defpap",        "wgrffmtfilter", "fchars",
+                "lchars",        "protusertbl",   "blipuid"};
+        // What the document keeps as read where it stands, though it does not show it.
+        static constexpr std::array<std::string_view, 26> kept {
+                "header",  "footer",   "headerl",    "headerr",   "headerf",   "footerl",   "footerr",
+                "footerf", "footnote", "annotation", "atnid",     "atnauthor", "atndate",   "atnicn",
+                "atnref",  "atntime",  "atnparent",  "atrfstart", "atrfend",   "bkmkstart", "bkmkend",
+                "xe",      "tc",       "txe",        "rxe",       "ftnalt"};
         // Every control word is looked up here: in order, as numbers where they are short,
         // it is found in a few steps.
         struct Skipped {
@@ -768,9 +787,9 @@ private:
                                   : std::binary_search(Long.begin(), Long.end(), W.Text());
             }
         };
-        static const Skipped skipped = [] {
+        const auto sortedOf = [](const auto& Names) {
             Skipped sorted;
-            for (const std::string_view name : destinations)
+            for (const std::string_view name : Names)
                 if (WordName::Pack(name))
                     sorted.Short.push_back(WordName::Pack(name));
                 else
@@ -778,12 +797,20 @@ private:
             std::sort(sorted.Short.begin(), sorted.Short.end());
             std::sort(sorted.Long.begin(), sorted.Long.end());
             return sorted;
-        }();
+        };
+        static const Skipped skipped = sortedOf(dropped);
+        static const Skipped keptWhole = sortedOf(kept);
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
         const bool header = FGroups.Depth() == 3;  // outside all groups, the document, this one
         if (skipped.Has(W) || (!header && (W == "fonttbl" || W == "colortbl" || W == "listtable" ||
                                            W == "listoverridetable"))) {
+            g.Dest = Destination::Skip;
+            return true;
+        }
+        if (keptWhole.Has(W)) {
+            if (g.Dest == Destination::Text && AtGroupStart(g))
+                g.KeepsDestination = true;
             g.Dest = Destination::Skip;
             return true;
         }
@@ -814,7 +841,11 @@ private:
             FNumberText.clear();
         } else if (W == "listtable")
             g.Dest = Destination::ListTable;
-        else if (W == "listoverridetable")
+        else if (W == "listtext" || W == "pntext") {
+            // The label the writer gave the paragraph, for readers that do not number.
+            g.Dest = g.Dest == Destination::Text ? Destination::ListLabel : Destination::Skip;
+            FListLabel.clear();
+        } else if (W == "listoverridetable")
             g.Dest = Destination::ListOverrides;
         else if (W == "list" && g.Dest == Destination::ListTable) {
             g.OpensList = true;
@@ -831,8 +862,9 @@ private:
             g.Dest = Destination::LevelText;
             FLevelText.clear();
             FLevelTextLength = -1;
-        } else if (W == "object") {
-            // Only a group that is the object from its start can be kept whole.
+        } else if (W == "object" || W == "shp" || W == "shpgrp") {
+            // Only a group that is the object from its start can be kept whole. A shape
+            // shows the result it offers readers without shapes.
             if (g.Dest != Destination::Text || Position() != g.StartPosition)
                 return true;
             CommitRun();
@@ -842,6 +874,7 @@ private:
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
             g.Field = static_cast<int>(FFields.size());
+            g.OpensField = g.Dest == Destination::Text && AtGroupStart(g);
             FFields.emplace_back();
         } else if (W == "fldinst")
             g.Dest = g.Field >= 0 ? Destination::FieldInstruction : Destination::Skip;
@@ -851,10 +884,27 @@ private:
             g.NestedRowProperties = true;
         else if (W == "shppict" || W == "rtf") {
             // Their contents are the document's.
-        } else if (Ignorable)
+        } else if (Ignorable) {
+            // One the document does not know, in its text: kept where it stands.
+            g.KeepsDestination = g.Dest == Destination::Text && AtGroupStart(g);
             g.Dest = Destination::Skip;
-        else
+        } else
             return false;
+        return true;
+    }
+
+    // The word being read is the first of its group (after a "\\*").
+    bool AtGroupStart(const Group& G) const
+    {
+        if (G.Start < 0 || Position() != G.StartPosition)
+            return false;
+        for (qsizetype at = G.Start + 1; at < FWordStart; ++at) {
+            const char c = FData[at];
+            if (c == '\\' && at + 1 < FWordStart && FData[at + 1] == '*')
+                ++at;
+            else if (c != ' ' && c != '\r' && c != '\n')
+                return false;
+        }
         return true;
     }
 
@@ -926,27 +976,102 @@ private:
         return F.Charset == 2 || F.Name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
     }
 
+    // An item of a list known by its labels alone ("3.", "(b)", "IV.", a bullet): it goes on
+    // the list of the item before when it numbers on from there, alike.
+    int LabelledItem(const ParaState& P, const QString& Label, const QTextBlock& Block,
+                     ListLevelDefinition& Level)
+    {
+        static const QRegularExpression numbered(
+                QStringLiteral("^(\\W*?)(\\d{1,5}|[IVXLCDM]{2,12}|[ivxlcdm]{2,12}|[A-Za-z])(\\W*)$"));
+        const QString text = QString(Label).remove('\t').trimmed();
+        const QRegularExpressionMatch match = numbered.match(text);
+        Level.Level = P.ListLevel;
+        int number = 1;
+        if (match.hasMatch()) {
+            number = NumberOfLabel(match.captured(2), Level.Style);
+            Level.Text = match.captured(1) + QChar(Level.Level) + match.captured(3);
+        } else {
+            Level.Style = NumberBullet;
+            Level.Text = FromSymbolFont(text).left(MaxLevelTextLength);
+        }
+        const bool follows = FLastLabelled.Identity > 0 && Block.previous().isValid() &&
+                             Block.previous() == FLastLabelled.Block &&
+                             FLastLabelled.Level.Text == Level.Text &&
+                             FLastLabelled.Level.Style == Level.Style &&
+                             (Level.Style == NumberBullet || number == FLastLabelled.Number + 1);
+        if (!follows) {
+            FLastLabelled.Identity = ++FListIdentities;
+            FLastLabelled.Start = number;
+        }
+        Level.StartAt = FLastLabelled.Start;
+        FLastLabelled.Level = Level;
+        FLastLabelled.Number = number;
+        FLastLabelled.Block = Block;
+        return FLastLabelled.Identity;
+    }
+
+    // The number a label shows, and how it numbers: Roman numerals of more than one
+    // letter (and "i"), letters, digits.
+    static int NumberOfLabel(const QString& Value, int& Style)
+    {
+        if (Value[0].isDigit()) {
+            Style = NumberDecimal;
+            return Value.toInt();
+        }
+        const bool upper = Value[0].isUpper();
+        if (Value.size() > 1 || Value.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0) {
+            Style = upper ? NumberUpperRoman : NumberLowerRoman;
+            static const QHash<QChar, int> values {{'i', 1},   {'v', 5},   {'x', 10},  {'l', 50},
+                                                   {'c', 100}, {'d', 500}, {'m', 1000}};
+            int number = 0;
+            const QString lower = Value.toLower();
+            for (qsizetype i = 0; i < lower.size(); ++i) {
+                const int here = values.value(lower[i]);
+                const int next = i + 1 < lower.size() ? values.value(lower[i + 1]) : 0;
+                number += here < next ? -here : here;
+            }
+            return std::max(number, 1);
+        }
+        Style = upper ? NumberUpperLetter : NumberLowerLetter;
+        return Value[0].toLower().unicode() - 'a' + 1;
+    }
+
     // A label in a symbol font as it shows: its bullet is the bullet character.
     static QString FromSymbolFont(QString Text) { return Text.replace(QChar(0x00B7), QChar(0x2022)); }
 
     // Puts the paragraph just formatted into the list it names, if any.
     void JoinList(const ParaState& P)
     {
+        const QString label = std::exchange(FListLabel, QString());
         const QTextBlock block = FCursor.block();
         int identity = 0;
         ListLevelDefinition level;
-        if (P.ListOverride > 0) {
+        const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
+        if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
             auto known = FOverrideIdentities.find(P.ListOverride);
             if (known == FOverrideIdentities.end())
                 known = FOverrideIdentities.insert(P.ListOverride, ++FListIdentities);
             identity = *known;
-            const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
-            if (definition != FListDefinitions.end()) {
-                level = (*definition)[static_cast<size_t>(P.ListLevel)];
-                for (const ListLevelDefinition& each : *definition)
-                    level.LevelStyles.append(each.Style);
-            } else
-                level.Text = QString(QChar(0x2022));
+            level = (*definition)[static_cast<size_t>(P.ListLevel)];
+            for (const ListLevelDefinition& each : *definition)
+                level.LevelStyles.append(each.Style);
+            level.Level = P.ListLevel;
+            if (level.Style == NumberBullet) {
+                // A bullet numbers nothing: its text holds no numbers.
+                level.Text.removeIf([](QChar C) { return C.unicode() < 9; });
+                if (level.Text.isEmpty())
+                    level.Text = QString(QChar(0x2022));
+            }
+        } else if (P.ListOverride >= 0 && !P.Numbering.Active && !label.trimmed().isEmpty()) {
+            // A list the file does not define (override 0, or one it lacks): numbered as
+            // its labels say.
+            identity = LabelledItem(P, label, block, level);
+        } else if (P.ListOverride > 0 && !P.Numbering.Active) {
+            auto known = FOverrideIdentities.find(P.ListOverride);
+            if (known == FOverrideIdentities.end())
+                known = FOverrideIdentities.insert(P.ListOverride, ++FListIdentities);
+            identity = *known;
+            level.Text = QString(QChar(0x2022));
             level.Level = P.ListLevel;
         } else if (P.Numbering.Active) {
             // Items of the older form count on while they follow each other alike.
@@ -1119,6 +1244,7 @@ private:
         case Destination::FieldInstruction: FFields[static_cast<size_t>(g.Field)] += Text; return;
         case Destination::LevelText: FLevelText += Text; return;
         case Destination::NumberText: FNumberText += Text; return;
+        case Destination::ListLabel: FListLabel += Text; return;
         case Destination::Text: break;
         default: return;
         }
@@ -1660,6 +1786,20 @@ private:
         return reader.read();
     }
 
+    // A group the document does not show is kept whole on a character that shows nothing.
+    void KeepDestination(const Group& G, qsizetype EndPos)
+    {
+        CommitRun();
+        EnterTables(ParagraphDepth(), true);
+        QTextImageFormat anchor;
+        anchor.setWidth(0);
+        anchor.setHeight(0);
+        anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
+        anchor.setProperty(KeptGroupId, ++FKeptGroups);
+        FCursor.insertImage(anchor);
+        FParagraphHasContent = true;
+    }
+
     // The object's group is kept whole on the characters its result put in the document
     // (one empty frame when it has none), so that writing gives it back unchanged.
     void KeepObject(const Group& G, qsizetype EndPos)
@@ -1689,6 +1829,8 @@ private:
     }
 
     const QByteArray& FData;
+    // Where the control word being read begins (its backslash).
+    qsizetype FWordStart = 0;
     QTextCursor& FCursor;
     const ReadOptions FOptions;
     const qsizetype FEnd;
@@ -1745,6 +1887,14 @@ private:
     QString FLevelText;
     int FLevelTextLength = -1;
     QString FNumberText;
+    // The label of the paragraph being read (\listtext, \pntext), and the last item of a
+    // list known by its labels.
+    QString FListLabel;
+    struct {
+        int Identity = 0, Start = 1, Number = 0;
+        ListLevelDefinition Level;
+        QTextBlock Block;
+    } FLastLabelled;
     // Lists in the document: the identity of each \ls, and the list that takes the next
     // item of each identity and level.
     int FListIdentities = 0;

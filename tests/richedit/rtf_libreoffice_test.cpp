@@ -59,6 +59,10 @@ TEST(RtfToLibreOffice, EveryWrittenFileShowsOurTextListNumbersAndCells)
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
+        // Those keep what the editor does not show (notes, fields LibreOffice computes):
+        // rtf_kept_test compares LibreOffice's reading of them before and after a save.
+        if (QFileInfo(path).dir().dirName() == QLatin1String("kept"))
+            continue;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         keep(QFileInfo(path).dir().dirName() + '-' + QFileInfo(path).completeBaseName(), file.readAll());

@@ -34,8 +34,10 @@ TEST(RtfDamaged, TheReadableTextStaysAndTheDamageIsNamed)
             {"bin past the end", "{\\rtf1 a{\\pict\\pngblip\\bin999999 xy", "a", true},
             {"cut control word", "{\\rtf1 abc\\'", "abc", true},
             {"deep nesting", Deep(100000), "ahidden b", false},
+            // An unknown destination is kept, on a character that shows nothing.
             {"unknown words and destinations",
-             "{\\rtf1 {\\*\\unknowndest skip}\\frobnicate42 kept{\\mystery shown}}", "keptshown", false},
+             "{\\rtf1 {\\*\\unknowndest skip}\\frobnicate42 kept{\\mystery shown}}",
+             QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("keptshown"), false},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -74,7 +74,15 @@ enum ListStyles {
 
 // A table cell: the right edge it had in its row (\cellx, twips from the row's left), or
 // that the row had no such cell (the table is as wide as its widest row).
-enum CellProperty { CellRightEdge = QTextFormat::UserProperty + 60, CellPadding };
+enum CellProperty {
+    CellRightEdge = QTextFormat::UserProperty + 60,
+    CellPadding,
+    // A cell merged with those beside it: the right edge of each column it spans
+    // (QList<int>), as its row had them.
+    CellMergedEdges,
+    // A cell that starts (1) or goes on with (2) a merge with the cells below it.
+    CellVerticalMerge,
+};
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;
 

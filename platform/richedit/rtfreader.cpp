@@ -735,10 +735,19 @@ private:
             p.TableDepth = std::max(p.TableDepth, 1);
         else if (W == "itap")
             p.TableDepth = std::clamp(Value, 0, MaxTableDepth);
-        else if (W == "trowd")
+        else if (W == "trowd") {
             RowEdges().clear();
-        else if (W == "cellx")
-            RowEdges().push_back(Value);
+            FCellMerge = 0;
+        } else if (W == "cellx") {
+            RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+        } else if (W == "clmgf")
+            FCellMerge |= MergeFirst;
+        else if (W == "clmrg")
+            FCellMerge |= MergeOn;
+        else if (W == "clvmgf")
+            FCellMerge |= MergeDownFirst;
+        else if (W == "clvmrg")
+            FCellMerge |= MergeDownOn;
         else if (W == "cell")
             CellMark(1);
         else if (W == "nestcell")
@@ -1438,22 +1447,29 @@ private:
 
     // ---- tables
 
-    std::vector<int>& RowEdges()
+    // A cell of a row definition: its right edge and how it merges (CellMerges).
+    struct CellDefinition {
+        int Edge = 0;
+        int Merge = 0;
+    };
+    enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
+
+    std::vector<CellDefinition>& RowEdges()
     {
         const Group& g = Peek();
         const int depth = g.NestedRowProperties ? std::max(2, ParagraphDepth()) : 1;
         if (FRowEdges.size() < static_cast<size_t>(depth))
             FRowEdges.resize(static_cast<size_t>(depth));
-        std::vector<int>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
+        std::vector<CellDefinition>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
         if (edges.size() > 1000)
             edges.clear();
         return edges;
     }
 
-    std::vector<int> RowEdgesOf(int Depth) const
+    std::vector<CellDefinition> RowEdgesOf(int Depth) const
     {
         return FRowEdges.size() >= static_cast<size_t>(Depth) ? FRowEdges[static_cast<size_t>(Depth - 1)]
-                                                              : std::vector<int>();
+                                                              : std::vector<CellDefinition>();
     }
 
     // Opens and closes tables until Depth are open; with OpenCell the cell that is due opens.
@@ -1501,7 +1517,10 @@ private:
         format.setBorderCollapse(true);
         // An outer table's row is defined before its cells: made with as many columns, the
         // table need not grow cell by cell (columns no row fills go when it closes).
-        const std::vector<int> edges = FTables.empty() ? RowEdgesOf(1) : std::vector<int>();
+        std::vector<int> edges;
+        if (FTables.empty())
+            for (const CellDefinition& cell : RowEdgesOf(1))
+                edges.push_back(cell.Edge);
         const int columns = std::clamp(static_cast<int>(edges.size()), 1, MaxTableColumns);
         format.setColumnWidthConstraints(ColumnWidths(edges, columns));
         TableInProgress table;
@@ -1600,23 +1619,64 @@ private:
         FEndedByMark = false;
     }
 
-    // Gives the row's cells their right edges and marks those the row did not have.
-    void EndRow(const TableInProgress& T, const std::vector<int>& Edges)
+    // Gives the row's cells their right edges, marks those the row did not have, and merges
+    // the cells its definition merges.
+    void EndRow(const TableInProgress& T, const std::vector<CellDefinition>& Cells)
     {
         if (T.Row >= T.Table->rows())
             return;
         // The row's cells are new: their formats need not be read first.
         int edge = 0;
+        std::vector<int> edges;
         for (int column = 0; column < T.Table->columns(); ++column) {
             QTextCharFormat format;
             if (column >= T.Column)
                 format.setProperty(CellPadding, true);
             else {
-                edge = static_cast<size_t>(column) < Edges.size() ? Edges[static_cast<size_t>(column)]
-                                                                  : edge + DefaultCellTwips;
+                const auto at = static_cast<size_t>(column);
+                edge = at < Cells.size() ? Cells[at].Edge : edge + DefaultCellTwips;
                 format.setProperty(CellRightEdge, edge);
+                const int merge = at < Cells.size() ? Cells[at].Merge : 0;
+                if (merge & (MergeDownFirst | MergeDownOn))
+                    format.setProperty(CellVerticalMerge, merge & MergeDownFirst ? 1 : 2);
             }
+            edges.push_back(edge);
             T.Table->cellAt(T.Row, column).setFormat(format);
+        }
+        const auto mergeOf = [&](int Column) {
+            return static_cast<size_t>(Column) < Cells.size() ? Cells[static_cast<size_t>(Column)].Merge : 0;
+        };
+        for (int column = 0; column < T.Column; ++column) {
+            if (!(mergeOf(column) & MergeFirst))
+                continue;
+            int span = 1;
+            while (column + span < T.Column && (mergeOf(column + span) & MergeOn) &&
+                   !(mergeOf(column + span) & MergeFirst))
+                ++span;
+            if (span == 1)
+                continue;
+            QTextTableCell first = T.Table->cellAt(T.Row, column);
+            QTextCharFormat format = first.format();
+            QList<int> spanned;
+            for (int each = column; each < column + span; ++each)
+                spanned.append(edges[static_cast<size_t>(each)]);
+            format.setProperty(CellMergedEdges, QVariant::fromValue(spanned));
+            first.setFormat(format);
+            T.Table->mergeCells(T.Row, column, 1, span);
+            column += span - 1;
+        }
+        if (T.Row == 0)
+            return;
+        for (int column = 0; column < T.Column; ++column) {
+            const QTextTableCell cell = T.Table->cellAt(T.Row, column);
+            if (cell.column() != column || !(mergeOf(column) & MergeDownOn) ||
+                (mergeOf(column) & MergeDownFirst))
+                continue;
+            const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
+            if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
+                !above.format().hasProperty(CellVerticalMerge))
+                continue;
+            T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
     }
 
@@ -1668,10 +1728,15 @@ private:
     {
         std::vector<int> edges;
         for (int column = 0; column < Table.columns(); ++column) {
-            const QTextCharFormat cell = Table.cellAt(0, column).format();
-            if (!cell.hasProperty(CellRightEdge))
+            const QTextTableCell cell = Table.cellAt(0, column);
+            const QTextCharFormat format = cell.format();
+            const QList<int> merged = format.property(CellMergedEdges).value<QList<int>>();
+            if (column - cell.column() < merged.size())
+                edges.push_back(merged[column - cell.column()]);
+            else if (format.hasProperty(CellRightEdge))
+                edges.push_back(format.intProperty(CellRightEdge));
+            else
                 break;
-            edges.push_back(cell.intProperty(CellRightEdge));
         }
         QTextTableFormat format = Table.format();
         const QList<QTextLength> widths = ColumnWidths(edges, Table.columns());
@@ -1904,7 +1969,9 @@ private:
     int FLastNumberingIdentity = 0;
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
-    std::vector<std::vector<int>> FRowEdges;
+    std::vector<std::vector<CellDefinition>> FRowEdges;
+    // How the cell whose edge comes next merges (CellMerges).
+    int FCellMerge = 0;
 };
 
 }  // namespace

@@ -113,29 +113,47 @@ private:
 
     void Table(QByteArray& Out, const QTextTable& Table, int Depth)
     {
+        const char* cellMark = Depth == 1 ? "\\cell" : "\\nestcell";
         for (int row = 0; row < Table.rows(); ++row) {
             QByteArray definition = "\\trowd\\trgaph108";
             bool nested = false;
-            std::vector<QTextTableCell> cells;
+            // The cells of the row in order; a cell a merge covers is written empty.
+            std::vector<std::optional<QTextTableCell>> cells;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
-                    continue;  // inside a merged cell
                 const QTextCharFormat format = cell.format();
-                if (format.boolProperty(CellPadding) && cell.firstPosition() == cell.lastPosition())
+                const int spanned = column - cell.column();
+                if (format.boolProperty(CellPadding) && cell.firstPosition() == cell.lastPosition() &&
+                    cell.rowSpan() == 1 && cell.columnSpan() == 1)
                     continue;
-                edge = format.hasProperty(CellRightEdge) ? format.intProperty(CellRightEdge)
-                                                         : edge + DefaultCellTwips;
+                const QList<int> edges = format.property(CellMergedEdges).value<QList<int>>();
+                if (spanned < edges.size())
+                    edge = edges[spanned];
+                else if (spanned + 1 == cell.columnSpan() && format.hasProperty(CellRightEdge))
+                    edge = format.intProperty(CellRightEdge);
+                else
+                    edge += DefaultCellTwips;
+                if (cell.rowSpan() > 1)
+                    definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+                if (cell.columnSpan() > 1)
+                    definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
-                cells.push_back(cell);
-                for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
+                const bool own = cell.row() == row && spanned == 0;
+                cells.push_back(own ? std::optional(cell) : std::nullopt);
+                for (auto it = cell.begin(); own && !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
                 Out += definition + "\r\n";
-            for (const QTextTableCell& cell : cells)
-                Content(Out, cell.begin(), cell.end(), Depth, Depth == 1 ? "\\cell" : "\\nestcell");
+            for (const std::optional<QTextTableCell>& cell : cells) {
+                if (cell)
+                    Content(Out, cell->begin(), cell->end(), Depth, cellMark);
+                else
+                    Out += "\\pard\\intbl" +
+                           (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) + cellMark +
+                           "\r\n";
+            }
             if (Depth == 1)
                 Out += (nested ? definition : QByteArray()) + "\\row\r\n";
             else

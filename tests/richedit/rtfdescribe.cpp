@@ -96,9 +96,11 @@ public:
                 }
                 for (int row = 0; row < table->rows(); ++row)
                     for (int column = 0; column < table->columns(); ++column) {
+                        const QTextTableCell cell = table->cellAt(row, column);
+                        if (cell.row() != row || cell.column() != column)
+                            continue;  // merged into the cell before or above
                         if (OnCell)
                             OnCell(*table, row, column, Depth + 1);
-                        const QTextTableCell cell = table->cellAt(row, column);
                         Frame(cell.begin(), cell.end(), Depth + 1);
                     }
             } else if (OnBlock)
@@ -116,14 +118,20 @@ QString Describe(const QTextDocument& Document)
     Walker walker;
     walker.OnCell = [&](const QTextTable& Table, int Row, int Column, int Depth) {
         const QTextCharFormat cell = Table.cellAt(Row, Column).format();
-        out += QStringLiteral("%1cell %2,%3 of %4x%5 edge %6%7\n")
+        const QTextTableCell spanning = Table.cellAt(Row, Column);
+        QString merged;
+        if (spanning.rowSpan() > 1 || spanning.columnSpan() > 1)
+            merged = QStringLiteral(" spans %1x%2").arg(spanning.rowSpan()).arg(spanning.columnSpan());
+        for (const int edge : cell.property(rtf::CellMergedEdges).value<QList<int>>())
+            merged += QStringLiteral(" %1").arg(edge);
+        out += QStringLiteral("%1cell %2,%3 of %4x%5 edge %6%7%8\n")
                        .arg(QString(Depth * 2, ' '))
                        .arg(Row)
                        .arg(Column)
                        .arg(Table.rows())
                        .arg(Table.columns())
                        .arg(cell.intProperty(rtf::CellRightEdge))
-                       .arg(cell.boolProperty(rtf::CellPadding) ? " padding" : "");
+                       .arg(cell.boolProperty(rtf::CellPadding) ? " padding" : "", merged);
     };
     walker.OnBlock = [&](const QTextBlock& Block, int Depth) {
         out += QString(Depth * 2, ' ') + "P " + ParagraphFormat(Block.blockFormat());

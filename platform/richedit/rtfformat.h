@@ -42,6 +42,10 @@ enum CharProperty {
     // belong to (fields side by side stay apart).
     FieldInstruction,
     FieldId,
+    // The fields whose results hold that field, outermost first: their ids (QList<int>) and
+    // instructions (QStringList).
+    FieldOuterIds,
+    FieldOuterInstructions,
     // Hidden text (\v): kept and written as hidden, though the editor shows it.
     HiddenText,
 };

@@ -154,7 +154,8 @@ struct Group {
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
     bool OpensField = false;
-    // The field the group is part of, and the field whose result it holds (-1: none).
+    // The field the group is part of, and the fields whose results it holds: an index of
+    // FResultChains (-1: none).
     int Field = -1, ResultOf = -1;
     // Opens a list definition, a level of one, or a text of the older numbering.
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
@@ -887,9 +888,12 @@ private:
             FFields.emplace_back();
         } else if (W == "fldinst")
             g.Dest = g.Field >= 0 ? Destination::FieldInstruction : Destination::Skip;
-        else if (W == "fldrslt")
-            g.ResultOf = g.Field;
-        else if (W == "nesttableprops")
+        else if (W == "fldrslt") {
+            if (g.Field >= 0) {
+                FResultChains.push_back({g.ResultOf, g.Field});
+                g.ResultOf = static_cast<int>(FResultChains.size() - 1);
+            }
+        } else if (W == "nesttableprops")
             g.NestedRowProperties = true;
         else if (W == "shppict" || W == "rtf") {
             // Their contents are the document's.
@@ -1314,16 +1318,29 @@ private:
             format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (ch.VerticalAlignment == 2)
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        // A field without an instruction is its result alone.
-        const QString instruction =
-                ResultOf >= 0 ? FFields[static_cast<size_t>(ResultOf)].trimmed() : QString();
-        if (!instruction.isEmpty()) {
-            format.setProperty(FieldInstruction, instruction);
-            format.setProperty(FieldId, ResultOf + 1);
-            if (const QString target = HyperlinkTarget(instruction); !target.isEmpty()) {
+        // A field without an instruction is its result alone; a link is the innermost one.
+        QList<int> ids;
+        QStringList instructions;
+        for (int chain = ResultOf; chain >= 0; chain = FResultChains[static_cast<size_t>(chain)].first) {
+            const int field = FResultChains[static_cast<size_t>(chain)].second;
+            const QString instruction = FFields[static_cast<size_t>(field)].trimmed();
+            if (instruction.isEmpty())
+                continue;
+            ids.prepend(field + 1);
+            instructions.prepend(instruction);
+            if (const QString target = HyperlinkTarget(instruction);
+                !target.isEmpty() && !format.isAnchor()) {
                 format.setAnchor(true);
                 format.setAnchorHref(target);
             }
+        }
+        if (!ids.isEmpty()) {
+            format.setProperty(FieldInstruction, instructions.takeLast());
+            format.setProperty(FieldId, ids.takeLast());
+        }
+        if (!ids.isEmpty()) {
+            format.setProperty(FieldOuterIds, QVariant::fromValue(ids));
+            format.setProperty(FieldOuterInstructions, instructions);
         }
         return FCharFormats.Keep({Chars, ResultOf}, format);
     }
@@ -1857,6 +1874,13 @@ private:
         CommitRun();
         EnterTables(ParagraphDepth(), true);
         QTextImageFormat anchor;
+        // Inside a field's result it is part of the result.
+        const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
+        for (const int property :
+             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
+              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)})
+            if (around.hasProperty(property))
+                anchor.setProperty(property, around.property(property));
         anchor.setWidth(0);
         anchor.setHeight(0);
         anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
@@ -1941,6 +1965,8 @@ private:
     KeptFormats<std::pair<CharState, int>, QTextCharFormat> FCharFormats;
     // Fields: the instruction of each, in the order they open.
     std::vector<QString> FFields;
+    // Each result read: the result it is in (-1: none) and the field it is of.
+    std::vector<std::pair<int, int>> FResultChains;
     // The list table: definitions by \listid, and the \listid of each \ls.
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
     QMap<int, int> FListOverrides;

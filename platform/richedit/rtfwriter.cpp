@@ -38,6 +38,9 @@ struct WrittenList {
     std::array<int, 9> LevelFonts;  // font table index of a level's own font, or -1
 };
 
+// Fields by their ids and instructions, outermost first.
+using FieldChain = std::vector<std::pair<int, QString>>;
+
 class Writer {
 public:
     Writer(const QTextDocument& Document, int From, int To, bool Whole)
@@ -54,6 +57,7 @@ public:
         QByteArray body;
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
+        CloseFields(body, 0);
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" +
@@ -87,6 +91,7 @@ private:
                 if (!Intersects(frame->firstPosition(), frame->lastPosition()))
                     continue;
                 auto* table = qobject_cast<QTextTable*>(frame);
+                CloseFields(Out, 0);
                 if (table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1)))
                     Table(Out, *table, Depth + 1);
                 else
@@ -102,6 +107,9 @@ private:
                 continue;
             Paragraph(Out, block, Depth);
             const bool last = next == End;
+            // A field goes on over the paragraph mark only into a paragraph of its result.
+            CloseFields(Out,
+                        last || next.currentFrame() ? 0 : CommonFields(FirstFields(next.currentBlock())));
             if (FWhole || markPosition < FTo)
                 Out += last ? LastMark : "\\par";
             Out += "\r\n";
@@ -161,8 +169,29 @@ private:
         }
     }
 
+    // The start of the block's text in the range written, and its end.
+    std::pair<int, int> FragmentRange(const QTextFragment& Fragment) const
+    {
+        const int start = FWhole ? Fragment.position() : std::max(Fragment.position(), FFrom);
+        const int end = FWhole ? Fragment.position() + Fragment.length()
+                               : std::min(Fragment.position() + Fragment.length(), FTo);
+        return {start, end};
+    }
+
+    // The fields whose results hold the first characters of a block written.
+    FieldChain FirstFields(const QTextBlock& Block)
+    {
+        for (auto it = Block.begin(); !it.atEnd(); ++it) {
+            const auto [start, end] = FragmentRange(it.fragment());
+            if (start < end)
+                return FieldOf(it.fragment().charFormatIndex(), it.fragment().charFormat());
+        }
+        return {};
+    }
+
     void Paragraph(QByteArray& Out, const QTextBlock& Block, int Depth)
     {
+        CloseFields(Out, CommonFields(FirstFields(Block)));
         const QTextBlockFormat format = Block.blockFormat();
         Out += "\\pard";
         if (Depth > 0)
@@ -191,9 +220,7 @@ private:
             ListItem(Out, *list);
         for (auto it = Block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = FWhole ? fragment.position() : std::max(fragment.position(), FFrom);
-            const int end = FWhole ? fragment.position() + fragment.length()
-                                   : std::min(fragment.position() + fragment.length(), FTo);
+            const auto [start, end] = FragmentRange(fragment);
             if (start >= end)
                 continue;
             const QTextCharFormat chars = fragment.charFormat();
@@ -220,7 +247,6 @@ private:
             Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder);
         }
         CloseToggles(Out);
-        CloseField(Out);
     }
 
     static int BlockTwips(const QTextBlockFormat& Format, int Property, qreal Pixels)
@@ -237,42 +263,61 @@ private:
 
     // ---- fields
 
-    // The field (its id and instruction) whose result is in a format; made once for each of
-    // the document's formats, by their index.
-    const std::pair<int, QString>& FieldOf(int Index, const QTextCharFormat& Format)
+    // The fields (their ids and instructions, outermost first) whose results hold a format;
+    // made once for each of the document's formats, by their index.
+    const FieldChain& FieldOf(int Index, const QTextCharFormat& Format)
     {
         auto known = FFieldOfFormat.find(Index);
         if (known != FFieldOfFormat.end())
             return known->second;
+        FieldChain fields;
+        const QList<int> outerIds = Format.property(FieldOuterIds).value<QList<int>>();
+        const QStringList outerInstructions = Format.property(FieldOuterInstructions).toStringList();
+        for (qsizetype i = 0; i < outerIds.size() && i < outerInstructions.size(); ++i)
+            fields.emplace_back(outerIds[i], outerInstructions[i]);
         QString instruction = Format.stringProperty(FieldInstruction);
-        if (instruction.isEmpty() && Format.isAnchor() && !Format.anchorHref().isEmpty())
+        if (instruction.isEmpty() && fields.empty() && Format.isAnchor() && !Format.anchorHref().isEmpty())
             instruction = "HYPERLINK \"" + Format.anchorHref() + '"';
-        return FFieldOfFormat.emplace(Index, std::pair(Format.intProperty(FieldId), instruction))
-                .first->second;
+        if (!instruction.isEmpty())
+            fields.emplace_back(Format.intProperty(FieldId), instruction);
+        return FFieldOfFormat.emplace(Index, std::move(fields)).first->second;
     }
 
-    // Opens the field a run of characters is the result of, closing the one before.
-    void Field(QByteArray& Out, const std::pair<int, QString>& Field)
+    // How many of the fields open hold Fields too.
+    size_t CommonFields(const FieldChain& Fields) const
     {
-        if (Field == FOpenField)
+        size_t common = 0;
+        while (common < FOpenFields.size() && common < Fields.size() && FOpenFields[common] == Fields[common])
+            ++common;
+        return common;
+    }
+
+    // Opens the fields a run of characters is the result of, closing those it is not in.
+    void Field(QByteArray& Out, const FieldChain& Fields)
+    {
+        const size_t common = CommonFields(Fields);
+        if (common == Fields.size() && common == FOpenFields.size())
             return;
-        CloseToggles(Out);
-        CloseField(Out);
-        if (Field.second.isEmpty())
-            return;
-        Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
-        Text(Out, Field.second, Encoder(0));
-        Out += "}{\\fldrslt ";
-        FOpenField = Field;
+        CloseFields(Out, common);
+        for (size_t i = common; i < Fields.size(); ++i) {
+            Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
+            Text(Out, Fields[i].second, Encoder(0));
+            Out += "}{\\fldrslt ";
+            FOpenFields.push_back(Fields[i]);
+        }
         FLastCharacters.clear();
     }
 
-    void CloseField(QByteArray& Out)
+    // Closes the fields open beyond the first Keep.
+    void CloseFields(QByteArray& Out, size_t Keep)
     {
-        if (FOpenField.second.isEmpty())
+        if (FOpenFields.size() <= Keep)
             return;
-        Out += "}}";
-        FOpenField = {};
+        CloseToggles(Out);
+        while (FOpenFields.size() > Keep) {
+            Out += "}}";
+            FOpenFields.pop_back();
+        }
         FLastCharacters.clear();
     }
 
@@ -567,8 +612,8 @@ private:
     int FLastKeptGroup = 0;
     std::map<int, std::unique_ptr<CodePageEncoder>> FEncoders;
     CodePageEncoder* FEncoder = nullptr;
-    std::pair<int, QString> FOpenField;
-    std::map<int, std::pair<int, QString>> FFieldOfFormat;
+    FieldChain FOpenFields;
+    std::map<int, FieldChain> FFieldOfFormat;
     std::map<int, CharacterWordsOf> FCharacterWords;
     QByteArray FOpenToggles;
     std::map<qint64, int> FListNumbers;

@@ -50,6 +50,8 @@ QString CharacterFormat(const QTextCharFormat& F)
         parts << "href=" + F.anchorHref();
     if (F.hasProperty(rtf::FieldInstruction))
         parts << "field=" + F.stringProperty(rtf::FieldInstruction);
+    if (F.hasProperty(rtf::FieldOuterInstructions))
+        parts << "in fields=" + F.property(rtf::FieldOuterInstructions).toStringList().join('|');
     if (F.hasProperty(rtf::KeptGroup))
         parts << "kept=" + Hash(F.property(rtf::KeptGroup).toByteArray());
     if (F.isImageFormat())

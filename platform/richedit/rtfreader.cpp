@@ -1571,18 +1571,14 @@ private:
         while (T.Column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
+            // Qt gives a new cell its neighbour's format: in the rows before it is padding only.
+            QTextCharFormat padding;
+            padding.setProperty(CellPadding, true);
             for (int row = 0; row < T.Row; ++row)
-                SetCellProperty(T.Table->cellAt(row, added), CellPadding, true);
+                T.Table->cellAt(row, added).setFormat(padding);
         }
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
-    }
-
-    static void SetCellProperty(const QTextTableCell& Cell, int Property, const QVariant& Value)
-    {
-        QTextCharFormat format = Cell.format();
-        format.setProperty(Property, Value);
-        QTextTableCell(Cell).setFormat(format);
     }
 
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
@@ -1668,7 +1664,7 @@ private:
                 continue;
             int span = 1;
             while (column + span < T.Column && (mergeOf(column + span) & MergeOn) &&
-                   !(mergeOf(column + span) & MergeFirst))
+                   !(mergeOf(column + span) & MergeFirst) && IsEmpty(T.Table->cellAt(T.Row, column + span)))
                 ++span;
             if (span == 1)
                 continue;
@@ -1687,7 +1683,7 @@ private:
         for (int column = 0; column < T.Column; ++column) {
             const QTextTableCell cell = T.Table->cellAt(T.Row, column);
             if (cell.column() != column || !(mergeOf(column) & MergeDownOn) ||
-                (mergeOf(column) & MergeDownFirst))
+                (mergeOf(column) & MergeDownFirst) || !IsEmpty(cell))
                 continue;
             const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
             if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
@@ -1696,6 +1692,9 @@ private:
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
     }
+
+    // Only cells that hold nothing merge into another: what a cell holds stays where it is.
+    static bool IsEmpty(const QTextTableCell& Cell) { return Cell.firstPosition() == Cell.lastPosition(); }
 
     void CloseTable()
     {
@@ -1746,6 +1745,8 @@ private:
         std::vector<int> edges;
         for (int column = 0; column < Table.columns(); ++column) {
             const QTextTableCell cell = Table.cellAt(0, column);
+            if (!cell.isValid())
+                break;
             const QTextCharFormat format = cell.format();
             const QList<int> merged = format.property(CellMergedEdges).value<QList<int>>();
             if (column - cell.column() < merged.size())
@@ -1899,7 +1900,14 @@ private:
         QTextCursor range(FCursor.document());
         range.setPosition(G.ObjectStartPosition);
         range.setPosition(FCursor.position(), QTextCursor::KeepAnchor);
-        if (!range.hasSelection() || range.selectedText().contains(QChar::ParagraphSeparator)) {
+        const QString result = range.selectedText();
+        // A result that holds a table (Qt marks where one begins and ends) stays as read: the
+        // table cannot be taken out whole.
+        const bool tableOpen = !FTables.empty() && FTables.back().Table &&
+                               FTables.back().Table->firstPosition() > G.ObjectStartPosition;
+        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1)))
+            return;
+        if (!range.hasSelection() || result.contains(QChar::ParagraphSeparator)) {
             range.removeSelectedText();
             FBlockWithFormat = QTextBlock();
             QTextImageFormat frame;

@@ -229,7 +229,11 @@ private:
             if (chars.hasProperty(KeptGroup)) {
                 const int id = chars.intProperty(KeptGroupId);
                 if (id != FLastKeptGroup) {
-                    CloseToggles(Out);
+                    // An object's result is in the format around it, as it was read.
+                    if (chars.isImageFormat())
+                        CloseToggles(Out);
+                    else
+                        Characters(Out, formatIndex, chars);
                     Out += chars.property(KeptGroup).toByteArray();
                 }
                 FLastKeptGroup = id;

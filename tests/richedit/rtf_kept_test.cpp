@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include "platform/richedit/rtfwriter.h"
+#include "tests/richedit/rtfdescribe.h"
 #include "tests/richedit/rtffixture.h"
 #include "tests/support/tempdir.h"
 
@@ -110,7 +111,14 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     for (const KeptCase& c : Cases()) {
         const QByteArray original = rtftest::FixtureBytes(QStringLiteral("kept/%1.rtf").arg(c.Name));
         ASSERT_FALSE(original.isEmpty()) << c.Name;
-        const QByteArray saved = rtf::WriteRtf(*rtftest::Read(original));
+        const auto document = rtftest::Read(original);
+        // The editor shows what the original says, as the saved file does.
+        if (!c.Text.isEmpty()) {
+            EXPECT_EQ(rtftest::ComparableLines(rtftest::LabelledLines(*document)).join('\n').toStdString(),
+                      c.Text.join('\n').toStdString())
+                    << c.Name;
+        }
+        const QByteArray saved = rtf::WriteRtf(*document);
         rtftest::WriteFile(home.filePath(QStringLiteral("%1.rtf").arg(c.Name)), original);
         rtftest::WriteFile(home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name)), saved);
         rtftest::WriteFile(rtftest::ArtifactPath(QStringLiteral("kept-saved-%1.rtf").arg(c.Name)), saved);

@@ -1571,11 +1571,15 @@ private:
         while (T.Column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
-            // Qt gives a new cell its neighbour's format: in the rows before it is padding only.
+            // Qt gives a new cell its neighbour's formats: in the rows before it is padding
+            // only, with a paragraph of no format.
             QTextCharFormat padding;
             padding.setProperty(CellPadding, true);
-            for (int row = 0; row < T.Row; ++row)
-                T.Table->cellAt(row, added).setFormat(padding);
+            for (int row = 0; row < T.Row; ++row) {
+                QTextTableCell cell = T.Table->cellAt(row, added);
+                cell.setFormat(padding);
+                cell.firstCursorPosition().setBlockFormat(QTextBlockFormat());
+            }
         }
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
@@ -1659,6 +1663,38 @@ private:
         const auto mergeOf = [&](int Column) {
             return static_cast<size_t>(Column) < Cells.size() ? Cells[static_cast<size_t>(Column)].Merge : 0;
         };
+        bool merges = false;
+        for (int column = 0; column < T.Column; ++column)
+            merges = merges || mergeOf(column) != 0;
+        if (!merges)
+            return;
+        // Qt gives the last paragraph of the cell before one merged away that one's format:
+        // those of the cells of this row and the one before are set back afterwards. (Their
+        // character formats are the cells' own, which the merge changes.)
+        std::vector<std::tuple<int, int, QTextBlockFormat>> lastParagraphs;
+        for (int row = std::max(T.Row - 1, 0); row <= T.Row; ++row)
+            for (int column = 0; column < T.Table->columns(); ++column) {
+                const QTextTableCell cell = T.Table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;
+                const QTextCursor last = cell.lastCursorPosition();
+                lastParagraphs.emplace_back(row, column, last.blockFormat());
+            }
+        MergeRow(T, mergeOf, edges);
+        for (const auto& [row, column, block] : lastParagraphs) {
+            const QTextTableCell cell = T.Table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            QTextCursor last = cell.lastCursorPosition();
+            if (last.blockFormat() != block)
+                last.setBlockFormat(block);
+        }
+    }
+
+    // Merges the cells of a row across, and down into the cells above, as its definition says.
+    template<typename MergeOf>
+    static void MergeRow(const TableInProgress& T, const MergeOf& mergeOf, const std::vector<int>& edges)
+    {
         for (int column = 0; column < T.Column; ++column) {
             if (!(mergeOf(column) & MergeFirst))
                 continue;

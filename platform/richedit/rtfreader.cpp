@@ -1052,6 +1052,15 @@ private:
     // A label in a symbol font as it shows: its bullet is the bullet character.
     static QString FromSymbolFont(QString Text) { return Text.replace(QChar(0x00B7), QChar(0x2022)); }
 
+    // The identity of the list of an override, the same for all its items.
+    int OverrideIdentity(int Override)
+    {
+        auto known = FOverrideIdentities.find(Override);
+        if (known == FOverrideIdentities.end())
+            known = FOverrideIdentities.insert(Override, ++FListIdentities);
+        return *known;
+    }
+
     // Puts the paragraph just formatted into the list it names, if any.
     void JoinList(const ParaState& P)
     {
@@ -1061,10 +1070,7 @@ private:
         ListLevelDefinition level;
         const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
         if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
-            auto known = FOverrideIdentities.find(P.ListOverride);
-            if (known == FOverrideIdentities.end())
-                known = FOverrideIdentities.insert(P.ListOverride, ++FListIdentities);
-            identity = *known;
+            identity = OverrideIdentity(P.ListOverride);
             level = (*definition)[static_cast<size_t>(P.ListLevel)];
             for (const ListLevelDefinition& each : *definition)
                 level.LevelStyles.append(each.Style);
@@ -1080,10 +1086,7 @@ private:
             // its labels say.
             identity = LabelledItem(P, label, block, level);
         } else if (P.ListOverride > 0 && !P.Numbering.Active) {
-            auto known = FOverrideIdentities.find(P.ListOverride);
-            if (known == FOverrideIdentities.end())
-                known = FOverrideIdentities.insert(P.ListOverride, ++FListIdentities);
-            identity = *known;
+            identity = OverrideIdentity(P.ListOverride);
             level.Text = QString(QChar(0x2022));
             level.Level = P.ListLevel;
         } else if (P.Numbering.Active) {

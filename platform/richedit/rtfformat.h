@@ -39,7 +39,8 @@ enum CharProperty {
     PictureData,  // the picture's file bytes as read (QByteArray)
     PictureKind,  // "pngblip" or "jpegblip"
     // The characters of a field's result: its instruction as read, and which field they
-    // belong to (fields side by side stay apart).
+    // belong to (fields side by side stay apart). An instruction that holds fields is its
+    // group's RTF, as Latin-1 after RawInstructionMark.
     FieldInstruction,
     FieldId,
     // The fields whose results hold that field, outermost first: their ids (QList<int>) and
@@ -49,6 +50,8 @@ enum CharProperty {
     // Hidden text (\v): kept and written as hidden, though the editor shows it.
     HiddenText,
 };
+
+constexpr QChar RawInstructionMark(1);
 
 // A list level, on the QTextListFormat of the items at that level. Lists of one identity
 // count on through all their levels: a deeper level starts again after each item above it.

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -167,7 +168,7 @@ struct Group {
     bool Fresh() const
     {
         return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
-               !NumberTextAfter && Dest != Destination::Picture;
+               !NumberTextAfter && Dest != Destination::Picture && Dest != Destination::FieldInstruction;
     }
 };
 
@@ -450,6 +451,11 @@ private:
             KeepDestination(closing, EndPos);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
+        if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
+            Closed && FNestingInstructions.contains(closing.Field))
+            FFields[static_cast<size_t>(closing.Field)] =
+                    RawInstructionMark +
+                    QString::fromLatin1(FData.mid(closing.Start + 1, EndPos - closing.Start - 2));
         if (closing.Dest == Destination::LevelText && Peek().Dest != Destination::LevelText) {
             FLevel.Text = FLevelText.left(std::max(FLevelTextLength, 0));
             FLevelText.clear();
@@ -883,6 +889,9 @@ private:
             g.KeepsObject = true;
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
+            // A field inside an instruction: that instruction is kept as read.
+            if (g.Dest == Destination::FieldInstruction && g.Field >= 0)
+                FNestingInstructions.insert(g.Field);
             g.Field = static_cast<int>(FFields.size());
             g.OpensField = g.Dest == Destination::Text && AtGroupStart(g);
             FFields.emplace_back();
@@ -2012,6 +2021,8 @@ private:
     KeptFormats<std::pair<CharState, int>, QTextCharFormat> FCharFormats;
     // Fields: the instruction of each, in the order they open.
     std::vector<QString> FFields;
+    // The fields whose instructions hold fields.
+    QSet<int> FNestingInstructions;
     // Each result read: the result it is in (-1: none) and the field it is of.
     std::vector<std::pair<int, int>> FResultChains;
     // The list table: definitions by \listid, and the \listid of each \ls.

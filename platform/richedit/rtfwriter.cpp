@@ -304,8 +304,13 @@ private:
             return;
         CloseFields(Out, common);
         for (size_t i = common; i < Fields.size(); ++i) {
-            Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
-            Text(Out, Fields[i].second, Encoder(0));
+            const QString& instruction = Fields[i].second;
+            if (instruction.startsWith(RawInstructionMark))
+                Out += "{\\field{" + QStringView(instruction).mid(1).toLatin1();
+            else {
+                Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
+                Text(Out, instruction, Encoder(0));
+            }
             Out += "}{\\fldrslt ";
             FOpenFields.push_back(Fields[i]);
         }

@@ -432,6 +432,14 @@ const std::vector<KeptCase>& KeptCases()
                          R"(HYPERLINK \\l "t"}{\fldrslt {\field{\*\fldinst\plain\f0 PAGEREF t})"))
                          << written.constData();
              }},
+            {"field in a field's instruction",
+             R"({\rtf1 {\field{\*\fldinst {IF }{\field{\*\fldinst MERGEFIELD x}{\fldrslt y}}{ = "y" "1" "2"}}{\fldrslt 1}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), "1");
+                 EXPECT_TRUE(written.contains(
+                         R"({\field{\*\fldinst {IF }{\field{\*\fldinst MERGEFIELD x}{\fldrslt y}}{ = "y" "1" "2"}}{\fldrslt )"))
+                         << written.constData();
+             }},
             {"field without a result and field over paragraphs",
              R"({\rtf1 a{\field{\*\fldinst SYMBOL 74}{\fldrslt }}b\par{\field{\*\fldinst TOC}{\fldrslt one\par two}}\par})",
              [](const QTextDocument& d, const QByteArray& written) {

@@ -708,9 +708,10 @@ private:
     void ParagraphWord(const WordName& W, int Value)
     {
         ParaState& p = Top().Para;
-        if (W == "pard")
+        if (W == "pard") {
             p = ParaState {};
-        else if (W == "ql")
+            FTextBegun = true;
+        } else if (W == "ql")
             p.Alignment = 0;
         else if (W == "qr")
             p.Alignment = 1;
@@ -907,8 +908,9 @@ private:
         else if (W == "shppict" || W == "rtf") {
             // Their contents are the document's.
         } else if (Ignorable) {
-            // One the document does not know, in its text: kept where it stands.
-            g.KeepsDestination = g.Dest == Destination::Text && AtGroupStart(g);
+            // One the document does not know, in its text: kept where it stands. Before the
+            // text begins it is a setting of the document's, which it writes anew.
+            g.KeepsDestination = g.Dest == Destination::Text && FTextBegun && AtGroupStart(g);
             g.Dest = Destination::Skip;
         } else
             return false;
@@ -1265,6 +1267,7 @@ private:
             return;
         EndSurrogate();
         const Group& g = Peek();
+        FTextBegun = FTextBegun || g.Dest == Destination::Text;
         switch (g.Dest) {
         case Destination::FieldInstruction: FFields[static_cast<size_t>(g.Field)] += Text; return;
         case Destination::LevelText: FLevelText += Text; return;
@@ -1983,6 +1986,8 @@ private:
     ReadResult FResult;
     GroupStack FGroups;
     bool FIgnorable = false;
+    // A paragraph or its text has begun: the document's settings are behind.
+    bool FTextBegun = false;
     int FSkipCount = 0;
     char16_t FHighSurrogate = 0;
     int FCodePage = 1252;

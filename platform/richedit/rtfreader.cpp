@@ -155,6 +155,8 @@ struct Group {
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
     bool OpensField = false;
+    // The group is a field's instruction from its start.
+    bool OpensInstruction = false;
     // The field the group is part of, and the fields whose results it holds: an index of
     // FResultChains (-1: none).
     int Field = -1, ResultOf = -1;
@@ -209,7 +211,7 @@ public:
         } else {
             FRuns.push_back({top.Copy, 1});
             FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
-            FRuns.back().Copy.OpensField = false;
+            FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
             FRuns.back().Copy.NumberTextAfter = false;
         }
@@ -452,7 +454,7 @@ private:
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
-            Closed && FNestingInstructions.contains(closing.Field))
+            Closed && closing.OpensInstruction && FNestingInstructions.contains(closing.Field))
             FFields[static_cast<size_t>(closing.Field)] =
                     RawInstructionMark +
                     QString::fromLatin1(FData.mid(closing.Start + 1, EndPos - closing.Start - 2));
@@ -896,9 +898,10 @@ private:
             g.Field = static_cast<int>(FFields.size());
             g.OpensField = g.Dest == Destination::Text && AtGroupStart(g);
             FFields.emplace_back();
-        } else if (W == "fldinst")
+        } else if (W == "fldinst") {
+            g.OpensInstruction = g.Field >= 0 && AtGroupStart(g);
             g.Dest = g.Field >= 0 ? Destination::FieldInstruction : Destination::Skip;
-        else if (W == "fldrslt") {
+        } else if (W == "fldrslt") {
             if (g.Field >= 0) {
                 FResultChains.push_back({g.ResultOf, g.Field});
                 g.ResultOf = static_cast<int>(FResultChains.size() - 1);

@@ -36,6 +36,9 @@ enum CharProperty {
     // characters carrying it stand for it, and the writer writes the group in their place.
     KeptGroup,
     KeptGroupId,
+    // The fonts the kept group names, as the table it was read with has them: a
+    // QVariantList of [number, family, charset].
+    KeptGroupFonts,
     PictureData,  // the picture's file bytes as read (QByteArray)
     PictureKind,  // "pngblip" or "jpegblip"
     // The characters of a field's result: its instruction as read, and which field they
@@ -52,6 +55,8 @@ enum CharProperty {
 };
 
 constexpr QChar RawInstructionMark(1);
+// Font numbers above this in a kept group are not kept (the table would grow without need).
+constexpr int MaxKeptFontNumber = 4095;
 
 // A list level, on the QTextListFormat of the items at that level. Lists of one identity
 // count on through all their levels: a deeper level starts again after each item above it.

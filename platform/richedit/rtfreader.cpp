@@ -1923,6 +1923,36 @@ private:
         return reader.read();
     }
 
+    // The fonts a group kept as read names (\\f), as the font table has them.
+    QVariantList FontsNamed(const QByteArray& Raw) const
+    {
+        QVariantList fonts;
+        QSet<int> seen;
+        for (qsizetype at = 0; at + 1 < Raw.size(); ++at) {
+            if (Raw[at] != '\\')
+                continue;
+            if (!IsLetter(Raw[++at]))
+                continue;  // a symbol, or an escaped character
+            const qsizetype word = at;
+            while (at < Raw.size() && IsLetter(Raw[at]))
+                ++at;
+            const QByteArrayView name(Raw.constData() + word, at - word);
+            const qsizetype digits = at;
+            while (at < Raw.size() && Raw[at] >= '0' && Raw[at] <= '9' && at - digits < 9)
+                ++at;
+            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : -1;
+            if (name == "bin" && number > 0)
+                at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
+            else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {
+                seen.insert(number);
+                const Font& font = FFonts[number];
+                fonts.append(QVariant(QVariantList {number, font.Name, font.Charset}));
+            }
+            --at;
+        }
+        return fonts;
+    }
+
     // A group the document does not show is kept whole on a character that shows nothing.
     void KeepDestination(const Group& G, qsizetype EndPos)
     {
@@ -1940,6 +1970,7 @@ private:
         anchor.setHeight(0);
         anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
+        anchor.setProperty(KeptGroupFonts, FontsNamed(anchor.property(KeptGroup).toByteArray()));
         FCursor.insertImage(anchor);
         FParagraphHasContent = true;
     }
@@ -1969,6 +2000,7 @@ private:
             frame.setHeight(32);
             frame.setProperty(KeptGroup, raw);
             frame.setProperty(KeptGroupId, id);
+            frame.setProperty(KeptGroupFonts, FontsNamed(raw));
             FCursor.insertImage(frame);
             FParagraphHasContent = true;
             return;
@@ -1976,6 +2008,7 @@ private:
         QTextCharFormat kept;
         kept.setProperty(KeptGroup, raw);
         kept.setProperty(KeptGroupId, id);
+        kept.setProperty(KeptGroupFonts, FontsNamed(raw));
         range.mergeCharFormat(kept);
     }
 

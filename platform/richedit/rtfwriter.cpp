@@ -29,6 +29,8 @@ namespace {
 struct FontEntry {
     QString Family;
     int Charset = 0;
+    // A number of the table no font has (yet): one kept group's fonts are kept at theirs.
+    bool Unused = false;
 };
 
 // A list as written: its \ls number and the definitions of the levels its items use.
@@ -49,20 +51,23 @@ public:
         const QFont font = Document.defaultFont();
         FDefaultFamily = font.family();
         FDefaultPoints = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-        FFonts.append({FDefaultFamily, 0});
     }
 
     QByteArray Run()
     {
+        KeepFontNumbers();
+        FDefaultFont = FontIndex(FDefaultFamily, 0);
         QByteArray body;
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
         CloseFields(body, 0);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(FDefaultFont) +
+                         "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
-            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" +
-                   QByteArray::number(FFonts[i].Charset) + ' ' +
-                   FontName(FFonts[i].Family, FFonts[i].Charset) + ";}";
+            if (!FFonts[i].Unused)
+                out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" +
+                       QByteArray::number(FFonts[i].Charset) + ' ' +
+                       FontName(FFonts[i].Family, FFonts[i].Charset) + ";}";
         out += '}';
         if (!FColors.isEmpty()) {
             out += "{\\colortbl ;";
@@ -308,7 +313,7 @@ private:
             if (instruction.startsWith(RawInstructionMark))
                 Out += "{\\field{" + QStringView(instruction).mid(1).toLatin1();
             else {
-                Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
+                Out += "{\\field{\\*\\fldinst\\plain\\f" + QByteArray::number(FDefaultFont) + ' ';
                 Text(Out, instruction, Encoder(0));
             }
             Out += "}{\\fldrslt ";
@@ -351,7 +356,7 @@ private:
         }
         const QString label = FNumbering.Next(key, level);
         Out += "\\ls" + QByteArray::number(known->second) + "\\ilvl" + QByteArray::number(level.Level) +
-               "{\\listtext\\plain\\f0 ";
+               "{\\listtext\\plain\\f" + QByteArray::number(FDefaultFont) + ' ';
         Text(Out, label, Encoder(0));
         Out += "\\tab}";
     }
@@ -502,10 +507,35 @@ private:
     int FontIndex(const QString& Family, int Charset)
     {
         for (int i = 0; i < FFonts.size(); ++i)
-            if (FFonts[i].Family == Family && FFonts[i].Charset == Charset)
+            if (!FFonts[i].Unused && FFonts[i].Family == Family && FFonts[i].Charset == Charset)
                 return i;
+        for (int i = 0; i < FFonts.size(); ++i)
+            if (FFonts[i].Unused) {
+                FFonts[i] = {Family, Charset};
+                return i;
+            }
         FFonts.append({Family, Charset});
         return static_cast<int>(FFonts.size() - 1);
+    }
+
+    // Groups kept as read name fonts by their numbers in the table they were read with: the
+    // table written has those fonts at those numbers (the first group's, where they differ).
+    void KeepFontNumbers()
+    {
+        for (const QTextFormat& format : FDocument.allFormats()) {
+            for (const QVariant& each : format.property(KeptGroupFonts).toList()) {
+                const QVariantList font = each.toList();
+                if (font.size() != 3)
+                    continue;
+                const int number = font[0].toInt();
+                if (number < 0 || number > MaxKeptFontNumber)
+                    continue;
+                while (FFonts.size() <= number)
+                    FFonts.append({QString(), 0, true});
+                if (FFonts[number].Unused)
+                    FFonts[number] = {font[1].toString(), font[2].toInt()};
+            }
+        }
     }
 
     int ColorIndex(const QColor& Color)
@@ -616,6 +646,7 @@ private:
     QString FDefaultFamily;
     double FDefaultPoints = 10;
     QList<FontEntry> FFonts;
+    int FDefaultFont = 0;
     QList<QColor> FColors;
     QByteArray FLastCharacters;
     int FLastKeptGroup = 0;

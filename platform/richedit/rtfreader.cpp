@@ -449,8 +449,13 @@ private:
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
             KeepDestination(closing, EndPos);
         if (closing.OpensField && Closed && Peek().Dest == Destination::Text &&
-            Position() == closing.StartPosition)
-            KeepDestination(closing, EndPos);
+            Position() == closing.StartPosition) {
+            if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
+                !symbol.isNull())
+                KeepSymbol(closing, EndPos, symbol, font);
+            else
+                KeepDestination(closing, EndPos);
+        }
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
@@ -1972,6 +1977,38 @@ private:
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
         anchor.setProperty(KeptGroupFonts, FontsNamed(anchor.property(KeptGroup).toByteArray()));
         FCursor.insertImage(anchor);
+        FParagraphHasContent = true;
+    }
+
+    // The character a SYMBOL field's instruction names, and its font; null for other fields.
+    static std::pair<QChar, QString> SymbolOf(const QString& Instruction)
+    {
+        static const QRegularExpression symbol(QStringLiteral(
+                "^\\s*SYMBOL\\s+(?:0x([0-9A-Fa-f]{1,4})|(\\d{1,5}))(?:.*\\\\f\\s+(?:\"([^\"]+)\"|(\\S+)))?"));
+        const QRegularExpressionMatch match = symbol.match(Instruction);
+        if (!match.hasMatch())
+            return {};
+        const uint code =
+                match.capturedLength(1) ? match.captured(1).toUInt(nullptr, 16) : match.captured(2).toUInt();
+        if (code < 0x20 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
+            return {};
+        return {QChar(static_cast<char16_t>(code)),
+                match.capturedLength(3) ? match.captured(3) : match.captured(4)};
+    }
+
+    // A SYMBOL field without a result is kept on the character it shows.
+    void KeepSymbol(const Group& G, qsizetype EndPos, QChar Symbol, const QString& Font)
+    {
+        CommitRun();
+        EnterTables(ParagraphDepth(), true);
+        QTextCharFormat format = CharFormat(Peek().Chars, Peek().ResultOf);
+        if (!Font.isEmpty())
+            format.setFontFamilies({Font});
+        const QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
+        format.setProperty(KeptGroup, raw);
+        format.setProperty(KeptGroupId, ++FKeptGroups);
+        format.setProperty(KeptGroupFonts, FontsNamed(raw));
+        FCursor.insertText(QString(Symbol), format);
         FParagraphHasContent = true;
     }
 

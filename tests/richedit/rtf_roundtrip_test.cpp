@@ -440,11 +440,16 @@ const std::vector<KeptCase>& KeptCases()
                          R"({\field{\*\fldinst {IF }{\field{\*\fldinst MERGEFIELD x}{\fldrslt y}}{ = "y" "1" "2"}}{\fldrslt )"))
                          << written.constData();
              }},
-            {"field without a result and field over paragraphs",
-             R"({\rtf1 a{\field{\*\fldinst SYMBOL 74}{\fldrslt }}b\par{\field{\*\fldinst TOC}{\fldrslt one\par two}}\par})",
+            // A SYMBOL field shows its character; another without a result shows nothing.
+            {"fields without a result and field over paragraphs",
+             R"({\rtf1 a{\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt }}b{\field{\*\fldinst TA \\l "x"}{\fldrslt }})"
+             R"(\par{\field{\*\fldinst TOC}{\fldrslt one\par two}}\par})",
              [](const QTextDocument& d, const QByteArray& written) {
-                 EXPECT_EQ(d.toPlainText(), "a\uFFFCb\none\ntwo");
-                 EXPECT_TRUE(written.contains(R"({\field{\*\fldinst SYMBOL 74}{\fldrslt }})"));
+                 EXPECT_EQ(d.toPlainText(), "aJb\uFFFC\none\ntwo");
+                 EXPECT_EQ(CharAt(d, 1).fontFamilies().toStringList(), QStringList {"Wingdings"});
+                 EXPECT_TRUE(
+                         written.contains(R"({\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt }})"));
+                 EXPECT_TRUE(written.contains(R"({\field{\*\fldinst TA \\l "x"}{\fldrslt }})"));
                  EXPECT_EQ(written.count("TOC"), 1) << written.constData();
              }},
             {"lone surrogates and a stray cell mark",

@@ -1990,7 +1990,9 @@ private:
             return {};
         const uint code =
                 match.capturedLength(1) ? match.captured(1).toUInt(nullptr, 16) : match.captured(2).toUInt();
-        if (code < 0x20 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
+        // A character that is no text of its own (a paragraph or frame mark, an object) is none.
+        if (code > 0xFFFF || !QChar(static_cast<char16_t>(code)).isPrint() ||
+            code == QChar::ObjectReplacementCharacter)
             return {};
         return {QChar(static_cast<char16_t>(code)),
                 match.capturedLength(3) ? match.captured(3) : match.captured(4)};
@@ -2126,7 +2128,8 @@ private:
     // item of each identity and level.
     int FListIdentities = 0;
     QMap<int, int> FOverrideIdentities;
-    QHash<qint64, QTextList*> FListsOpen;
+    // (Qt deletes a list whose items are all gone, as those of a kept object's result.)
+    QHash<qint64, QPointer<QTextList>> FListsOpen;
     OldNumbering FLastNumbering;
     int FLastNumberingIdentity = 0;
     // The tables open, outermost first, and the cell edges of the row definition of each depth.

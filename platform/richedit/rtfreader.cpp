@@ -155,8 +155,8 @@ struct Group {
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
     bool OpensField = false;
-    // The group is a field's instruction from its start.
-    bool OpensInstruction = false;
+    // The group is a field's instruction from its start; it holds a field.
+    bool OpensInstruction = false, NestsField = false;
     // The field the group is part of, and the fields whose results it holds: an index of
     // FResultChains (-1: none).
     int Field = -1, ResultOf = -1;
@@ -211,7 +211,8 @@ public:
         } else {
             FRuns.push_back({top.Copy, 1});
             FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
-            FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = false;
+            FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
+                    false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
             FRuns.back().Copy.NumberTextAfter = false;
         }
@@ -459,7 +460,7 @@ private:
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
-            Closed && closing.OpensInstruction && FNestingInstructions.contains(closing.Field))
+            Closed && closing.OpensInstruction && closing.NestsField)
             FFields[static_cast<size_t>(closing.Field)] =
                     RawInstructionMark +
                     QString::fromLatin1(FData.mid(closing.Start + 1, EndPos - closing.Start - 2));
@@ -897,11 +898,13 @@ private:
             g.KeepsObject = true;
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
-            // A field inside an instruction: that instruction is kept as read.
-            if (g.Dest == Destination::FieldInstruction && g.Field >= 0)
-                FNestingInstructions.insert(g.Field);
-            g.Field = static_cast<int>(FFields.size());
-            g.OpensField = g.Dest == Destination::Text && AtGroupStart(g);
+            // A field inside an instruction: that instruction is kept as read. (An instruction
+            // is a group of its own, never one of several alike: finding it moves no group.)
+            if (g.Dest == Destination::FieldInstruction && !g.OpensInstruction)
+                FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
+            Group& field = Top();
+            field.Field = static_cast<int>(FFields.size());
+            field.OpensField = field.Dest == Destination::Text && AtGroupStart(field);
             FFields.emplace_back();
         } else if (W == "fldinst") {
             g.OpensInstruction = g.Field >= 0 && AtGroupStart(g);
@@ -2101,8 +2104,6 @@ private:
     KeptFormats<std::pair<CharState, int>, QTextCharFormat> FCharFormats;
     // Fields: the instruction of each, in the order they open.
     std::vector<QString> FFields;
-    // The fields whose instructions hold fields.
-    QSet<int> FNestingInstructions;
     // Each result read: the result it is in (-1: none) and the field it is of.
     std::vector<std::pair<int, int>> FResultChains;
     // The list table: definitions by \listid, and the \listid of each \ls.

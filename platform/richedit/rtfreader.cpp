@@ -434,7 +434,11 @@ private:
         }
         // Paragraph properties set in a group that held the paragraph's text hold for it, and
         // go on holding past the groups around it that set none after it closed.
-        if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
+        // (Those an object's result sets are its own: the object is kept as read.)
+        if (closing.KeepsObject) {
+            FCarriedPara = FCarriedBeforeObjects.back();
+            FCarriedBeforeObjects.pop_back();
+        } else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
             const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
             if (!innerHolds && !(closing.Para == Peek().Para))
                 FCarriedPara = closing.Para;
@@ -896,6 +900,7 @@ private:
             EnterTables(ParagraphDepth(), true);
             g.Dest = Destination::ObjectBody;
             g.KeepsObject = true;
+            FCarriedBeforeObjects.push_back(FCarriedPara);
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
             // A field inside an instruction: that instruction is kept as read. (An instruction
@@ -2085,6 +2090,8 @@ private:
     bool FParagraphHasContent = false;
     bool FEndedByMark = false;
     std::optional<ParaState> FCarriedPara;
+    // FCarriedPara where each object open began.
+    std::vector<std::optional<ParaState>> FCarriedBeforeObjects;
     // The paragraph properties of the group around the one FCarriedPara came from.
     ParaState FParaAroundCarried;
     // The formats of paragraphs by their state; the last paragraph finished, whether the

@@ -434,11 +434,17 @@ private:
         }
         // Paragraph properties set in a group that held the paragraph's text hold for it, and
         // go on holding past the groups around it that set none after it closed.
-        // (Those an object's result sets are its own: the object is kept as read.)
-        if (closing.KeepsObject) {
-            FCarriedPara = FCarriedBeforeObjects.back();
-            FCarriedBeforeObjects.pop_back();
-        } else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
+        // (Those an object's result, or a field kept as read, sets are their own.)
+        const bool keptField = closing.OpensField && Closed && Peek().Dest == Destination::Text &&
+                               Position() == closing.StartPosition;
+        std::optional<ParaState> carriedBefore;
+        if ((closing.KeepsObject || closing.OpensField) && !FCarriedBeforeKept.empty()) {
+            carriedBefore = FCarriedBeforeKept.back();
+            FCarriedBeforeKept.pop_back();
+        }
+        if (closing.KeepsObject || keptField)
+            FCarriedPara = carriedBefore;
+        else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
             const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
             if (!innerHolds && !(closing.Para == Peek().Para))
                 FCarriedPara = closing.Para;
@@ -453,8 +459,7 @@ private:
             KeepObject(closing, EndPos);
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
             KeepDestination(closing, EndPos);
-        if (closing.OpensField && Closed && Peek().Dest == Destination::Text &&
-            Position() == closing.StartPosition) {
+        if (keptField) {
             if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
                 !symbol.isNull())
                 KeepSymbol(closing, EndPos, symbol, font);
@@ -899,8 +904,9 @@ private:
             CommitRun();
             EnterTables(ParagraphDepth(), true);
             g.Dest = Destination::ObjectBody;
+            if (!g.OpensField)
+                FCarriedBeforeKept.push_back(FCarriedPara);
             g.KeepsObject = true;
-            FCarriedBeforeObjects.push_back(FCarriedPara);
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
             // A field inside an instruction: that instruction is kept as read. (An instruction
@@ -910,6 +916,8 @@ private:
             Group& field = Top();
             field.Field = static_cast<int>(FFields.size());
             field.OpensField = field.Dest == Destination::Text && AtGroupStart(field);
+            if (field.OpensField)
+                FCarriedBeforeKept.push_back(FCarriedPara);
             FFields.emplace_back();
         } else if (W == "fldinst") {
             g.OpensInstruction = g.Field >= 0 && AtGroupStart(g);
@@ -2090,8 +2098,8 @@ private:
     bool FParagraphHasContent = false;
     bool FEndedByMark = false;
     std::optional<ParaState> FCarriedPara;
-    // FCarriedPara where each object open began.
-    std::vector<std::optional<ParaState>> FCarriedBeforeObjects;
+    // FCarriedPara where each object and field open began.
+    std::vector<std::optional<ParaState>> FCarriedBeforeKept;
     // The paragraph properties of the group around the one FCarriedPara came from.
     ParaState FParaAroundCarried;
     // The formats of paragraphs by their state; the last paragraph finished, whether the

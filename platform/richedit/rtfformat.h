@@ -36,13 +36,27 @@ enum CharProperty {
     // characters carrying it stand for it, and the writer writes the group in their place.
     KeptGroup,
     KeptGroupId,
+    // The fonts the kept group names, as the table it was read with has them: a
+    // QVariantList of [number, family, charset].
+    KeptGroupFonts,
     PictureData,  // the picture's file bytes as read (QByteArray)
     PictureKind,  // "pngblip" or "jpegblip"
     // The characters of a field's result: its instruction as read, and which field they
-    // belong to (fields side by side stay apart).
+    // belong to (fields side by side stay apart). An instruction that holds fields is its
+    // group's RTF, as Latin-1 after RawInstructionMark.
     FieldInstruction,
     FieldId,
+    // The fields whose results hold that field, outermost first: their ids (QList<int>) and
+    // instructions (QStringList).
+    FieldOuterIds,
+    FieldOuterInstructions,
+    // Hidden text (\v): kept and written as hidden, though the editor shows it.
+    HiddenText,
 };
+
+constexpr QChar RawInstructionMark(1);
+// Font numbers above this in a kept group are not kept (the table would grow without need).
+constexpr int MaxKeptFontNumber = 4095;
 
 // A list level, on the QTextListFormat of the items at that level. Lists of one identity
 // count on through all their levels: a deeper level starts again after each item above it.
@@ -72,7 +86,15 @@ enum ListStyles {
 
 // A table cell: the right edge it had in its row (\cellx, twips from the row's left), or
 // that the row had no such cell (the table is as wide as its widest row).
-enum CellProperty { CellRightEdge = QTextFormat::UserProperty + 60, CellPadding };
+enum CellProperty {
+    CellRightEdge = QTextFormat::UserProperty + 60,
+    CellPadding,
+    // A cell merged with those beside it: the right edge of each column it spans
+    // (QList<int>), as its row had them.
+    CellMergedEdges,
+    // A cell that starts (1) or goes on with (2) a merge with the cells below it.
+    CellVerticalMerge,
+};
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;
 

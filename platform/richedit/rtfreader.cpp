@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -34,9 +36,6 @@ bool LooksLikeRtf(const QByteArray& Data) { return Data.startsWith("{\\rtf"); }
 
 namespace {
 
-// Deeper groups are read no further: no document needs them, and hostile input must not
-// grow the group stack without bound.
-constexpr int MaxGroupDepth = 256;
 // Pictures larger than this are not decoded (a small file can claim a huge image).
 constexpr qint64 MaxPicturePixels = 40'000'000;
 constexpr int DefaultFontSizeHalfPoints = 24;
@@ -62,12 +61,13 @@ enum class Destination {
     ListTable,
     LevelText,
     ListOverrides,
+    ListLabel,
 };
 
 bool TakesText(Destination D)
 {
     return D == Destination::Text || D == Destination::FieldInstruction || D == Destination::LevelText ||
-           D == Destination::NumberText;
+           D == Destination::NumberText || D == Destination::ListLabel;
 }
 
 // A control word as read. Most are short: those compare as one number, as each is tested
@@ -116,7 +116,7 @@ struct ParaState {
     int SpaceBefore = 0, SpaceAfter = 0;
     int LineSpacing = 0, LineSpacingMultiple = 0;
     QVector<int> TabStops;
-    int ListOverride = 0, ListLevel = 0;  // \ls, \ilvl
+    int ListOverride = -1, ListLevel = 0;  // \ls (-1: none), \ilvl
     OldNumbering Numbering;
     int TableDepth = 0;  // \intbl, \itap
     bool operator==(const ParaState&) const = default;
@@ -126,6 +126,7 @@ struct CharState {
     int Font = -1;
     int SizeHalfPoints = DefaultFontSizeHalfPoints;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false, Hidden = false;
+    bool Caps = false, SmallCaps = false;
     int Color = 0, Highlight = 0, Background = 0;
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
     bool operator==(const CharState&) const = default;
@@ -150,12 +151,110 @@ struct Group {
     int StartPosition = 0;
     bool KeepsObject = false;
     int ObjectStartPosition = 0;
-    // The field the group is part of, and the field whose result it holds (-1: none).
+    // A destination the document does not show (a footnote, a header, a bookmark) or a
+    // field without a result: kept whole in its place.
+    bool KeepsDestination = false;
+    bool OpensField = false;
+    // The group is a field's instruction from its start; it holds a field.
+    bool OpensInstruction = false, NestsField = false;
+    // The field the group is part of, and the fields whose results it holds: an index of
+    // FResultChains (-1: none).
     int Field = -1, ResultOf = -1;
     // Opens a list definition, a level of one, or a text of the older numbering.
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
     // Row definitions inside describe the rows of a nested table.
     bool NestedRowProperties = false;
+
+    // A group inside opens as a copy of this one, and this one needs not know where it
+    // began (it keeps no bytes of its own).
+    bool Fresh() const
+    {
+        return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
+               !NumberTextAfter && Dest != Destination::Picture && Dest != Destination::FieldInstruction;
+    }
+};
+
+// The open groups. A group that changes nothing of the one around it (most of a deep
+// nesting) is counted, not copied: the stack takes memory in proportion to the groups that
+// set something, and so to the input, however deep it goes.
+class GroupStack {
+public:
+    size_t Depth() const { return FDepth; }
+    // The innermost group, to read.
+    const Group& Peek() const { return FRuns.back().Copy; }
+    // The innermost group, to change: its own copy.
+    Group& Top() { return Own(FRuns.size() - 1); }
+    // The innermost group that Is holds for, to change; the outermost when none does.
+    template<typename Predicate> Group& Find(Predicate Is)
+    {
+        for (size_t run = FRuns.size(); run-- > 0;)
+            if (Is(FRuns[run].Copy))
+                return Own(run);
+        return FRuns.front().Copy;
+    }
+    template<typename Predicate> const Group& FindToRead(Predicate Is) const
+    {
+        for (size_t run = FRuns.size(); run-- > 0;)
+            if (Is(FRuns[run].Copy))
+                return FRuns[run].Copy;
+        return FRuns.front().Copy;
+    }
+
+    // A group inside the innermost one, opened at Start (the brace) and Position (in the
+    // document).
+    void Open(qsizetype Start, int Position)
+    {
+        ++FDepth;
+        Run& top = FRuns.back();
+        if (top.Copy.Fresh()) {
+            ++top.Count;
+        } else {
+            FRuns.push_back({top.Copy, 1});
+            FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
+            FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
+                    false;
+            FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
+            FRuns.back().Copy.NumberTextAfter = false;
+        }
+        FRuns.back().Copy.Start = Start;
+        FRuns.back().Copy.StartPosition = Position;
+    }
+    void OpenFirst() { FRuns.push_back({Group {}, 1}), FDepth = 1; }
+    // Closes the innermost group; false when it was one of several alike, which leaves
+    // nothing to do. The group around it has had a group inside: it is not at its start.
+    bool Close(Group& Closed)
+    {
+        --FDepth;
+        Run& top = FRuns.back();
+        if (top.Count > 1) {
+            --top.Count;
+            top.Copy.Start = -1;
+            top.Copy.StartPosition = -1;
+            return false;
+        }
+        Closed = std::move(top.Copy);
+        FRuns.pop_back();
+        return true;
+    }
+
+private:
+    struct Run {
+        Group Copy;
+        size_t Count = 1;
+    };
+    Group& Own(size_t At)
+    {
+        if (FRuns[At].Count > 1) {
+            --FRuns[At].Count;
+            Run own {FRuns[At].Copy, 1};
+            FRuns[At].Copy.Start = FRuns[At].Copy.StartPosition = -1;
+            FRuns.insert(FRuns.begin() + static_cast<std::ptrdiff_t>(At) + 1, std::move(own));
+            return FRuns[At + 1].Copy;
+        }
+        return FRuns[At].Copy;
+    }
+    std::vector<Run> FRuns;
+    size_t FDepth = 0;
 };
 
 // A table being read, at one depth of nesting.
@@ -187,7 +286,9 @@ struct StateHash {
         size_t h = 0xcbf29ce484222325ULL;
         for (const int value :
              {c.Font, c.SizeHalfPoints, c.Color, c.Highlight, c.Background, c.VerticalAlignment,
-              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4, K.second})
+              c.Bold | c.Italic << 1 | c.Underline << 2 | c.StrikeOut << 3 | c.Hidden << 4 | c.Caps << 5 |
+                      c.SmallCaps << 6,
+              K.second})
             h = Mix(h, value);
         return h;
     }
@@ -238,11 +339,10 @@ public:
         FFirstBlock = FCursor.block().blockNumber();
         Parse();
         Flush();
-        while (FGroups.size() > 1)
+        EndSurrogate();
+        while (FGroups.Depth() > 1)
             EndGroup(FEnd, false);
         CommitRun();
-        if (FDepthExceeded)
-            Note(QStringLiteral("groups nested too deeply were skipped"));
         // A last mark still to come goes in as the paragraph before it ended, as the end of
         // the document below expects.
         PlaceDueMark(FFinishedPara);
@@ -259,25 +359,15 @@ private:
         if (FResult.Damage.isEmpty())
             FResult.Damage = Damage;
     }
-    Group& Top() { return FGroups.back(); }
+    Group& Top() { return FGroups.Top(); }
+    const Group& Peek() const { return FGroups.Peek(); }
 
     void Parse()
     {
-        FGroups.push_back(Group {});
+        FGroups.OpenFirst();
         const char* data = FData.constData();
         while (FPos < FEnd) {
             const char c = data[FPos];
-            if (FExcessDepth > 0) {
-                // Inside groups nested too deeply: only their braces count.
-                if (c == '{')
-                    ++FExcessDepth;
-                else if (c == '}')
-                    --FExcessDepth;
-                else if (c == '\\')
-                    ++FPos;
-                ++FPos;
-                continue;
-            }
             // "\*" marks the control word right after it: a brace or text between ends that.
             if (c != '\\' && c != '\r' && c != '\n' && c != ' ')
                 FIgnorable = false;
@@ -286,12 +376,12 @@ private:
                 ++FPos;
             } else if (c == '}') {
                 ++FPos;
-                if (FGroups.size() <= 1) {
+                if (FGroups.Depth() <= 1) {
                     Note(QStringLiteral("a group closes that was never opened"));
                     continue;
                 }
                 EndGroup(FPos, true);
-                if (FGroups.size() == 1) {
+                if (FGroups.Depth() == 1) {
                     if (!FData.mid(FPos, FEnd - FPos).trimmed().replace('\0', "").isEmpty())
                         Note(QStringLiteral("text after the document's end"));
                     return;
@@ -300,7 +390,7 @@ private:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++FPos;
-            } else if (Top().Dest == Destination::Text && FSkipCount == 0 &&
+            } else if (Peek().Dest == Destination::Text && FSkipCount == 0 &&
                        static_cast<unsigned char>(c) >= 0x20) {
                 // Plain text, the bulk of a document: taken in one run.
                 const qsizetype start = FPos;
@@ -312,7 +402,7 @@ private:
                 ++FPos;
             }
         }
-        if (FGroups.size() > 1 && FOptions.ByteLimit == 0)
+        if (FGroups.Depth() > 1 && FOptions.ByteLimit == 0)
             Note(QStringLiteral("the document ends inside a group"));
     }
 
@@ -325,49 +415,69 @@ private:
     void BeginGroup()
     {
         Flush();
+        EndSurrogate();
         FSkipCount = 0;
-        Group inner = Top();
-        inner.Start = FPos;
-        inner.StartPosition = Position();
-        inner.KeepsObject = false;
-        inner.OpensList = inner.OpensLevel = inner.NumberTextAfter = false;
-        if (static_cast<int>(FGroups.size()) >= MaxGroupDepth) {
-            FDepthExceeded = true;
-            FExcessDepth = 1;
-            return;
-        }
-        FGroups.push_back(inner);
+        FGroups.Open(FPos, Position());
     }
 
     // A group that the data ends inside (Closed false) is not kept: its bytes are not whole.
     void EndGroup(qsizetype EndPos, bool Closed)
     {
         Flush();
+        EndSurrogate();
         FSkipCount = 0;
-        Group closing = std::move(FGroups.back());
-        FGroups.pop_back();
+        Group closing;
+        if (!FGroups.Close(closing)) {
+            if (Peek().Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty()))
+                FParaAroundCarried = Peek().Para;
+            return;
+        }
         // Paragraph properties set in a group that held the paragraph's text hold for it, and
         // go on holding past the groups around it that set none after it closed.
-        if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
-            const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
-            if (!innerHolds && !(closing.Para == Top().Para))
-                FCarriedPara = closing.Para;
-            FParaAroundCarried = Top().Para;
+        // (Those an object's result, or a field kept as read, sets are their own.)
+        const bool keptField = closing.OpensField && Closed && Peek().Dest == Destination::Text &&
+                               Position() == closing.StartPosition;
+        std::optional<ParaState> carriedBefore;
+        if ((closing.KeepsObject || closing.OpensField) && !FCarriedBeforeKept.empty()) {
+            carriedBefore = FCarriedBeforeKept.back();
+            FCarriedBeforeKept.pop_back();
         }
-        if ((closing.Dest == Destination::Picture && Top().Dest != Destination::Picture) ||
+        if (closing.KeepsObject || keptField)
+            FCarriedPara = carriedBefore;
+        else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
+            const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
+            if (!innerHolds && !(closing.Para == Peek().Para))
+                FCarriedPara = closing.Para;
+            FParaAroundCarried = Peek().Para;
+        }
+        if ((closing.Dest == Destination::Picture && Peek().Dest != Destination::Picture) ||
             closing.KeepsObject)
             CommitRun();
-        if (closing.Dest == Destination::Picture && Top().Dest != Destination::Picture)
+        if (closing.Dest == Destination::Picture && Peek().Dest != Destination::Picture)
             InsertPicture(closing, EndPos, Closed);
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
+        if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
+            KeepDestination(closing, EndPos);
+        if (keptField) {
+            if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
+                !symbol.isNull())
+                KeepSymbol(closing, EndPos, symbol, font);
+            else
+                KeepDestination(closing, EndPos);
+        }
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
-        if (closing.Dest == Destination::LevelText && Top().Dest != Destination::LevelText) {
+        if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
+            Closed && closing.OpensInstruction && closing.NestsField)
+            FFields[static_cast<size_t>(closing.Field)] =
+                    RawInstructionMark +
+                    QString::fromLatin1(FData.mid(closing.Start + 1, EndPos - closing.Start - 2));
+        if (closing.Dest == Destination::LevelText && Peek().Dest != Destination::LevelText) {
             FLevel.Text = FLevelText.left(std::max(FLevelTextLength, 0));
             FLevelText.clear();
         }
-        if (closing.Dest == Destination::NumberText && Top().Dest != Destination::NumberText) {
+        if (closing.Dest == Destination::NumberText && Peek().Dest != Destination::NumberText) {
             OldNumbering& numbering = FindParagraphGroup().Para.Numbering;
             (closing.NumberTextAfter ? numbering.After : numbering.Before) = FNumberText;
             FNumberText.clear();
@@ -399,6 +509,7 @@ private:
             return;
         }
         const qsizetype wordStart = FPos;
+        FWordStart = wordStart - 1;
         while (FPos < FEnd && IsLetter(data[FPos]))
             ++FPos;
         const WordName word(std::string_view(data + wordStart,
@@ -433,7 +544,7 @@ private:
         case '{':
         case '}':
             // The character itself, whatever the code page.
-            if (TakesText(Top().Dest))
+            if (TakesText(Peek().Dest))
                 Special(QLatin1Char(c));
             else
                 Character(static_cast<unsigned char>(c));
@@ -478,11 +589,13 @@ private:
         const bool ignorable = FIgnorable;
         FIgnorable = false;
         Flush();
+        if (!(W == "u"))
+            EndSurrogate();
         Group& g = Top();
         if (g.Dest == Destination::Skip)
             return;
         if (g.Dest == Destination::ObjectBody) {
-            if (W == "result")
+            if (W == "result" || W == "shprslt")
                 g.Dest = Destination::Text;
             return;
         }
@@ -564,6 +677,10 @@ private:
             ch.StrikeOut = on;
         else if (W == "v")
             ch.Hidden = on;
+        else if (W == "caps")
+            ch.Caps = on;
+        else if (W == "scaps")
+            ch.SmallCaps = on;
         else if (W == "f")
             ch.Font = Value;
         else if (W == "fs")
@@ -608,9 +725,10 @@ private:
     void ParagraphWord(const WordName& W, int Value)
     {
         ParaState& p = Top().Para;
-        if (W == "pard")
+        if (W == "pard") {
             p = ParaState {};
-        else if (W == "ql")
+            FTextBegun = true;
+        } else if (W == "ql")
             p.Alignment = 0;
         else if (W == "qr")
             p.Alignment = 1;
@@ -635,17 +753,26 @@ private:
         else if (W == "tx" || W == "tb")
             AddTab(p, Value);
         else if (W == "ls")
-            p.ListOverride = std::max(Value, 1);
+            p.ListOverride = std::max(Value, 0);
         else if (W == "ilvl")
             p.ListLevel = std::clamp(Value, 0, 8);
         else if (W == "intbl")
             p.TableDepth = std::max(p.TableDepth, 1);
         else if (W == "itap")
             p.TableDepth = std::clamp(Value, 0, MaxTableDepth);
-        else if (W == "trowd")
+        else if (W == "trowd") {
             RowEdges().clear();
-        else if (W == "cellx")
-            RowEdges().push_back(Value);
+            FCellMerge = 0;
+        } else if (W == "cellx") {
+            RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+        } else if (W == "clmgf")
+            FCellMerge |= MergeFirst;
+        else if (W == "clmrg")
+            FCellMerge |= MergeOn;
+        else if (W == "clvmgf")
+            FCellMerge |= MergeDownFirst;
+        else if (W == "clvmrg")
+            FCellMerge |= MergeDownOn;
         else if (W == "cell")
             CellMark(1);
         else if (W == "nestcell")
@@ -662,22 +789,27 @@ private:
     bool Destinations(const WordName& W, bool Ignorable)
     {
         Group& g = Top();
-        static constexpr std::array<std::string_view, 45> destinations {
-                "stylesheet", "info",          "pntext",
-                "listtext",   "rsidtbl",       "xmlnstbl",
-                "header",     "footer",        "headerl",
-                "headerr",    "headerf",       "footerl",
-                "footerr",    "footerf",       "footnote",
-                "annotation", "themedata",     "colorschememapping",
-                "datastore",  "latentstyles",  "generator",
-                "userprops",  "pgdsctbl",      "filetbl",
-                "revtbl",     "nonshppict",    "objdata",
-                "objclass",   "objname",       "picprop",
-                "panose",     "falt",          "bkmkstart",
-                "bkmkend",    "pnseclvl",      "template",
-                "mmathPr",    "docvar",        "xe",
-                "tc",         "nonesttables",  "levelnumbers",
-                "listname",   "liststylename", "listpicture"};
+        // What the document has no use for: tables and settings of the document it reads
+        // otherwise or writes anew, labels it numbers itself, parts of pictures and objects.
+        static constexpr std::array<std::string_view, 36> dropped {
+                "stylesheet",    "info",          "rsidtbl",
+                "xmlnstbl",      "themedata",     "colorschememapping",
+                "datastore",     "latentstyles",  "generator",
+                "userprops",     "pgdsctbl",      "filetbl",
+                "revtbl",        "nonshppict",    "objdata",
+                "objclass",      "objname",       "picprop",
+                "panose",        "falt",          "pnseclvl",
+                "template",      "mmathPr",       "docvar",
+                "nonesttables",  "levelnumbers",  "listname",
+                "liststylename", "listpicture",   "defchp",
+                "defpap",        "wgrffmtfilter", "fchars",
+                "lchars",        "protusertbl",   "blipuid"};
+        // What the document keeps as read where it stands, though it does not show it.
+        static constexpr std::array<std::string_view, 26> kept {
+                "header",  "footer",   "headerl",    "headerr",   "headerf",   "footerl",   "footerr",
+                "footerf", "footnote", "annotation", "atnid",     "atnauthor", "atndate",   "atnicn",
+                "atnref",  "atntime",  "atnparent",  "atrfstart", "atrfend",   "bkmkstart", "bkmkend",
+                "xe",      "tc",       "txe",        "rxe",       "ftnalt"};
         // Every control word is looked up here: in order, as numbers where they are short,
         // it is found in a few steps.
         struct Skipped {
@@ -689,9 +821,9 @@ private:
                                   : std::binary_search(Long.begin(), Long.end(), W.Text());
             }
         };
-        static const Skipped skipped = [] {
+        const auto sortedOf = [](const auto& Names) {
             Skipped sorted;
-            for (const std::string_view name : destinations)
+            for (const std::string_view name : Names)
                 if (WordName::Pack(name))
                     sorted.Short.push_back(WordName::Pack(name));
                 else
@@ -699,12 +831,20 @@ private:
             std::sort(sorted.Short.begin(), sorted.Short.end());
             std::sort(sorted.Long.begin(), sorted.Long.end());
             return sorted;
-        }();
+        };
+        static const Skipped skipped = sortedOf(dropped);
+        static const Skipped keptWhole = sortedOf(kept);
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
-        const bool header = FGroups.size() == 3;  // outside all groups, the document, this one
+        const bool header = FGroups.Depth() == 3;  // outside all groups, the document, this one
         if (skipped.Has(W) || (!header && (W == "fonttbl" || W == "colortbl" || W == "listtable" ||
                                            W == "listoverridetable"))) {
+            g.Dest = Destination::Skip;
+            return true;
+        }
+        if (keptWhole.Has(W)) {
+            if (g.Dest == Destination::Text && AtGroupStart(g))
+                g.KeepsDestination = true;
             g.Dest = Destination::Skip;
             return true;
         }
@@ -735,7 +875,11 @@ private:
             FNumberText.clear();
         } else if (W == "listtable")
             g.Dest = Destination::ListTable;
-        else if (W == "listoverridetable")
+        else if (W == "listtext" || W == "pntext") {
+            // The label the writer gave the paragraph, for readers that do not number.
+            g.Dest = g.Dest == Destination::Text ? Destination::ListLabel : Destination::Skip;
+            FListLabel.clear();
+        } else if (W == "listoverridetable")
             g.Dest = Destination::ListOverrides;
         else if (W == "list" && g.Dest == Destination::ListTable) {
             g.OpensList = true;
@@ -752,40 +896,74 @@ private:
             g.Dest = Destination::LevelText;
             FLevelText.clear();
             FLevelTextLength = -1;
-        } else if (W == "object") {
-            // Only a group that is the object from its start can be kept whole.
+        } else if (W == "object" || W == "shp" || W == "shpgrp") {
+            // Only a group that is the object from its start can be kept whole. A shape
+            // shows the result it offers readers without shapes.
             if (g.Dest != Destination::Text || Position() != g.StartPosition)
                 return true;
             CommitRun();
             EnterTables(ParagraphDepth(), true);
             g.Dest = Destination::ObjectBody;
+            if (!g.OpensField)
+                FCarriedBeforeKept.push_back(FCarriedPara);
             g.KeepsObject = true;
             g.ObjectStartPosition = FCursor.position();
         } else if (W == "field") {
-            g.Field = static_cast<int>(FFields.size());
+            // A field inside an instruction: that instruction is kept as read. (An instruction
+            // is a group of its own, never one of several alike: finding it moves no group.)
+            if (g.Dest == Destination::FieldInstruction && !g.OpensInstruction)
+                FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
+            Group& field = Top();
+            field.Field = static_cast<int>(FFields.size());
+            field.OpensField = field.Dest == Destination::Text && AtGroupStart(field);
+            if (field.OpensField)
+                FCarriedBeforeKept.push_back(FCarriedPara);
             FFields.emplace_back();
-        } else if (W == "fldinst")
+        } else if (W == "fldinst") {
+            g.OpensInstruction = g.Field >= 0 && AtGroupStart(g);
             g.Dest = g.Field >= 0 ? Destination::FieldInstruction : Destination::Skip;
-        else if (W == "fldrslt")
-            g.ResultOf = g.Field;
-        else if (W == "nesttableprops")
+        } else if (W == "fldrslt") {
+            if (g.Field >= 0) {
+                FResultChains.push_back({g.ResultOf, g.Field});
+                g.ResultOf = static_cast<int>(FResultChains.size() - 1);
+            }
+        } else if (W == "nesttableprops")
             g.NestedRowProperties = true;
         else if (W == "shppict" || W == "rtf") {
             // Their contents are the document's.
-        } else if (Ignorable)
+        } else if (Ignorable) {
+            // One the document does not know, in its text: kept where it stands. Before the
+            // text begins it is a setting of the document's, which it writes anew.
+            g.KeepsDestination = g.Dest == Destination::Text && FTextBegun && AtGroupStart(g);
             g.Dest = Destination::Skip;
-        else
+        } else
             return false;
         return true;
     }
 
+    // The word being read is the first of its group (after a "\\*").
+    bool AtGroupStart(const Group& G) const
+    {
+        if (G.Start < 0 || Position() != G.StartPosition)
+            return false;
+        for (qsizetype at = G.Start + 1; at < FWordStart; ++at) {
+            const char c = FData[at];
+            if (c == '\\' && at + 1 < FWordStart && FData[at + 1] == '*')
+                ++at;
+            else if (c != ' ' && c != '\r' && c != '\n')
+                return false;
+        }
+        return true;
+    }
+
     // The group whose paragraph a numbering group belongs to.
+    const Group& ParagraphGroup() const
+    {
+        return FGroups.FindToRead([](const Group& G) { return G.Dest == Destination::Text; });
+    }
     Group& FindParagraphGroup()
     {
-        for (auto it = FGroups.rbegin(); it != FGroups.rend(); ++it)
-            if (it->Dest == Destination::Text)
-                return *it;
-        return FGroups.front();
+        return FGroups.Find([](const Group& G) { return G.Dest == Destination::Text; });
     }
 
     static void AddTab(ParaState& P, int Twips)
@@ -846,27 +1024,105 @@ private:
         return F.Charset == 2 || F.Name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
     }
 
+    // An item of a list known by its labels alone ("3.", "(b)", "IV.", a bullet): it goes on
+    // the list of the item before when it numbers on from there, alike.
+    int LabelledItem(const ParaState& P, const QString& Label, const QTextBlock& Block,
+                     ListLevelDefinition& Level)
+    {
+        static const QRegularExpression numbered(
+                QStringLiteral("^(\\W*?)(\\d{1,5}|[IVXLCDM]{2,12}|[ivxlcdm]{2,12}|[A-Za-z])(\\W*)$"));
+        const QString text = QString(Label).remove('\t').trimmed();
+        const QRegularExpressionMatch match = numbered.match(text);
+        Level.Level = P.ListLevel;
+        int number = 1;
+        if (match.hasMatch()) {
+            number = NumberOfLabel(match.captured(2), Level.Style);
+            Level.Text = match.captured(1) + QChar(Level.Level) + match.captured(3);
+        } else {
+            Level.Style = NumberBullet;
+            Level.Text = FromSymbolFont(text).left(MaxLevelTextLength);
+        }
+        const bool follows = FLastLabelled.Identity > 0 && Block.previous().isValid() &&
+                             Block.previous() == FLastLabelled.Block &&
+                             FLastLabelled.Level.Text == Level.Text &&
+                             FLastLabelled.Level.Style == Level.Style &&
+                             (Level.Style == NumberBullet || number == FLastLabelled.Number + 1);
+        if (!follows) {
+            FLastLabelled.Identity = ++FListIdentities;
+            FLastLabelled.Start = number;
+        }
+        Level.StartAt = FLastLabelled.Start;
+        FLastLabelled.Level = Level;
+        FLastLabelled.Number = number;
+        FLastLabelled.Block = Block;
+        return FLastLabelled.Identity;
+    }
+
+    // The number a label shows, and how it numbers: Roman numerals of more than one
+    // letter (and "i"), letters, digits.
+    static int NumberOfLabel(const QString& Value, int& Style)
+    {
+        if (Value[0].isDigit()) {
+            Style = NumberDecimal;
+            return Value.toInt();
+        }
+        const bool upper = Value[0].isUpper();
+        if (Value.size() > 1 || Value.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0) {
+            Style = upper ? NumberUpperRoman : NumberLowerRoman;
+            static const QHash<QChar, int> values {{'i', 1},   {'v', 5},   {'x', 10},  {'l', 50},
+                                                   {'c', 100}, {'d', 500}, {'m', 1000}};
+            int number = 0;
+            const QString lower = Value.toLower();
+            for (qsizetype i = 0; i < lower.size(); ++i) {
+                const int here = values.value(lower[i]);
+                const int next = i + 1 < lower.size() ? values.value(lower[i + 1]) : 0;
+                number += here < next ? -here : here;
+            }
+            return std::max(number, 1);
+        }
+        Style = upper ? NumberUpperLetter : NumberLowerLetter;
+        return Value[0].toLower().unicode() - 'a' + 1;
+    }
+
     // A label in a symbol font as it shows: its bullet is the bullet character.
     static QString FromSymbolFont(QString Text) { return Text.replace(QChar(0x00B7), QChar(0x2022)); }
+
+    // The identity of the list of an override, the same for all its items.
+    int OverrideIdentity(int Override)
+    {
+        auto known = FOverrideIdentities.find(Override);
+        if (known == FOverrideIdentities.end())
+            known = FOverrideIdentities.insert(Override, ++FListIdentities);
+        return *known;
+    }
 
     // Puts the paragraph just formatted into the list it names, if any.
     void JoinList(const ParaState& P)
     {
+        const QString label = std::exchange(FListLabel, QString());
         const QTextBlock block = FCursor.block();
         int identity = 0;
         ListLevelDefinition level;
-        if (P.ListOverride > 0) {
-            auto known = FOverrideIdentities.find(P.ListOverride);
-            if (known == FOverrideIdentities.end())
-                known = FOverrideIdentities.insert(P.ListOverride, ++FListIdentities);
-            identity = *known;
-            const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
-            if (definition != FListDefinitions.end()) {
-                level = (*definition)[static_cast<size_t>(P.ListLevel)];
-                for (const ListLevelDefinition& each : *definition)
-                    level.LevelStyles.append(each.Style);
-            } else
-                level.Text = QString(QChar(0x2022));
+        const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
+        if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
+            identity = OverrideIdentity(P.ListOverride);
+            level = (*definition)[static_cast<size_t>(P.ListLevel)];
+            for (const ListLevelDefinition& each : *definition)
+                level.LevelStyles.append(each.Style);
+            level.Level = P.ListLevel;
+            if (level.Style == NumberBullet) {
+                // A bullet numbers nothing: its text holds no numbers.
+                level.Text.removeIf([](QChar C) { return C.unicode() < 9; });
+                if (level.Text.isEmpty())
+                    level.Text = QString(QChar(0x2022));
+            }
+        } else if (P.ListOverride >= 0 && !P.Numbering.Active && !label.trimmed().isEmpty()) {
+            // A list the file does not define (override 0, or one it lacks): numbered as
+            // its labels say.
+            identity = LabelledItem(P, label, block, level);
+        } else if (P.ListOverride > 0 && !P.Numbering.Active) {
+            identity = OverrideIdentity(P.ListOverride);
+            level.Text = QString(QChar(0x2022));
             level.Level = P.ListLevel;
         } else if (P.Numbering.Active) {
             // Items of the older form count on while they follow each other alike.
@@ -915,7 +1171,7 @@ private:
 
     void Character(unsigned char C)
     {
-        Group& g = Top();
+        const Group& g = Peek();
         switch (g.Dest) {
         case Destination::Skip:
         case Destination::ObjectBody:
@@ -963,7 +1219,7 @@ private:
 
     void Special(QChar C)
     {
-        if (!TakesText(Top().Dest))
+        if (!TakesText(Peek().Dest))
             return;
         if (FSkipCount > 0) {
             --FSkipCount;
@@ -975,25 +1231,38 @@ private:
 
     void Unicode(int Value)
     {
-        if (!TakesText(Top().Dest))
+        if (!TakesText(Peek().Dest))
             return;
         Flush();
         const char16_t unit = static_cast<char16_t>(Value < 0 ? Value + 65536 : Value);
-        if (QChar::isHighSurrogate(unit))
-            FHighSurrogate = unit;
-        else if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
+        if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
-            Insert(QString(pair, 2));
             FHighSurrogate = 0;
-        } else if (unit == '\t' || unit >= 0x20)
+            Insert(QString(pair, 2));
+        } else if (QChar::isHighSurrogate(unit)) {
+            EndSurrogate();
+            FHighSurrogate = unit;
+        } else if (QChar::isLowSurrogate(unit))
+            Insert(QString(QChar(QChar::ReplacementCharacter)));
+        else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
-        FSkipCount = Top().UnicodeSkip;
+        FSkipCount = Peek().UnicodeSkip;
+    }
+
+    // A high surrogate pairs only with the low one right after it; alone it is no
+    // character, and shows as the replacement character.
+    void EndSurrogate()
+    {
+        if (!FHighSurrogate)
+            return;
+        FHighSurrogate = 0;
+        Insert(QString(QChar(QChar::ReplacementCharacter)));
     }
 
     void SkipBinary(int Count)
     {
         const qsizetype n = std::clamp<qsizetype>(Count, 0, FEnd - FPos);
-        if (Top().Dest == Destination::Picture)
+        if (Peek().Dest == Destination::Picture)
             FPicture.Data.append(FData.mid(FPos, n));
         FPos += n;
     }
@@ -1010,7 +1279,7 @@ private:
 
     int CurrentCodePage() const
     {
-        const int font = FGroups.back().Chars.Font >= 0 ? FGroups.back().Chars.Font : FDefaultFont;
+        const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
         const auto it = FFonts.find(font);
         const int fromCharset = it != FFonts.end() ? CodePageOfCharset(it->Charset) : 0;
         return fromCharset ? fromCharset : FCodePage;
@@ -1018,18 +1287,19 @@ private:
 
     void Insert(const QString& Text)
     {
-        const Group& g = Top();
         if (Text.isEmpty())
             return;
+        EndSurrogate();
+        const Group& g = Peek();
+        FTextBegun = FTextBegun || g.Dest == Destination::Text;
         switch (g.Dest) {
         case Destination::FieldInstruction: FFields[static_cast<size_t>(g.Field)] += Text; return;
         case Destination::LevelText: FLevelText += Text; return;
         case Destination::NumberText: FNumberText += Text; return;
+        case Destination::ListLabel: FListLabel += Text; return;
         case Destination::Text: break;
         default: return;
         }
-        if (g.Chars.Hidden)
-            return;
         // Text of one format gathers in a run that goes into the document in one piece.
         if (!FRun.isEmpty() &&
             !(FRunChars == g.Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
@@ -1074,6 +1344,10 @@ private:
         format.setFontItalic(ch.Italic);
         format.setFontUnderline(ch.Underline);
         format.setFontStrikeOut(ch.StrikeOut);
+        if (ch.Caps || ch.SmallCaps)
+            format.setFontCapitalization(ch.Caps ? QFont::AllUppercase : QFont::SmallCaps);
+        if (ch.Hidden)
+            format.setProperty(HiddenText, true);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -1083,16 +1357,29 @@ private:
             format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (ch.VerticalAlignment == 2)
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        // A field without an instruction is its result alone.
-        const QString instruction =
-                ResultOf >= 0 ? FFields[static_cast<size_t>(ResultOf)].trimmed() : QString();
-        if (!instruction.isEmpty()) {
-            format.setProperty(FieldInstruction, instruction);
-            format.setProperty(FieldId, ResultOf + 1);
-            if (const QString target = HyperlinkTarget(instruction); !target.isEmpty()) {
+        // A field without an instruction is its result alone; a link is the innermost one.
+        QList<int> ids;
+        QStringList instructions;
+        for (int chain = ResultOf; chain >= 0; chain = FResultChains[static_cast<size_t>(chain)].first) {
+            const int field = FResultChains[static_cast<size_t>(chain)].second;
+            const QString instruction = FFields[static_cast<size_t>(field)].trimmed();
+            if (instruction.isEmpty())
+                continue;
+            ids.prepend(field + 1);
+            instructions.prepend(instruction);
+            if (const QString target = HyperlinkTarget(instruction);
+                !target.isEmpty() && !format.isAnchor()) {
                 format.setAnchor(true);
                 format.setAnchorHref(target);
             }
+        }
+        if (!ids.isEmpty()) {
+            format.setProperty(FieldInstruction, instructions.takeLast());
+            format.setProperty(FieldId, ids.takeLast());
+        }
+        if (!ids.isEmpty()) {
+            format.setProperty(FieldOuterIds, QVariant::fromValue(ids));
+            format.setProperty(FieldOuterInstructions, instructions);
         }
         return FCharFormats.Keep({Chars, ResultOf}, format);
     }
@@ -1124,14 +1411,11 @@ private:
     // ---- paragraphs
 
     // The table depth of the paragraph being read.
-    int ParagraphDepth() const
-    {
-        return FCarriedPara ? FCarriedPara->TableDepth : FGroups.back().Para.TableDepth;
-    }
+    int ParagraphDepth() const { return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth; }
 
     void ParagraphMark()
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         Flush();
         CommitRun();
@@ -1146,7 +1430,7 @@ private:
     // Puts the block of the paragraph mark last read into the document, once something
     // comes after it. Its format is that of its paragraph so far (mostly the one it ends
     // with, which then need not be set again), or Ahead.
-    void PlaceDueMark() { PlaceDueMark(FCarriedPara ? *FCarriedPara : FindParagraphGroup().Para); }
+    void PlaceDueMark() { PlaceDueMark(FCarriedPara ? *FCarriedPara : ParagraphGroup().Para); }
     void PlaceDueMark(const ParaState& Ahead)
     {
         if (!FMarkDue)
@@ -1178,7 +1462,7 @@ private:
                 return;
         }
         FEndedByMark = false;
-        const ParaState& p = FCarriedPara ? *FCarriedPara : FindParagraphGroup().Para;
+        const ParaState& p = FCarriedPara ? *FCarriedPara : ParagraphGroup().Para;
         FFinishedPara = p;
         if (!(FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
             FCursor.setBlockFormat(BlockFormat(p));
@@ -1219,22 +1503,29 @@ private:
 
     // ---- tables
 
-    std::vector<int>& RowEdges()
+    // A cell of a row definition: its right edge and how it merges (CellMerges).
+    struct CellDefinition {
+        int Edge = 0;
+        int Merge = 0;
+    };
+    enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
+
+    std::vector<CellDefinition>& RowEdges()
     {
-        const Group& g = Top();
+        const Group& g = Peek();
         const int depth = g.NestedRowProperties ? std::max(2, ParagraphDepth()) : 1;
         if (FRowEdges.size() < static_cast<size_t>(depth))
             FRowEdges.resize(static_cast<size_t>(depth));
-        std::vector<int>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
+        std::vector<CellDefinition>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
         if (edges.size() > 1000)
             edges.clear();
         return edges;
     }
 
-    std::vector<int> RowEdgesOf(int Depth) const
+    std::vector<CellDefinition> RowEdgesOf(int Depth) const
     {
         return FRowEdges.size() >= static_cast<size_t>(Depth) ? FRowEdges[static_cast<size_t>(Depth - 1)]
-                                                              : std::vector<int>();
+                                                              : std::vector<CellDefinition>();
     }
 
     // Opens and closes tables until Depth are open; with OpenCell the cell that is due opens.
@@ -1282,7 +1573,10 @@ private:
         format.setBorderCollapse(true);
         // An outer table's row is defined before its cells: made with as many columns, the
         // table need not grow cell by cell (columns no row fills go when it closes).
-        const std::vector<int> edges = FTables.empty() ? RowEdgesOf(1) : std::vector<int>();
+        std::vector<int> edges;
+        if (FTables.empty())
+            for (const CellDefinition& cell : RowEdgesOf(1))
+                edges.push_back(cell.Edge);
         const int columns = std::clamp(static_cast<int>(edges.size()), 1, MaxTableColumns);
         format.setColumnWidthConstraints(ColumnWidths(edges, columns));
         TableInProgress table;
@@ -1316,25 +1610,30 @@ private:
         while (T.Column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
-            for (int row = 0; row < T.Row; ++row)
-                SetCellProperty(T.Table->cellAt(row, added), CellPadding, true);
+            // Qt gives a new cell its neighbour's formats: in the rows before it is padding
+            // only, with a paragraph of no format.
+            QTextCharFormat padding;
+            padding.setProperty(CellPadding, true);
+            for (int row = 0; row < T.Row; ++row) {
+                QTextTableCell cell = T.Table->cellAt(row, added);
+                cell.setFormat(padding);
+                cell.firstCursorPosition().setBlockFormat(QTextBlockFormat());
+            }
         }
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
     }
 
-    static void SetCellProperty(const QTextTableCell& Cell, int Property, const QVariant& Value)
-    {
-        QTextCharFormat format = Cell.format();
-        format.setProperty(Property, Value);
-        QTextTableCell(Cell).setFormat(format);
-    }
-
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
     void CellMark(int Depth)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
+        if (ParagraphDepth() == 0 && FTables.empty()) {
+            // Outside any table a cell mark only parts the text before it from what follows.
+            Special(QLatin1Char('\t'));
+            return;
+        }
         Flush();
         CommitRun();
         EnterTables(Depth, true);
@@ -1349,7 +1648,7 @@ private:
 
     void RowMark(int Depth)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         Flush();
         CommitRun();
@@ -1376,25 +1675,101 @@ private:
         FEndedByMark = false;
     }
 
-    // Gives the row's cells their right edges and marks those the row did not have.
-    void EndRow(const TableInProgress& T, const std::vector<int>& Edges)
+    // Gives the row's cells their right edges, marks those the row did not have, and merges
+    // the cells its definition merges.
+    void EndRow(const TableInProgress& T, const std::vector<CellDefinition>& Cells)
     {
         if (T.Row >= T.Table->rows())
             return;
         // The row's cells are new: their formats need not be read first.
         int edge = 0;
+        std::vector<int> edges;
         for (int column = 0; column < T.Table->columns(); ++column) {
             QTextCharFormat format;
             if (column >= T.Column)
                 format.setProperty(CellPadding, true);
             else {
-                edge = static_cast<size_t>(column) < Edges.size() ? Edges[static_cast<size_t>(column)]
-                                                                  : edge + DefaultCellTwips;
+                const auto at = static_cast<size_t>(column);
+                edge = at < Cells.size() ? Cells[at].Edge : edge + DefaultCellTwips;
                 format.setProperty(CellRightEdge, edge);
+                const int merge = at < Cells.size() ? Cells[at].Merge : 0;
+                if (merge & (MergeDownFirst | MergeDownOn))
+                    format.setProperty(CellVerticalMerge, merge & MergeDownFirst ? 1 : 2);
             }
+            edges.push_back(edge);
             T.Table->cellAt(T.Row, column).setFormat(format);
         }
+        const auto mergeOf = [&](int Column) {
+            return static_cast<size_t>(Column) < Cells.size() ? Cells[static_cast<size_t>(Column)].Merge : 0;
+        };
+        bool merges = false;
+        for (int column = 0; column < T.Column; ++column)
+            merges = merges || mergeOf(column) != 0;
+        if (!merges)
+            return;
+        // Qt gives the last paragraph of the cell before one merged away that one's format:
+        // those of the cells of this row and the one before are set back afterwards. (Their
+        // character formats are the cells' own, which the merge changes.)
+        std::vector<std::tuple<int, int, QTextBlockFormat>> lastParagraphs;
+        for (int row = std::max(T.Row - 1, 0); row <= T.Row; ++row)
+            for (int column = 0; column < T.Table->columns(); ++column) {
+                const QTextTableCell cell = T.Table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;
+                const QTextCursor last = cell.lastCursorPosition();
+                lastParagraphs.emplace_back(row, column, last.blockFormat());
+            }
+        MergeRow(T, mergeOf, edges);
+        for (const auto& [row, column, block] : lastParagraphs) {
+            const QTextTableCell cell = T.Table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            QTextCursor last = cell.lastCursorPosition();
+            if (last.blockFormat() != block)
+                last.setBlockFormat(block);
+        }
     }
+
+    // Merges the cells of a row across, and down into the cells above, as its definition says.
+    template<typename MergeOf>
+    static void MergeRow(const TableInProgress& T, const MergeOf& mergeOf, const std::vector<int>& edges)
+    {
+        for (int column = 0; column < T.Column; ++column) {
+            if (!(mergeOf(column) & MergeFirst))
+                continue;
+            int span = 1;
+            while (column + span < T.Column && (mergeOf(column + span) & MergeOn) &&
+                   !(mergeOf(column + span) & MergeFirst) && IsEmpty(T.Table->cellAt(T.Row, column + span)))
+                ++span;
+            if (span == 1)
+                continue;
+            QTextTableCell first = T.Table->cellAt(T.Row, column);
+            QTextCharFormat format = first.format();
+            QList<int> spanned;
+            for (int each = column; each < column + span; ++each)
+                spanned.append(edges[static_cast<size_t>(each)]);
+            format.setProperty(CellMergedEdges, QVariant::fromValue(spanned));
+            first.setFormat(format);
+            T.Table->mergeCells(T.Row, column, 1, span);
+            column += span - 1;
+        }
+        if (T.Row == 0)
+            return;
+        for (int column = 0; column < T.Column; ++column) {
+            const QTextTableCell cell = T.Table->cellAt(T.Row, column);
+            if (cell.column() != column || !(mergeOf(column) & MergeDownOn) ||
+                (mergeOf(column) & MergeDownFirst) || !IsEmpty(cell))
+                continue;
+            const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
+            if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
+                !above.format().hasProperty(CellVerticalMerge))
+                continue;
+            T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
+        }
+    }
+
+    // Only cells that hold nothing merge into another: what a cell holds stays where it is.
+    static bool IsEmpty(const QTextTableCell& Cell) { return Cell.firstPosition() == Cell.lastPosition(); }
 
     void CloseTable()
     {
@@ -1444,10 +1819,17 @@ private:
     {
         std::vector<int> edges;
         for (int column = 0; column < Table.columns(); ++column) {
-            const QTextCharFormat cell = Table.cellAt(0, column).format();
-            if (!cell.hasProperty(CellRightEdge))
+            const QTextTableCell cell = Table.cellAt(0, column);
+            if (!cell.isValid())
                 break;
-            edges.push_back(cell.intProperty(CellRightEdge));
+            const QTextCharFormat format = cell.format();
+            const QList<int> merged = format.property(CellMergedEdges).value<QList<int>>();
+            if (column - cell.column() < merged.size())
+                edges.push_back(merged[column - cell.column()]);
+            else if (format.hasProperty(CellRightEdge))
+                edges.push_back(format.intProperty(CellRightEdge));
+            else
+                break;
         }
         QTextTableFormat format = Table.format();
         const QList<QTextLength> widths = ColumnWidths(edges, Table.columns());
@@ -1508,7 +1890,7 @@ private:
 
     void InsertPicture(const Group& G, qsizetype EndPos, bool Closed)
     {
-        if (Top().Dest != Destination::Text)
+        if (Peek().Dest != Destination::Text)
             return;
         QTextImageFormat format;
         const double width = PictureExtent(FPicture.GoalWidth, FPicture.Width, FPicture.ScaleX);
@@ -1562,6 +1944,92 @@ private:
         return reader.read();
     }
 
+    // The fonts a group kept as read names (\\f), as the font table has them.
+    QVariantList FontsNamed(const QByteArray& Raw) const
+    {
+        QVariantList fonts;
+        QSet<int> seen;
+        for (qsizetype at = 0; at + 1 < Raw.size(); ++at) {
+            if (Raw[at] != '\\')
+                continue;
+            if (!IsLetter(Raw[++at]))
+                continue;  // a symbol, or an escaped character
+            const qsizetype word = at;
+            while (at < Raw.size() && IsLetter(Raw[at]))
+                ++at;
+            const QByteArrayView name(Raw.constData() + word, at - word);
+            const qsizetype digits = at;
+            while (at < Raw.size() && Raw[at] >= '0' && Raw[at] <= '9' && at - digits < 9)
+                ++at;
+            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : -1;
+            if (name == "bin" && number > 0)
+                at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
+            else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {
+                seen.insert(number);
+                const Font& font = FFonts[number];
+                fonts.append(QVariant(QVariantList {number, font.Name, font.Charset}));
+            }
+            --at;
+        }
+        return fonts;
+    }
+
+    // A group the document does not show is kept whole on a character that shows nothing.
+    void KeepDestination(const Group& G, qsizetype EndPos)
+    {
+        CommitRun();
+        EnterTables(ParagraphDepth(), true);
+        QTextImageFormat anchor;
+        // Inside a field's result it is part of the result.
+        const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
+        for (const int property :
+             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
+              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)})
+            if (around.hasProperty(property))
+                anchor.setProperty(property, around.property(property));
+        anchor.setWidth(0);
+        anchor.setHeight(0);
+        anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
+        anchor.setProperty(KeptGroupId, ++FKeptGroups);
+        anchor.setProperty(KeptGroupFonts, FontsNamed(anchor.property(KeptGroup).toByteArray()));
+        FCursor.insertImage(anchor);
+        FParagraphHasContent = true;
+    }
+
+    // The character a SYMBOL field's instruction names, and its font; null for other fields.
+    static std::pair<QChar, QString> SymbolOf(const QString& Instruction)
+    {
+        static const QRegularExpression symbol(QStringLiteral(
+                "^\\s*SYMBOL\\s+(?:0x([0-9A-Fa-f]{1,4})|(\\d{1,5}))(?:.*\\\\f\\s+(?:\"([^\"]+)\"|(\\S+)))?"));
+        const QRegularExpressionMatch match = symbol.match(Instruction);
+        if (!match.hasMatch())
+            return {};
+        const uint code =
+                match.capturedLength(1) ? match.captured(1).toUInt(nullptr, 16) : match.captured(2).toUInt();
+        // A character that is no text of its own (a paragraph or frame mark, an object) is none.
+        if (code > 0xFFFF || !QChar(static_cast<char16_t>(code)).isPrint() ||
+            code == QChar::ObjectReplacementCharacter)
+            return {};
+        return {QChar(static_cast<char16_t>(code)),
+                match.capturedLength(3) ? match.captured(3) : match.captured(4)};
+    }
+
+    // A SYMBOL field without a result is kept on the character it shows.
+    void KeepSymbol(const Group& G, qsizetype EndPos, QChar Symbol, const QString& Font)
+    {
+        CommitRun();
+        EnterTables(ParagraphDepth(), true);
+        QTextCharFormat format = CharFormat(Peek().Chars, Peek().ResultOf);
+        if (!Font.isEmpty())
+            format.setFontFamilies({Font});
+        const QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
+        format.setProperty(KeptGroup, raw);
+        format.setProperty(KeptGroupId, ++FKeptGroups);
+        format.setProperty(KeptGroupFonts, FontsNamed(raw));
+        FCursor.insertText(QString(Symbol), format);
+        FParagraphHasContent = true;
+    }
+
     // The object's group is kept whole on the characters its result put in the document
     // (one empty frame when it has none), so that writing gives it back unchanged.
     void KeepObject(const Group& G, qsizetype EndPos)
@@ -1572,7 +2040,14 @@ private:
         QTextCursor range(FCursor.document());
         range.setPosition(G.ObjectStartPosition);
         range.setPosition(FCursor.position(), QTextCursor::KeepAnchor);
-        if (!range.hasSelection() || range.selectedText().contains(QChar::ParagraphSeparator)) {
+        const QString result = range.selectedText();
+        // A result that holds a table (Qt marks where one begins and ends) stays as read: the
+        // table cannot be taken out whole.
+        const bool tableOpen = !FTables.empty() && FTables.back().Table &&
+                               FTables.back().Table->firstPosition() > G.ObjectStartPosition;
+        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1)))
+            return;
+        if (!range.hasSelection() || result.contains(QChar::ParagraphSeparator)) {
             range.removeSelectedText();
             FBlockWithFormat = QTextBlock();
             QTextImageFormat frame;
@@ -1580,6 +2055,7 @@ private:
             frame.setHeight(32);
             frame.setProperty(KeptGroup, raw);
             frame.setProperty(KeptGroupId, id);
+            frame.setProperty(KeptGroupFonts, FontsNamed(raw));
             FCursor.insertImage(frame);
             FParagraphHasContent = true;
             return;
@@ -1587,20 +2063,22 @@ private:
         QTextCharFormat kept;
         kept.setProperty(KeptGroup, raw);
         kept.setProperty(KeptGroupId, id);
+        kept.setProperty(KeptGroupFonts, FontsNamed(raw));
         range.mergeCharFormat(kept);
     }
 
     const QByteArray& FData;
+    // Where the control word being read begins (its backslash).
+    qsizetype FWordStart = 0;
     QTextCursor& FCursor;
     const ReadOptions FOptions;
     const qsizetype FEnd;
     qsizetype FPos = 0;
     ReadResult FResult;
-    std::vector<Group> FGroups;
+    GroupStack FGroups;
     bool FIgnorable = false;
-    bool FDepthExceeded = false;
-    // Groups opened beyond the deepest one read.
-    qsizetype FExcessDepth = 0;
+    // A paragraph or its text has begun: the document's settings are behind.
+    bool FTextBegun = false;
     int FSkipCount = 0;
     char16_t FHighSurrogate = 0;
     int FCodePage = 1252;
@@ -1620,6 +2098,8 @@ private:
     bool FParagraphHasContent = false;
     bool FEndedByMark = false;
     std::optional<ParaState> FCarriedPara;
+    // FCarriedPara where each object and field open began.
+    std::vector<std::optional<ParaState>> FCarriedBeforeKept;
     // The paragraph properties of the group around the one FCarriedPara came from.
     ParaState FParaAroundCarried;
     // The formats of paragraphs by their state; the last paragraph finished, whether the
@@ -1639,6 +2119,8 @@ private:
     KeptFormats<std::pair<CharState, int>, QTextCharFormat> FCharFormats;
     // Fields: the instruction of each, in the order they open.
     std::vector<QString> FFields;
+    // Each result read: the result it is in (-1: none) and the field it is of.
+    std::vector<std::pair<int, int>> FResultChains;
     // The list table: definitions by \listid, and the \listid of each \ls.
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
     QMap<int, int> FListOverrides;
@@ -1650,16 +2132,27 @@ private:
     QString FLevelText;
     int FLevelTextLength = -1;
     QString FNumberText;
+    // The label of the paragraph being read (\listtext, \pntext), and the last item of a
+    // list known by its labels.
+    QString FListLabel;
+    struct {
+        int Identity = 0, Start = 1, Number = 0;
+        ListLevelDefinition Level;
+        QTextBlock Block;
+    } FLastLabelled;
     // Lists in the document: the identity of each \ls, and the list that takes the next
     // item of each identity and level.
     int FListIdentities = 0;
     QMap<int, int> FOverrideIdentities;
-    QHash<qint64, QTextList*> FListsOpen;
+    // (Qt deletes a list whose items are all gone, as those of a kept object's result.)
+    QHash<qint64, QPointer<QTextList>> FListsOpen;
     OldNumbering FLastNumbering;
     int FLastNumberingIdentity = 0;
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
-    std::vector<std::vector<int>> FRowEdges;
+    std::vector<std::vector<CellDefinition>> FRowEdges;
+    // How the cell whose edge comes next merges (CellMerges).
+    int FCellMerge = 0;
 };
 
 }  // namespace

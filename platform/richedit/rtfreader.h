@@ -1,9 +1,13 @@
 #pragma once
 // Reads RTF into a QTextDocument: the fonts, sizes, styles, colours, paragraph measures,
-// tabs, bullets and PNG or JPEG pictures of the subset the rich edit writes, and of what
-// word processors commonly write. Unknown control words and destinations are skipped, as
-// the RTF standard asks; an OLE object (or a picture kind we cannot show) is kept byte for
-// byte and shows its result. Damaged input gives the document read so far, never a crash.
+// tabs, lists, tables (merged cells too), fields and PNG or JPEG pictures of the subset the
+// rich edit writes, and of what word processors commonly write. Unknown control words are
+// skipped, as the RTF standard asks. What the editor cannot show is kept byte for byte in
+// its place, to be written back: footnotes, headers and footers, annotations, bookmarks,
+// fields without a result and other destinations (on a character that shows nothing), and
+// OLE objects, shapes and pictures we cannot show (on the result they offer readers that
+// do not know them). Groups nest as deep as the input goes. Damaged input gives the
+// document read so far, never a crash.
 
 #include <QByteArray>
 #include <QString>

@@ -29,6 +29,8 @@ namespace {
 struct FontEntry {
     QString Family;
     int Charset = 0;
+    // A number of the table no font has (yet): one kept group's fonts are kept at theirs.
+    bool Unused = false;
 };
 
 // A list as written: its \ls number and the definitions of the levels its items use.
@@ -38,6 +40,9 @@ struct WrittenList {
     std::array<int, 9> LevelFonts;  // font table index of a level's own font, or -1
 };
 
+// Fields by their ids and instructions, outermost first.
+using FieldChain = std::vector<std::pair<int, QString>>;
+
 class Writer {
 public:
     Writer(const QTextDocument& Document, int From, int To, bool Whole)
@@ -46,19 +51,23 @@ public:
         const QFont font = Document.defaultFont();
         FDefaultFamily = font.family();
         FDefaultPoints = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-        FFonts.append({FDefaultFamily, 0});
     }
 
     QByteArray Run()
     {
+        KeepFontNumbers();
+        FDefaultFont = FontIndex(FDefaultFamily, 0);
         QByteArray body;
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+        CloseFields(body, 0);
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(FDefaultFont) +
+                         "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
-            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" +
-                   QByteArray::number(FFonts[i].Charset) + ' ' +
-                   FontName(FFonts[i].Family, FFonts[i].Charset) + ";}";
+            if (!FFonts[i].Unused)
+                out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" +
+                       QByteArray::number(FFonts[i].Charset) + ' ' +
+                       FontName(FFonts[i].Family, FFonts[i].Charset) + ";}";
         out += '}';
         if (!FColors.isEmpty()) {
             out += "{\\colortbl ;";
@@ -87,6 +96,7 @@ private:
                 if (!Intersects(frame->firstPosition(), frame->lastPosition()))
                     continue;
                 auto* table = qobject_cast<QTextTable*>(frame);
+                CloseFields(Out, 0);
                 if (table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1)))
                     Table(Out, *table, Depth + 1);
                 else
@@ -102,6 +112,9 @@ private:
                 continue;
             Paragraph(Out, block, Depth);
             const bool last = next == End;
+            // A field goes on over the paragraph mark only into a paragraph of its result.
+            CloseFields(Out,
+                        last || next.currentFrame() ? 0 : CommonFields(FirstFields(next.currentBlock())));
             if (FWhole || markPosition < FTo)
                 Out += last ? LastMark : "\\par";
             Out += "\r\n";
@@ -113,29 +126,47 @@ private:
 
     void Table(QByteArray& Out, const QTextTable& Table, int Depth)
     {
+        const char* cellMark = Depth == 1 ? "\\cell" : "\\nestcell";
         for (int row = 0; row < Table.rows(); ++row) {
             QByteArray definition = "\\trowd\\trgaph108";
             bool nested = false;
-            std::vector<QTextTableCell> cells;
+            // The cells of the row in order; a cell a merge covers is written empty.
+            std::vector<std::optional<QTextTableCell>> cells;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
-                    continue;  // inside a merged cell
                 const QTextCharFormat format = cell.format();
-                if (format.boolProperty(CellPadding) && cell.firstPosition() == cell.lastPosition())
+                const int spanned = column - cell.column();
+                if (format.boolProperty(CellPadding) && cell.firstPosition() == cell.lastPosition() &&
+                    cell.rowSpan() == 1 && cell.columnSpan() == 1)
                     continue;
-                edge = format.hasProperty(CellRightEdge) ? format.intProperty(CellRightEdge)
-                                                         : edge + DefaultCellTwips;
+                const QList<int> edges = format.property(CellMergedEdges).value<QList<int>>();
+                if (spanned < edges.size())
+                    edge = edges[spanned];
+                else if (spanned + 1 == cell.columnSpan() && format.hasProperty(CellRightEdge))
+                    edge = format.intProperty(CellRightEdge);
+                else
+                    edge += DefaultCellTwips;
+                if (cell.rowSpan() > 1)
+                    definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+                if (cell.columnSpan() > 1)
+                    definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
-                cells.push_back(cell);
-                for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
+                const bool own = cell.row() == row && spanned == 0;
+                cells.push_back(own ? std::optional(cell) : std::nullopt);
+                for (auto it = cell.begin(); own && !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
                 Out += definition + "\r\n";
-            for (const QTextTableCell& cell : cells)
-                Content(Out, cell.begin(), cell.end(), Depth, Depth == 1 ? "\\cell" : "\\nestcell");
+            for (const std::optional<QTextTableCell>& cell : cells) {
+                if (cell)
+                    Content(Out, cell->begin(), cell->end(), Depth, cellMark);
+                else
+                    Out += "\\pard\\intbl" +
+                           (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) + cellMark +
+                           "\r\n";
+            }
             if (Depth == 1)
                 Out += (nested ? definition : QByteArray()) + "\\row\r\n";
             else
@@ -143,8 +174,29 @@ private:
         }
     }
 
+    // The start of the block's text in the range written, and its end.
+    std::pair<int, int> FragmentRange(const QTextFragment& Fragment) const
+    {
+        const int start = FWhole ? Fragment.position() : std::max(Fragment.position(), FFrom);
+        const int end = FWhole ? Fragment.position() + Fragment.length()
+                               : std::min(Fragment.position() + Fragment.length(), FTo);
+        return {start, end};
+    }
+
+    // The fields whose results hold the first characters of a block written.
+    FieldChain FirstFields(const QTextBlock& Block)
+    {
+        for (auto it = Block.begin(); !it.atEnd(); ++it) {
+            const auto [start, end] = FragmentRange(it.fragment());
+            if (start < end)
+                return FieldOf(it.fragment().charFormatIndex(), it.fragment().charFormat());
+        }
+        return {};
+    }
+
     void Paragraph(QByteArray& Out, const QTextBlock& Block, int Depth)
     {
+        CloseFields(Out, CommonFields(FirstFields(Block)));
         const QTextBlockFormat format = Block.blockFormat();
         Out += "\\pard";
         if (Depth > 0)
@@ -173,9 +225,7 @@ private:
             ListItem(Out, *list);
         for (auto it = Block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = FWhole ? fragment.position() : std::max(fragment.position(), FFrom);
-            const int end = FWhole ? fragment.position() + fragment.length()
-                                   : std::min(fragment.position() + fragment.length(), FTo);
+            const auto [start, end] = FragmentRange(fragment);
             if (start >= end)
                 continue;
             const QTextCharFormat chars = fragment.charFormat();
@@ -183,13 +233,20 @@ private:
             Field(Out, FieldOf(formatIndex, chars));
             if (chars.hasProperty(KeptGroup)) {
                 const int id = chars.intProperty(KeptGroupId);
-                if (id != FLastKeptGroup)
+                if (id != FLastKeptGroup) {
+                    // An object's result is in the format around it, as it was read.
+                    if (chars.isImageFormat())
+                        CloseToggles(Out);
+                    else
+                        Characters(Out, formatIndex, chars);
                     Out += chars.property(KeptGroup).toByteArray();
+                }
                 FLastKeptGroup = id;
                 continue;
             }
             FLastKeptGroup = 0;
             if (chars.isImageFormat()) {
+                CloseToggles(Out);
                 for (int i = start; i < end; ++i)
                     Picture(Out, chars.toImageFormat());
                 continue;
@@ -198,7 +255,7 @@ private:
             const QString text = fragment.text();
             Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder);
         }
-        CloseField(Out);
+        CloseToggles(Out);
     }
 
     static int BlockTwips(const QTextBlockFormat& Format, int Property, qreal Pixels)
@@ -215,41 +272,66 @@ private:
 
     // ---- fields
 
-    // The field (its id and instruction) whose result is in a format; made once for each of
-    // the document's formats, by their index.
-    const std::pair<int, QString>& FieldOf(int Index, const QTextCharFormat& Format)
+    // The fields (their ids and instructions, outermost first) whose results hold a format;
+    // made once for each of the document's formats, by their index.
+    const FieldChain& FieldOf(int Index, const QTextCharFormat& Format)
     {
         auto known = FFieldOfFormat.find(Index);
         if (known != FFieldOfFormat.end())
             return known->second;
+        FieldChain fields;
+        const QList<int> outerIds = Format.property(FieldOuterIds).value<QList<int>>();
+        const QStringList outerInstructions = Format.property(FieldOuterInstructions).toStringList();
+        for (qsizetype i = 0; i < outerIds.size() && i < outerInstructions.size(); ++i)
+            fields.emplace_back(outerIds[i], outerInstructions[i]);
         QString instruction = Format.stringProperty(FieldInstruction);
-        if (instruction.isEmpty() && Format.isAnchor() && !Format.anchorHref().isEmpty())
+        if (instruction.isEmpty() && fields.empty() && Format.isAnchor() && !Format.anchorHref().isEmpty())
             instruction = "HYPERLINK \"" + Format.anchorHref() + '"';
-        return FFieldOfFormat.emplace(Index, std::pair(Format.intProperty(FieldId), instruction))
-                .first->second;
+        if (!instruction.isEmpty())
+            fields.emplace_back(Format.intProperty(FieldId), instruction);
+        return FFieldOfFormat.emplace(Index, std::move(fields)).first->second;
     }
 
-    // Opens the field a run of characters is the result of, closing the one before.
-    void Field(QByteArray& Out, const std::pair<int, QString>& Field)
+    // How many of the fields open hold Fields too.
+    size_t CommonFields(const FieldChain& Fields) const
     {
-        if (Field == FOpenField)
+        size_t common = 0;
+        while (common < FOpenFields.size() && common < Fields.size() && FOpenFields[common] == Fields[common])
+            ++common;
+        return common;
+    }
+
+    // Opens the fields a run of characters is the result of, closing those it is not in.
+    void Field(QByteArray& Out, const FieldChain& Fields)
+    {
+        const size_t common = CommonFields(Fields);
+        if (common == Fields.size() && common == FOpenFields.size())
             return;
-        CloseField(Out);
-        if (Field.second.isEmpty())
-            return;
-        Out += "{\\field{\\*\\fldinst\\plain\\f0 ";
-        Text(Out, Field.second, Encoder(0));
-        Out += "}{\\fldrslt ";
-        FOpenField = Field;
+        CloseFields(Out, common);
+        for (size_t i = common; i < Fields.size(); ++i) {
+            const QString& instruction = Fields[i].second;
+            if (instruction.startsWith(RawInstructionMark))
+                Out += "{\\field{" + QStringView(instruction).mid(1).toLatin1();
+            else {
+                Out += "{\\field{\\*\\fldinst\\plain\\f" + QByteArray::number(FDefaultFont) + ' ';
+                Text(Out, instruction, Encoder(0));
+            }
+            Out += "}{\\fldrslt ";
+            FOpenFields.push_back(Fields[i]);
+        }
         FLastCharacters.clear();
     }
 
-    void CloseField(QByteArray& Out)
+    // Closes the fields open beyond the first Keep.
+    void CloseFields(QByteArray& Out, size_t Keep)
     {
-        if (FOpenField.second.isEmpty())
+        if (FOpenFields.size() <= Keep)
             return;
-        Out += "}}";
-        FOpenField = {};
+        CloseToggles(Out);
+        while (FOpenFields.size() > Keep) {
+            Out += "}}";
+            FOpenFields.pop_back();
+        }
         FLastCharacters.clear();
     }
 
@@ -274,7 +356,7 @@ private:
         }
         const QString label = FNumbering.Next(key, level);
         Out += "\\ls" + QByteArray::number(known->second) + "\\ilvl" + QByteArray::number(level.Level) +
-               "{\\listtext\\plain\\f0 ";
+               "{\\listtext\\plain\\f" + QByteArray::number(FDefaultFont) + ' ';
         Text(Out, label, Encoder(0));
         Out += "\\tab}";
     }
@@ -344,17 +426,42 @@ private:
         auto known = FCharacterWords.find(Index);
         if (known == FCharacterWords.end())
             known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
-        const auto& [words, encoder] = known->second;
+        const auto& [words, encoder, closers] = known->second;
         FEncoder = encoder;
         if (words == FLastCharacters)
             return;
+        CloseToggles(Out);
         FLastCharacters = words;
+        FOpenToggles = closers;
         Out += words;
         Out += ' ';
     }
 
-    std::pair<QByteArray, CodePageEncoder*> CharacterWords(const QTextCharFormat& Format)
+    // Turns off what the last character words turned on, before anything else is written:
+    // some readers hold raised text back until it is closed, and lose it at a \plain.
+    void CloseToggles(QByteArray& Out)
     {
+        if (FOpenToggles.isEmpty())
+            return;
+        Out += FOpenToggles;
+        FOpenToggles.clear();
+        FLastCharacters.clear();
+    }
+
+    struct CharacterWordsOf {
+        QByteArray Words;
+        CodePageEncoder* Encoder;
+        // The words that turn off the toggles Words turns on.
+        QByteArray Closers;
+    };
+
+    CharacterWordsOf CharacterWords(const QTextCharFormat& Format)
+    {
+        QByteArray closers;
+        const auto toggle = [&](QByteArray& Words, const char* On, const char* Off) {
+            Words += On;
+            closers += Off;
+        };
         QByteArray words = "\\plain";
         const QStringList families = Format.fontFamilies().toStringList();
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
@@ -363,22 +470,28 @@ private:
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
         words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
         if (Format.fontWeight() >= QFont::DemiBold)
-            words += "\\b";
+            toggle(words, "\\b", "\\b0");
         if (Format.fontItalic())
-            words += "\\i";
+            toggle(words, "\\i", "\\i0");
         if (Format.fontUnderline())
-            words += "\\ul";
+            toggle(words, "\\ul", "\\ulnone");
         if (Format.fontStrikeOut())
-            words += "\\strike";
+            toggle(words, "\\strike", "\\strike0");
+        if (Format.fontCapitalization() == QFont::AllUppercase)
+            toggle(words, "\\caps", "\\caps0");
+        else if (Format.fontCapitalization() == QFont::SmallCaps)
+            toggle(words, "\\scaps", "\\scaps0");
+        if (Format.boolProperty(HiddenText))
+            toggle(words, "\\v", "\\v0");
         if (Format.hasProperty(QTextFormat::ForegroundBrush) && Format.foreground().style() != Qt::NoBrush)
             words += "\\cf" + QByteArray::number(ColorIndex(Format.foreground().color()));
         if (Format.hasProperty(QTextFormat::BackgroundBrush) && Format.background().style() != Qt::NoBrush)
             words += "\\highlight" + QByteArray::number(ColorIndex(Format.background().color()));
         if (Format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-            words += "\\super";
+            toggle(words, "\\super", "\\nosupersub");
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            words += "\\sub";
-        return {words, &Encoder(FFonts[font].Charset)};
+            toggle(words, "\\sub", "\\nosupersub");
+        return {words, &Encoder(FFonts[font].Charset), closers};
     }
 
     // The encoder of a font's charset; the document's own page is Windows-1252.
@@ -394,10 +507,35 @@ private:
     int FontIndex(const QString& Family, int Charset)
     {
         for (int i = 0; i < FFonts.size(); ++i)
-            if (FFonts[i].Family == Family && FFonts[i].Charset == Charset)
+            if (!FFonts[i].Unused && FFonts[i].Family == Family && FFonts[i].Charset == Charset)
                 return i;
+        for (int i = 0; i < FFonts.size(); ++i)
+            if (FFonts[i].Unused) {
+                FFonts[i] = {Family, Charset};
+                return i;
+            }
         FFonts.append({Family, Charset});
         return static_cast<int>(FFonts.size() - 1);
+    }
+
+    // Groups kept as read name fonts by their numbers in the table they were read with: the
+    // table written has those fonts at those numbers (the first group's, where they differ).
+    void KeepFontNumbers()
+    {
+        for (const QTextFormat& format : FDocument.allFormats()) {
+            for (const QVariant& each : format.property(KeptGroupFonts).toList()) {
+                const QVariantList font = each.toList();
+                if (font.size() != 3)
+                    continue;
+                const int number = font[0].toInt();
+                if (number < 0 || number > MaxKeptFontNumber)
+                    continue;
+                while (FFonts.size() <= number)
+                    FFonts.append({QString(), 0, true});
+                if (FFonts[number].Unused)
+                    FFonts[number] = {font[1].toString(), font[2].toInt()};
+            }
+        }
     }
 
     int ColorIndex(const QColor& Color)
@@ -508,14 +646,16 @@ private:
     QString FDefaultFamily;
     double FDefaultPoints = 10;
     QList<FontEntry> FFonts;
+    int FDefaultFont = 0;
     QList<QColor> FColors;
     QByteArray FLastCharacters;
     int FLastKeptGroup = 0;
     std::map<int, std::unique_ptr<CodePageEncoder>> FEncoders;
     CodePageEncoder* FEncoder = nullptr;
-    std::pair<int, QString> FOpenField;
-    std::map<int, std::pair<int, QString>> FFieldOfFormat;
-    std::map<int, std::pair<QByteArray, CodePageEncoder*>> FCharacterWords;
+    FieldChain FOpenFields;
+    std::map<int, FieldChain> FFieldOfFormat;
+    std::map<int, CharacterWordsOf> FCharacterWords;
+    QByteArray FOpenToggles;
     std::map<qint64, int> FListNumbers;
     std::vector<WrittenList> FLists;
     ListNumbering FNumbering;

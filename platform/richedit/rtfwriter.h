@@ -1,7 +1,9 @@
 #pragma once
 // Writes a QTextDocument, or a selection of it, as small and deterministic RTF: one font
 // and colour table of what the text uses, each paragraph's measures in twips, character
-// formats where they change, pictures as PNG or JPEG, and kept groups as they were read.
+// formats where they change (each toggle turned off before the next format), fields around
+// their results (nested, and over paragraphs), merged cells, pictures as PNG or JPEG, and
+// kept groups as they were read.
 
 #include <QByteArray>
 

@@ -33,9 +33,12 @@ TEST(RtfDamaged, TheReadableTextStaysAndTheDamageIsNamed)
             {"truncated picture", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000} b}", "a\uFFFC b", true},
             {"bin past the end", "{\\rtf1 a{\\pict\\pngblip\\bin999999 xy", "a", true},
             {"cut control word", "{\\rtf1 abc\\'", "abc", true},
-            {"deep nesting", Deep(100000), "a b", true},
+            {"deep nesting", Deep(100000), "ahidden b", false},
             {"unknown words and destinations",
              "{\\rtf1 {\\*\\unknowndest skip}\\frobnicate42 kept{\\mystery shown}}", "keptshown", false},
+            // In the text an unknown destination is kept, on a character that shows nothing.
+            {"unknown destination in the text", "{\\rtf1 a{\\*\\unknowndest skip}b}",
+             QStringLiteral("a") + QChar(QChar::ObjectReplacementCharacter) + 'b', false},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -104,7 +104,7 @@ TEST(RtfToOthers, UnrtfReadsOurText)
 
 TEST(RtfToOthers, LibreOfficeReadsOurTextAndPicture)
 {
-    if (QStandardPaths::findExecutable("soffice").isEmpty())
+    if (!rtftest::HasLibreOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
     const TempDir scratch("rtf-outside");
     const QDir home(QString::fromStdString(scratch.Root()));
@@ -112,17 +112,9 @@ TEST(RtfToOthers, LibreOfficeReadsOurTextAndPicture)
     QByteArray ours = OurDocument();
     rtftest::WriteFile(path, ours);
     rtftest::WriteFile(rtftest::ArtifactPath("ours-for-libreoffice.rtf"), ours);
-    const QStringList args = {"-env:UserInstallation=file://" + home.filePath("profile"),
-                              "--headless",
-                              "--convert-to",
-                              "txt:Text (encoded):UTF8",
-                              "--outdir",
-                              home.path(),
-                              path};
-    rtftest::Run("soffice", args, 120000);
-    QFile converted(home.filePath("ours.txt"));
-    ASSERT_TRUE(converted.open(QIODevice::ReadOnly)) << "LibreOffice wrote no text";
-    const QString text = QString::fromUtf8(converted.readAll());
+    rtftest::ConvertWithLibreOffice(home.path(), {path}, "txt:Text (encoded):UTF8", home.path());
+    const QString text = rtftest::ConvertedText(home.filePath("ours.txt"));
+    ASSERT_FALSE(text.isEmpty()) << "LibreOffice wrote no text";
     EXPECT_TRUE(text.contains(QStringLiteral("Payment notice"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Paid to Müller: €12, thank you.")));
     EXPECT_TRUE(text.contains(QStringLiteral("First")));

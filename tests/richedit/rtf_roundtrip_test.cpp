@@ -410,6 +410,66 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(written.count("{\\field{\\*\\fldinst\\plain\\f0 "), 3);
                  EXPECT_TRUE(written.contains(R"(HYPERLINK "https://example.org/a b" \\o "tip")"));
              }},
+            // Some readers hold raised text back until it is turned off, and lose it at a \plain.
+            {"toggles turned off", R"({\rtf1 x{\super 2}{\sub 3}{\b\caps big}{\scaps small}{\v hid} y})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), "x23bigsmallhid y");
+                 EXPECT_EQ(CharAt(d, 1).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+                 EXPECT_EQ(CharAt(d, 3).fontCapitalization(), QFont::AllUppercase);
+                 EXPECT_EQ(CharAt(d, 6).fontCapitalization(), QFont::SmallCaps);
+                 EXPECT_TRUE(CharAt(d, 11).boolProperty(rtf::HiddenText));
+                 for (const char* closed : {"\\super 2\\nosupersub", "\\sub 3\\nosupersub", "big\\b0\\caps0",
+                                            "small\\scaps0", "\\v hid\\v0"})
+                     EXPECT_TRUE(written.contains(closed)) << closed << '\n' << written.constData();
+             }},
+            {"field in a field's result",
+             R"({\rtf1 see {\field{\*\fldinst HYPERLINK \\l "t"}{\fldrslt {\field{\*\fldinst PAGEREF t}{\fldrslt 4}}}}.})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), "see 4.");
+                 EXPECT_EQ(CharAt(d, 4).anchorHref(), "#t");
+                 EXPECT_EQ(CharAt(d, 4).stringProperty(rtf::FieldInstruction), "PAGEREF t");
+                 EXPECT_TRUE(written.contains(
+                         R"(HYPERLINK \\l "t"}{\fldrslt {\field{\*\fldinst\plain\f0 PAGEREF t})"))
+                         << written.constData();
+             }},
+            {"field in a field's instruction",
+             R"({\rtf1 {\field{\*\fldinst {IF }{\field{\*\fldinst MERGEFIELD x}{\fldrslt y}}{ = "y" "1" "2"}}{\fldrslt 1}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), "1");
+                 EXPECT_TRUE(written.contains(
+                         R"({\field{\*\fldinst {IF }{\field{\*\fldinst MERGEFIELD x}{\fldrslt y}}{ = "y" "1" "2"}}{\fldrslt )"))
+                         << written.constData();
+             }},
+            // A SYMBOL field shows its character; another without a result shows nothing.
+            {"fields without a result and field over paragraphs",
+             R"({\rtf1 a{\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt }}b{\field{\*\fldinst TA \\l "x"}{\fldrslt }})"
+             R"(\par{\field{\*\fldinst TOC}{\fldrslt one\par two}}\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), "aJb\uFFFC\none\ntwo");
+                 EXPECT_EQ(CharAt(d, 1).fontFamilies().toStringList(), QStringList {"Wingdings"});
+                 EXPECT_TRUE(
+                         written.contains(R"({\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt }})"));
+                 EXPECT_TRUE(written.contains(R"({\field{\*\fldinst TA \\l "x"}{\fldrslt }})"));
+                 EXPECT_EQ(written.count("TOC"), 1) << written.constData();
+             }},
+            {"lone surrogates and a stray cell mark",
+             R"({\rtf1\uc1 \u-10179?\u-8694? \u-10179?\par\u-8694? a\cell b})",
+             [](const QTextDocument& d, const QByteArray&) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("😊 \uFFFD\n\uFFFD a\tb"));
+                 EXPECT_EQ(d.rootFrame()->childFrames().size(), 0);
+             }},
+            {"merged cells",
+             R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\pard\intbl a\cell\cell b\cell\row)"
+             R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\pard\intbl c\cell d\cell\cell\row})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* table = d.find("a").currentTable();
+                 ASSERT_TRUE(table);
+                 EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+                 EXPECT_EQ(table->cellAt(0, 2).rowSpan(), 2);
+                 EXPECT_EQ(rtftest::CellText(*table, 1, 1), "d");
+                 EXPECT_TRUE(written.contains("\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000"));
+                 EXPECT_TRUE(written.contains("\\cellx1000\\cellx2000\\clvmrg\\cellx3000"));
+             }},
             {"paragraph format set in an inner group", R"({\rtf1\sa120{x\qc}})",
              [](const QTextDocument& d, const QByteArray& written) {
                  EXPECT_EQ(Block(d, 0).alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);

@@ -39,6 +39,8 @@ QString CharacterFormat(const QTextCharFormat& F)
                        F.fontUnderline() ? "u" : "",
                        F.fontStrikeOut() ? "s" : "",
                        QString::number(F.verticalAlignment()),
+                       QString::number(F.fontCapitalization()),
+                       F.boolProperty(rtf::HiddenText) ? "hidden" : "",
                        QString::number(F.intProperty(rtf::FontCharset))};
     if (F.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + F.foreground().color().name();
@@ -48,6 +50,8 @@ QString CharacterFormat(const QTextCharFormat& F)
         parts << "href=" + F.anchorHref();
     if (F.hasProperty(rtf::FieldInstruction))
         parts << "field=" + F.stringProperty(rtf::FieldInstruction);
+    if (F.hasProperty(rtf::FieldOuterInstructions))
+        parts << "in fields=" + F.property(rtf::FieldOuterInstructions).toStringList().join('|');
     if (F.hasProperty(rtf::KeptGroup))
         parts << "kept=" + Hash(F.property(rtf::KeptGroup).toByteArray());
     if (F.isImageFormat())
@@ -94,9 +98,11 @@ public:
                 }
                 for (int row = 0; row < table->rows(); ++row)
                     for (int column = 0; column < table->columns(); ++column) {
+                        const QTextTableCell cell = table->cellAt(row, column);
+                        if (cell.row() != row || cell.column() != column)
+                            continue;  // merged into the cell before or above
                         if (OnCell)
                             OnCell(*table, row, column, Depth + 1);
-                        const QTextTableCell cell = table->cellAt(row, column);
                         Frame(cell.begin(), cell.end(), Depth + 1);
                     }
             } else if (OnBlock)
@@ -114,14 +120,20 @@ QString Describe(const QTextDocument& Document)
     Walker walker;
     walker.OnCell = [&](const QTextTable& Table, int Row, int Column, int Depth) {
         const QTextCharFormat cell = Table.cellAt(Row, Column).format();
-        out += QStringLiteral("%1cell %2,%3 of %4x%5 edge %6%7\n")
+        const QTextTableCell spanning = Table.cellAt(Row, Column);
+        QString merged;
+        if (spanning.rowSpan() > 1 || spanning.columnSpan() > 1)
+            merged = QStringLiteral(" spans %1x%2").arg(spanning.rowSpan()).arg(spanning.columnSpan());
+        for (const int edge : cell.property(rtf::CellMergedEdges).value<QList<int>>())
+            merged += QStringLiteral(" %1").arg(edge);
+        out += QStringLiteral("%1cell %2,%3 of %4x%5 edge %6%7%8\n")
                        .arg(QString(Depth * 2, ' '))
                        .arg(Row)
                        .arg(Column)
                        .arg(Table.rows())
                        .arg(Table.columns())
                        .arg(cell.intProperty(rtf::CellRightEdge))
-                       .arg(cell.boolProperty(rtf::CellPadding) ? " padding" : "");
+                       .arg(cell.boolProperty(rtf::CellPadding) ? " padding" : "", merged);
     };
     walker.OnBlock = [&](const QTextBlock& Block, int Depth) {
         out += QString(Depth * 2, ' ') + "P " + ParagraphFormat(Block.blockFormat());

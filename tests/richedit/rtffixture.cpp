@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextCursor>
 
 #include "platform/richedit/rtfreader.h"
@@ -48,6 +50,48 @@ QByteArray Run(const QString& Program, const QStringList& Args, int TimeoutMs)
         return QByteArray();
     }
     return process.readAllStandardOutput();
+}
+
+bool HasLibreOffice() { return !QStandardPaths::findExecutable("soffice").isEmpty(); }
+
+void ConvertWithLibreOffice(const QString& Home, const QStringList& Files, const QString& Filter,
+                            const QString& OutDir)
+{
+    QStringList args = {"-env:UserInstallation=file://" + Home + "/libreoffice-profile",
+                        "--headless",
+                        "--convert-to",
+                        Filter,
+                        "--outdir",
+                        OutDir};
+    Run("soffice", args + Files, 300000);
+}
+
+QString ConvertedText(const QString& Path)
+{
+    QFile converted(Path);
+    if (!converted.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(converted.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList ComparableLines(const QStringList& Lines)
+{
+    static const QRegularExpression date(QStringLiteral("\\b\\d{1,2}/\\d{1,2}/\\d{4}\\b"));
+    QStringList out;
+    for (QString text : Lines.join('\n').split(QRegularExpression(QStringLiteral("[\n\u2028]")))) {
+        text.replace(date, QStringLiteral("<date>"));
+        text.remove(QChar(0x00AD));
+        text.remove(QChar(QChar::ObjectReplacementCharacter));
+        text = text.simplified();
+        if (text.startsWith(QChar(0x25E6)))
+            text[0] = 'o';
+        if (!text.isEmpty())
+            out << text;
+    }
+    return out;
 }
 
 }  // namespace rtftest

@@ -1,10 +1,11 @@
 // Feeds the RTF reader the project's RTF fixtures and generated documents mutated with a
-// fixed seed (bytes changed, control words and braces spliced in, cut off) and writes each
+// fixed seed (bytes changed, control words, braces and deep nesting spliced in, cut off) and writes each
 // document read back out, reads that again and writes it once more: the second document
 // must be the first and the second write the first. Any crash, hang or out-of-bounds
 // access fails the run (under the sanitizers in CI). Argument: the number of rounds.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextCursor>
@@ -76,7 +77,7 @@ QByteArray Mutate(QByteArray bytes, std::mt19937& random)
     for (int i = 0; i < edits; ++i) {
         const qsizetype at =
                 bytes.isEmpty() ? 0 : static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size()));
-        switch (random() % 5) {
+        switch (random() % 6) {
         case 0:
             if (!bytes.isEmpty())
                 bytes[at] = static_cast<char>(random());
@@ -84,7 +85,13 @@ QByteArray Mutate(QByteArray bytes, std::mt19937& random)
         case 1: bytes.insert(at, Fragments[random() % std::size(Fragments)]); break;
         case 2: bytes.remove(at, 1 + static_cast<qsizetype>(random() % 16)); break;
         case 3: bytes.truncate(at); break;
-        default: bytes.insert(at, QByteArray(static_cast<qsizetype>(random() % 600), '{')); break;
+        case 4: bytes.insert(at, QByteArray(static_cast<qsizetype>(random() % 600), '{')); break;
+        default: {
+            // Nesting far deeper than documents go, with text at the bottom.
+            const auto depth = static_cast<qsizetype>(1000 + random() % 30000);
+            bytes.insert(at, QByteArray(depth, '{') + "deep\\b\\super x" + QByteArray(depth, '}'));
+            break;
+        }
         }
     }
     if (!rtf::LooksLikeRtf(bytes))
@@ -99,9 +106,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
     std::vector<QByteArray> seeds;
-    const QDir fixtures(QStringLiteral(TOTAMUND_FIXTURES "/richedit"));
-    for (const QString& name : fixtures.entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
-        QFile file(fixtures.filePath(name));
+    QDirIterator fixtures(QStringLiteral(TOTAMUND_FIXTURES "/richedit"), {QStringLiteral("*.rtf")},
+                          QDir::Files, QDirIterator::Subdirectories);
+    while (fixtures.hasNext()) {
+        QFile file(fixtures.next());
         if (file.open(QIODevice::ReadOnly))
             seeds.push_back(file.readAll());
     }

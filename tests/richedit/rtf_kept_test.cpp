@@ -1,0 +1,152 @@
+// What other programs show of a document stays through a save. Each file of
+// tests/fixtures/richedit/kept/ is read and written by us, and LibreOffice converts the
+// originals and the saved files side by side (one run to text, one to HTML): the saved
+// file's text (list labels and cells included) and its notes, headers and footers, links,
+// bookmarks, comments, merged cells, pictures, hidden and raised text are the original's.
+// Where LibreOffice misreads the original itself (numbers of a list the file does not
+// define, lone surrogates, stray cell marks), the saved file shows what the original says.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/richedit/rtfwriter.h"
+#include "tests/richedit/rtfdescribe.h"
+#include "tests/richedit/rtffixture.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+// Text of an HTML fragment: tags gone, entities that LibreOffice writes read, spaces run
+// together.
+QString HtmlText(QString Html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    Html.remove(tag);
+    Html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    Html.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    Html.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    Html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    Html.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return Html.simplified();
+}
+
+// What LibreOffice's HTML of a document shows beside its text, a line a thing.
+QStringList HtmlParts(const QString& Html)
+{
+    static const std::vector<std::pair<QString, QRegularExpression>> parts = {
+            {"header", QRegularExpression(QStringLiteral("<div title=\"header\">(.*?)</div>"))},
+            {"footer", QRegularExpression(QStringLiteral("<div title=\"footer\">(.*?)</div>"))},
+            {"note", QRegularExpression(QStringLiteral("<div id=\"sd(?:foot|end)note\\d+\">(.*?)</div>"))},
+            {"comment", QRegularExpression(QStringLiteral("<!--(.*?)-->"))},
+            {"link", QRegularExpression(QStringLiteral("<a href=\"([^\"]*)\">(.*?)</a>"))},
+            {"bookmark", QRegularExpression(QStringLiteral("<a name=\"((?!sd)[^\"]*)\">"))},
+            {"cell", QRegularExpression(QStringLiteral("<td[^>]*?((?: (?:col|row)span=\"\\d+\")*)[^>]*>"))},
+            {"picture", QRegularExpression(QStringLiteral("<img()"))},
+            {"hidden", QRegularExpression(QStringLiteral("<span style=\"display: none\">(.*?)</span>"))},
+            {"raised", QRegularExpression(QStringLiteral("<sup>(.*?)</sup>"))},
+            {"lowered", QRegularExpression(QStringLiteral("<sub>(.*?)</sub>"))},
+            {"capitals", QRegularExpression(QStringLiteral("text-transform: uppercase\">(.*?)</span>"))},
+            {"small capitals", QRegularExpression(QStringLiteral("font-variant: small-caps\">(.*?)</span>"))},
+    };
+    QString html = Html.mid(Html.indexOf(QLatin1String("<body")));
+    html.replace('\n', ' ');
+    html.remove(QRegularExpression(QStringLiteral("</?font[^>]*>")));
+    QStringList out;
+    for (const auto& [kind, pattern] : parts)
+        for (auto it = pattern.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            QStringList values;
+            for (int group = 1; group <= match.lastCapturedIndex(); ++group)
+                values << HtmlText(match.captured(group));
+            out << kind + ": " + values.join(" | ");
+        }
+    return out;
+}
+
+struct KeptCase {
+    const char* Name;
+    // What the saved file shows as text, where LibreOffice misreads the original; empty:
+    // what LibreOffice shows of the original.
+    QStringList Text;
+};
+
+const std::vector<KeptCase>& Cases()
+{
+    static const std::vector<KeptCase> cases = {
+            {"superscript", {}},
+            {"notes", {}},
+            {"shapes", {}},
+            {"merged", {}},
+            {"fields", {}},
+            // The labels the file gives, which LibreOffice ignores where the file names no
+            // list it defines.
+            {"lists",
+             {"Steps named by the file's own labels:", "1. Collect the W-9.", "2. Enter the payments.",
+              "3. Print the forms.", "Numbered the older way, naming an override the file does not have:",
+              "a) first letter", "b) second letter", "A list of its own:", "IV. fourth", "V. fifth",
+              "Bullets:", QString::fromUtf8("• one bullet"), QString::fromUtf8("• another bullet"),
+              "After the lists."}},
+            // A lone surrogate is no character: the replacement character stands for it. A
+            // cell mark outside a table parts the text.
+            {"odd",
+             {"Before the nesting deep text after it.",
+              QString::fromUtf8("A face 😊 paired, a lone high \uFFFD"),
+              QString::fromUtf8("\uFFFD a lone low at the start of a line."), "Name Amount",
+              "Stray cell marks part the text."}},
+    };
+    return cases;
+}
+
+TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
+{
+    if (!rtftest::HasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const TempDir scratch("rtf-kept");
+    const QDir home(QString::fromStdString(scratch.Root()));
+    QStringList files;
+    for (const KeptCase& c : Cases()) {
+        const QByteArray original = rtftest::FixtureBytes(QStringLiteral("kept/%1.rtf").arg(c.Name));
+        ASSERT_FALSE(original.isEmpty()) << c.Name;
+        const auto document = rtftest::Read(original);
+        // The editor shows what the original says, as the saved file does.
+        if (!c.Text.isEmpty()) {
+            EXPECT_EQ(rtftest::ComparableLines(rtftest::LabelledLines(*document)).join('\n').toStdString(),
+                      c.Text.join('\n').toStdString())
+                    << c.Name;
+        }
+        const QByteArray saved = rtf::WriteRtf(*document);
+        rtftest::WriteFile(home.filePath(QStringLiteral("%1.rtf").arg(c.Name)), original);
+        rtftest::WriteFile(home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name)), saved);
+        rtftest::WriteFile(rtftest::ArtifactPath(QStringLiteral("kept-saved-%1.rtf").arg(c.Name)), saved);
+        files << home.filePath(QStringLiteral("%1.rtf").arg(c.Name))
+              << home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name));
+    }
+    rtftest::ConvertWithLibreOffice(home.path(), files, "txt:Text (encoded):UTF8", home.filePath("text"));
+    rtftest::ConvertWithLibreOffice(home.path(), files, "html", home.filePath("html"));
+    for (const KeptCase& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        const auto converted = [&](const QString& Directory, const QString& Prefix,
+                                   const QString& Extension) {
+            return rtftest::ConvertedText(
+                    home.filePath(QStringLiteral("%1/%2%3.%4").arg(Directory, Prefix, c.Name, Extension)));
+        };
+        const QString originalText = converted("text", "", "txt"),
+                      savedText = converted("text", "saved-", "txt");
+        ASSERT_FALSE(savedText.isEmpty()) << "LibreOffice wrote no text";
+        const QStringList expected =
+                c.Text.isEmpty() ? rtftest::ComparableLines(originalText.split('\n')) : c.Text;
+        EXPECT_EQ(rtftest::ComparableLines(savedText.split('\n')).join('\n').toStdString(),
+                  expected.join('\n').toStdString());
+        const QString originalHtml = converted("html", "", "html"),
+                      savedHtml = converted("html", "saved-", "html");
+        ASSERT_FALSE(savedHtml.isEmpty()) << "LibreOffice wrote no HTML";
+        EXPECT_EQ(HtmlParts(savedHtml).join('\n').toStdString(),
+                  HtmlParts(originalHtml).join('\n').toStdString());
+    }
+}
+
+}  // namespace

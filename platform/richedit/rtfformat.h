@@ -94,6 +94,9 @@ enum CellProperty {
     CellMergedEdges,
     // A cell that starts (1) or goes on with (2) a merge with the cells below it.
     CellVerticalMerge,
+    // On the paragraphs of a merged cell that a cell the merge covers held: that cell, as a
+    // QPoint of columns to the right and rows down from the merged cell's first.
+    CellCoveredAt,
 };
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;

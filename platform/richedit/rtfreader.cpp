@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
@@ -1719,7 +1721,7 @@ private:
                 const QTextCursor last = cell.lastCursorPosition();
                 lastParagraphs.emplace_back(row, column, last.blockFormat());
             }
-        MergeRow(T, mergeOf, edges);
+        const std::vector<CoveredContent> covered = MergeRow(T, mergeOf, edges);
         for (const auto& [row, column, block] : lastParagraphs) {
             const QTextTableCell cell = T.Table->cellAt(row, column);
             if (cell.row() != row || cell.column() != column)
@@ -1728,21 +1730,71 @@ private:
             if (last.blockFormat() != block)
                 last.setBlockFormat(block);
         }
+        for (const CoveredContent& each : covered)
+            PutCovered(T.Table->cellAt(T.Row, each.Column), each);
+    }
+
+    // What a cell a merge covers held, taken out before the merge: the merged cell takes it
+    // as paragraphs of its own, marked as the covered cell's so that they are written there.
+    struct CoveredContent {
+        int Column = 0;  // of the covered cell in the row merged
+        QPoint At;       // the covered cell's place in the merged cell
+        QTextDocumentFragment Content;
+        QTextBlockFormat Block;  // of its first paragraph
+        QTextCharFormat Characters;
+    };
+
+    static void TakeCovered(const QTextTableCell& Cell, int Column, QPoint At,
+                            std::vector<CoveredContent>& Out)
+    {
+        if (Cell.firstPosition() == Cell.lastPosition())
+            return;
+        QTextCursor cursor = Cell.firstCursorPosition();
+        CoveredContent covered {Column, At, {}, cursor.blockFormat(), cursor.blockCharFormat()};
+        cursor.setPosition(Cell.lastPosition(), QTextCursor::KeepAnchor);
+        covered.Content = cursor.selection();
+        cursor.removeSelectedText();
+        Out.push_back(std::move(covered));
+    }
+
+    static void PutCovered(const QTextTableCell& Merged, const CoveredContent& Covered)
+    {
+        QTextCursor cursor = Merged.lastCursorPosition();
+        QTextBlockFormat block = Covered.Block;
+        block.setProperty(CellCoveredAt, Covered.At);
+        if (Merged.firstPosition() == Merged.lastPosition()) {
+            // The first paragraph's character format is the cell's own format too.
+            QTextCharFormat characters = Covered.Characters;
+            characters.merge(Merged.format());
+            cursor.setBlockFormat(block);
+            cursor.setBlockCharFormat(characters);
+        } else
+            cursor.insertBlock(block, Covered.Characters);
+        const int start = cursor.position();
+        cursor.insertFragment(Covered.Content);
+        cursor.setPosition(start, QTextCursor::KeepAnchor);
+        QTextBlockFormat marked;
+        marked.setProperty(CellCoveredAt, Covered.At);
+        cursor.mergeBlockFormat(marked);
     }
 
     // Merges the cells of a row across, and down into the cells above, as its definition says.
     template<typename MergeOf>
-    static void MergeRow(const TableInProgress& T, const MergeOf& mergeOf, const std::vector<int>& edges)
+    static std::vector<CoveredContent> MergeRow(const TableInProgress& T, const MergeOf& mergeOf,
+                                                const std::vector<int>& edges)
     {
+        std::vector<CoveredContent> covered;
         for (int column = 0; column < T.Column; ++column) {
             if (!(mergeOf(column) & MergeFirst))
                 continue;
             int span = 1;
             while (column + span < T.Column && (mergeOf(column + span) & MergeOn) &&
-                   !(mergeOf(column + span) & MergeFirst) && IsEmpty(T.Table->cellAt(T.Row, column + span)))
+                   !(mergeOf(column + span) & MergeFirst))
                 ++span;
             if (span == 1)
                 continue;
+            for (int each = column + 1; each < column + span; ++each)
+                TakeCovered(T.Table->cellAt(T.Row, each), each, QPoint(each - column, 0), covered);
             QTextTableCell first = T.Table->cellAt(T.Row, column);
             QTextCharFormat format = first.format();
             QList<int> spanned;
@@ -1754,22 +1806,21 @@ private:
             column += span - 1;
         }
         if (T.Row == 0)
-            return;
+            return covered;
         for (int column = 0; column < T.Column; ++column) {
             const QTextTableCell cell = T.Table->cellAt(T.Row, column);
             if (cell.column() != column || !(mergeOf(column) & MergeDownOn) ||
-                (mergeOf(column) & MergeDownFirst) || !IsEmpty(cell))
+                (mergeOf(column) & MergeDownFirst))
                 continue;
             const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
             if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
                 !above.format().hasProperty(CellVerticalMerge))
                 continue;
+            TakeCovered(cell, column, QPoint(0, T.Row - above.row()), covered);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
+        return covered;
     }
-
-    // Only cells that hold nothing merge into another: what a cell holds stays where it is.
-    static bool IsEmpty(const QTextTableCell& Cell) { return Cell.firstPosition() == Cell.lastPosition(); }
 
     void CloseTable()
     {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -130,8 +131,9 @@ private:
         for (int row = 0; row < Table.rows(); ++row) {
             QByteArray definition = "\\trowd\\trgaph108";
             bool nested = false;
-            // The cells of the row in order; a cell a merge covers is written empty.
-            std::vector<std::optional<QTextTableCell>> cells;
+            // The cells of the row in order: the cell that holds each, and where it stands in
+            // that one when a merge covers it.
+            std::vector<std::pair<QTextTableCell, QPoint>> cells;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
@@ -152,26 +154,46 @@ private:
                 if (cell.columnSpan() > 1)
                     definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
-                const bool own = cell.row() == row && spanned == 0;
-                cells.push_back(own ? std::optional(cell) : std::nullopt);
-                for (auto it = cell.begin(); own && !it.atEnd() && !nested; ++it)
+                cells.emplace_back(cell, QPoint(spanned, row - cell.row()));
+                for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
                 Out += definition + "\r\n";
-            for (const std::optional<QTextTableCell>& cell : cells) {
-                if (cell)
-                    Content(Out, cell->begin(), cell->end(), Depth, cellMark);
-                else
-                    Out += "\\pard\\intbl" +
-                           (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) + cellMark +
-                           "\r\n";
-            }
+            for (const auto& [cell, at] : cells)
+                CellContent(Out, cell, at, Depth, cellMark);
             if (Depth == 1)
                 Out += (nested ? definition : QByteArray()) + "\\row\r\n";
             else
                 Out += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
         }
+    }
+
+    // What a cell holds, or, where a merge covers it, the paragraphs of the merged cell that
+    // it held when read (At: where it stands in the merged cell); a cell with none is empty.
+    void CellContent(QByteArray& Out, const QTextTableCell& Cell, QPoint At, int Depth, const char* CellMark)
+    {
+        const auto coveredAt = [&](const QTextFrame::iterator& It) {
+            const int position =
+                    It.currentFrame() ? It.currentFrame()->firstPosition() : It.currentBlock().position();
+            return FDocument.findBlock(position).blockFormat().property(CellCoveredAt).toPoint();
+        };
+        std::vector<std::pair<QTextFrame::iterator, QTextFrame::iterator>> runs;
+        for (QTextFrame::iterator it = Cell.begin(); it != Cell.end();) {
+            const bool held = coveredAt(it) == At;
+            QTextFrame::iterator end = it;
+            while (end != Cell.end() && (coveredAt(end) == At) == held)
+                ++end;
+            if (held)
+                runs.emplace_back(it, end);
+            it = end;
+        }
+        if (runs.empty())
+            Out += "\\pard\\intbl" + (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) +
+                   CellMark + "\r\n";
+        for (size_t run = 0; run < runs.size(); ++run)
+            Content(Out, runs[run].first, runs[run].second, Depth,
+                    run + 1 == runs.size() ? CellMark : "\\par");
     }
 
     // The start of the block's text in the range written, and its end.

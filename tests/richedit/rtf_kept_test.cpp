@@ -81,6 +81,7 @@ const std::vector<KeptCase>& Cases()
             {"notes", {}},
             {"shapes", {}},
             {"merged", {}},
+            {"covered", {}},
             {"fields", {}},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.

@@ -33,7 +33,8 @@ enum BlockProperty {
 enum CharProperty {
     FontCharset = QTextFormat::UserProperty + 20,  // the font's \fcharset
     // A group kept byte for byte (an OLE object, a picture kind we cannot show): the
-    // characters carrying it stand for it, and the writer writes the group in their place.
+    // characters carrying it stand for it, and the writer writes the group in their place
+    // (an object whose result is tables carries it on their table formats).
     KeptGroup,
     KeptGroupId,
     // The fonts the kept group names, as the table it was read with has them: a

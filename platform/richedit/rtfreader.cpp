@@ -1598,7 +1598,11 @@ private:
             QTextFrame* parent = table->parentFrame();
             table = parent ? qobject_cast<QTextTable*>(parent) : nullptr;
         }
-        return table && table->parentFrame() == FCursor.currentFrame() ? table : nullptr;
+        // (An object kept on its result's table ends with it.)
+        return table && table->parentFrame() == FCursor.currentFrame() &&
+                               !table->format().hasProperty(KeptGroup)
+                       ? table
+                       : nullptr;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -2092,12 +2096,13 @@ private:
         range.setPosition(G.ObjectStartPosition);
         range.setPosition(FCursor.position(), QTextCursor::KeepAnchor);
         const QString result = range.selectedText();
-        // A result that holds a table (Qt marks where one begins and ends) stays as read: the
-        // table cannot be taken out whole.
+        // A result that holds a table (Qt marks where one begins and ends) is shown as read.
         const bool tableOpen = !FTables.empty() && FTables.back().Table &&
                                FTables.back().Table->firstPosition() > G.ObjectStartPosition;
-        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1)))
+        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1))) {
+            KeepObjectOnTable(G.ObjectStartPosition, raw, id);
             return;
+        }
         if (!range.hasSelection() || result.contains(QChar::ParagraphSeparator)) {
             range.removeSelectedText();
             FBlockWithFormat = QTextBlock();
@@ -2116,6 +2121,34 @@ private:
         kept.setProperty(KeptGroupId, id);
         kept.setProperty(KeptGroupFonts, FontsNamed(raw));
         range.mergeCharFormat(kept);
+    }
+
+    // A result that is one table (nothing before it but the block Qt puts before a table)
+    // keeps the object on the table, which stays shown and ends with it. A result with more
+    // is kept only as shown.
+    void KeepObjectOnTable(int Start, const QByteArray& Raw, int Id)
+    {
+        const auto opened = std::find_if(FTables.begin(), FTables.end(), [&](const TableInProgress& T) {
+            return T.Table && T.Table->firstPosition() > Start;
+        });
+        if (opened == FTables.end())
+            return;
+        const QPointer<QTextTable> table = opened->Table;
+        while (!FTables.empty() && FTables.back().Table != nullptr &&
+               FTables.back().Table->firstPosition() > Start)
+            CloseTable();
+        if (!table)
+            return;
+        QTextCursor before(FCursor);
+        before.setPosition(Start);
+        before.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
+        if (!before.selectedText().remove(QChar::ParagraphSeparator).isEmpty())
+            return;
+        QTextTableFormat format = table->format();
+        format.setProperty(KeptGroup, Raw);
+        format.setProperty(KeptGroupId, Id);
+        format.setProperty(KeptGroupFonts, FontsNamed(Raw));
+        table->setFormat(format);
     }
 
     const QByteArray& FData;

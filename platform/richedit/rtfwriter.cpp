@@ -98,7 +98,15 @@ private:
                     continue;
                 auto* table = qobject_cast<QTextTable*>(frame);
                 CloseFields(Out, 0);
-                if (table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1)))
+                const bool whole =
+                        table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1));
+                if (whole && table->format().hasProperty(KeptGroup)) {
+                    // An object whose result is this table (and those after it alike).
+                    const int id = table->format().intProperty(KeptGroupId);
+                    if (id != FLastKeptGroup)
+                        Out += table->format().property(KeptGroup).toByteArray() + "\r\n";
+                    FLastKeptGroup = id;
+                } else if (whole)
                     Table(Out, *table, Depth + 1);
                 else
                     Content(Out, frame->begin(), frame->end(), Depth, "\\par");

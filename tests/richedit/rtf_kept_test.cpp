@@ -80,6 +80,8 @@ const std::vector<KeptCase>& Cases()
             {"superscript", {}},
             {"notes", {}},
             {"shapes", {}},
+            // An object and a shape whose results are tables.
+            {"tables", {}},
             {"merged", {}},
             {"covered", {}},
             {"fields", {}},

@@ -458,6 +458,29 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(d.toPlainText(), QString::fromUtf8("😊 \uFFFD\n\uFFFD a\tb"));
                  EXPECT_EQ(d.rootFrame()->childFrames().size(), 0);
              }},
+            // An object whose result is a table is kept on the table, and a table right after
+            // it is a table of its own; a result with text beside its table is kept as shown.
+            {"object showing a table",
+             R"({\rtf1 before {\object\objemb{\*\objdata 0105}{\result\trowd\cellx1000\pard\intbl a\cell\row}})"
+             R"(\trowd\cellx1000\pard\intbl next\cell\row\pard between\par)"
+             R"({\object{\*\objdata 0106}{\result c\par\trowd\cellx1000\pard\intbl d\cell\row}}\pard after})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* kept = d.find("a").currentTable();
+                 ASSERT_TRUE(kept);
+                 EXPECT_EQ(kept->rows(), 1);
+                 EXPECT_TRUE(kept->format().hasProperty(rtf::KeptGroup));
+                 const QTextTable* after = d.find("next").currentTable();
+                 ASSERT_TRUE(after);
+                 EXPECT_NE(after, kept);
+                 EXPECT_TRUE(d.find("d").currentTable());
+                 EXPECT_EQ(
+                         written.count(
+                                 R"({\object\objemb{\*\objdata 0105}{\result\trowd\cellx1000\pard\intbl a\cell\row}})"),
+                         1)
+                         << written.constData();
+                 EXPECT_TRUE(written.contains("next\\cell"));
+                 EXPECT_FALSE(written.contains("0106"));
+             }},
             {"merged cells",
              R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\pard\intbl a\cell\cell b\cell\row)"
              R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\pard\intbl c\cell d\cell\cell\row})",

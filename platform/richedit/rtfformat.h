@@ -38,7 +38,8 @@ enum CharProperty {
     KeptGroup,
     KeptGroupId,
     // The fonts the kept group names, as the table it was read with has them: a
-    // QVariantList of [number, family, charset].
+    // QVariantList of [number, family, charset], and [number, family, charset, true] for
+    // the default font where the group goes back to it.
     KeptGroupFonts,
     PictureData,  // the picture's file bytes as read (QByteArray)
     PictureKind,  // "pngblip" or "jpegblip"

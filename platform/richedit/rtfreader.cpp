@@ -153,6 +153,11 @@ struct Group {
     int StartPosition = 0;
     bool KeepsObject = false;
     int ObjectStartPosition = 0;
+    // The table the object began in, and its cell then: an object that ends cells of it
+    // is no whole of its own.
+    size_t ObjectTableDepth = 0;
+    const QTextTable* ObjectTable = nullptr;
+    int ObjectRow = 0, ObjectColumn = 0;
     // A destination the document does not show (a footnote, a header, a bookmark) or a
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
@@ -910,6 +915,12 @@ private:
                 FCarriedBeforeKept.push_back(FCarriedPara);
             g.KeepsObject = true;
             g.ObjectStartPosition = FCursor.position();
+            g.ObjectTableDepth = FTables.size();
+            if (!FTables.empty()) {
+                g.ObjectTable = FTables.back().Table;
+                g.ObjectRow = FTables.back().Row;
+                g.ObjectColumn = FTables.back().Column;
+            }
         } else if (W == "field") {
             // A field inside an instruction: that instruction is kept as read. (An instruction
             // is a group of its own, never one of several alike: finding it moves no group.)
@@ -1476,8 +1487,13 @@ private:
     // no paragraph of the document's and has no format of its own.
     void LeaveBlockAhead()
     {
-        if (FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat)
-            FCursor.setBlockFormat(QTextBlockFormat());
+        if (FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat) {
+            // What a merged cell took from one it covered stays marked.
+            QTextBlockFormat none;
+            if (FBlockWithFormat.blockFormat().hasProperty(CellCoveredAt))
+                none.setProperty(CellCoveredAt, FBlockWithFormat.blockFormat().property(CellCoveredAt));
+            FCursor.setBlockFormat(none);
+        }
         FBlockWithFormat = QTextBlock();
     }
 
@@ -1714,16 +1730,17 @@ private:
         if (!merges)
             return;
         // Qt gives the last paragraph of the cell before one merged away that one's format:
-        // those of the cells of this row and the one before are set back afterwards. (Their
-        // character formats are the cells' own, which the merge changes.)
+        // those of the cells of this row and the one before (merged down from higher up or
+        // not) are set back afterwards. (Their character formats are the cells' own, which
+        // the merge changes.)
         std::vector<std::tuple<int, int, QTextBlockFormat>> lastParagraphs;
         for (int row = std::max(T.Row - 1, 0); row <= T.Row; ++row)
             for (int column = 0; column < T.Table->columns(); ++column) {
                 const QTextTableCell cell = T.Table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
+                if ((cell.row() != row && row > std::max(T.Row - 1, 0)) || cell.column() != column)
                     continue;
                 const QTextCursor last = cell.lastCursorPosition();
-                lastParagraphs.emplace_back(row, column, last.blockFormat());
+                lastParagraphs.emplace_back(cell.row(), column, last.blockFormat());
             }
         const std::vector<CoveredContent> covered = MergeRow(T, mergeOf, edges);
         for (const auto& [row, column, block] : lastParagraphs) {
@@ -1776,10 +1793,24 @@ private:
             cursor.insertBlock(block, Covered.Characters);
         const int start = cursor.position();
         cursor.insertFragment(Covered.Content);
-        cursor.setPosition(start, QTextCursor::KeepAnchor);
+        // Every paragraph of the table's own taken in is marked, the one Qt leaves after the
+        // content too; those of tables nested in it are theirs. (Which are nested is seen on a
+        // copy: the document's own tables are not all known before its edit ends.)
+        std::vector<bool> own;
+        QTextDocument copy;
+        QTextCursor(&copy).insertFragment(Covered.Content);
+        for (QTextBlock each = copy.begin(); each.isValid(); each = each.next())
+            own.push_back(QTextCursor(each).currentTable() == nullptr);
         QTextBlockFormat marked;
         marked.setProperty(CellCoveredAt, Covered.At);
-        cursor.mergeBlockFormat(marked);
+        QTextBlock each = cursor.document()->findBlock(start);
+        for (const bool mark : own) {
+            if (mark)
+                QTextCursor(each).mergeBlockFormat(marked);
+            if (each == cursor.block())
+                break;
+            each = each.next();
+        }
     }
 
     // Merges the cells of a row across, and down into the cells above, as its definition says.
@@ -2026,6 +2057,11 @@ private:
             }
             --at;
         }
+        // \plain in it goes back to the default font it was read with.
+        if (Raw.contains("\\plain") && FFonts.contains(FDefaultFont)) {
+            const Font& font = FFonts[FDefaultFont];
+            fonts.append(QVariant(QVariantList {FDefaultFont, font.Name, font.Charset, true}));
+        }
         return fonts;
     }
 
@@ -2096,6 +2132,12 @@ private:
         range.setPosition(G.ObjectStartPosition);
         range.setPosition(FCursor.position(), QTextCursor::KeepAnchor);
         const QString result = range.selectedText();
+        // A result that ends cells or rows of the table the object stands in is shown as read.
+        const size_t depth = G.ObjectTableDepth;
+        if (FTables.size() < depth || (depth > 0 && (FTables[depth - 1].Table != G.ObjectTable ||
+                                                     FTables[depth - 1].Row != G.ObjectRow ||
+                                                     FTables[depth - 1].Column != G.ObjectColumn)))
+            return;
         // A result that holds a table (Qt marks where one begins and ends) is shown as read.
         const bool tableOpen = !FTables.empty() && FTables.back().Table &&
                                FTables.back().Table->firstPosition() > G.ObjectStartPosition;

@@ -62,7 +62,8 @@ public:
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
         CloseFields(body, 0);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(FDefaultFont) +
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" +
+                         QByteArray::number(FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont) +
                          "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
             if (!FFonts[i].Unused)
@@ -182,8 +183,9 @@ private:
     void CellContent(QByteArray& Out, const QTextTableCell& Cell, QPoint At, int Depth, const char* CellMark)
     {
         const auto coveredAt = [&](const QTextFrame::iterator& It) {
+            // A table nested in the cell goes with the cell's paragraph before it.
             const int position =
-                    It.currentFrame() ? It.currentFrame()->firstPosition() : It.currentBlock().position();
+                    It.currentFrame() ? It.currentFrame()->firstPosition() - 1 : It.currentBlock().position();
             return FDocument.findBlock(position).blockFormat().property(CellCoveredAt).toPoint();
         };
         std::vector<std::pair<QTextFrame::iterator, QTextFrame::iterator>> runs;
@@ -549,21 +551,26 @@ private:
     }
 
     // Groups kept as read name fonts by their numbers in the table they were read with: the
-    // table written has those fonts at those numbers (the first group's, where they differ).
+    // table written has those fonts at those numbers (the first group's, where they differ),
+    // and the default font of the first group that goes back to it is the default.
     void KeepFontNumbers()
     {
         for (const QTextFormat& format : FDocument.allFormats()) {
             for (const QVariant& each : format.property(KeptGroupFonts).toList()) {
                 const QVariantList font = each.toList();
-                if (font.size() != 3)
+                if (font.size() != 3 && font.size() != 4)
                     continue;
                 const int number = font[0].toInt();
                 if (number < 0 || number > MaxKeptFontNumber)
                     continue;
                 while (FFonts.size() <= number)
                     FFonts.append({QString(), 0, true});
+                const FontEntry kept {font[1].toString(), font[2].toInt()};
                 if (FFonts[number].Unused)
-                    FFonts[number] = {font[1].toString(), font[2].toInt()};
+                    FFonts[number] = kept;
+                if (font.size() == 4 && FKeptDefaultFont < 0 && FFonts[number].Family == kept.Family &&
+                    FFonts[number].Charset == kept.Charset)
+                    FKeptDefaultFont = number;
             }
         }
     }
@@ -677,6 +684,7 @@ private:
     double FDefaultPoints = 10;
     QList<FontEntry> FFonts;
     int FDefaultFont = 0;
+    int FKeptDefaultFont = -1;  // where a kept group goes back to its default font
     QList<QColor> FColors;
     QByteArray FLastCharacters;
     int FLastKeptGroup = 0;

@@ -2142,7 +2142,9 @@ private:
         const bool tableOpen = !FTables.empty() && FTables.back().Table &&
                                FTables.back().Table->firstPosition() > G.ObjectStartPosition;
         if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1))) {
-            KeepObjectOnTable(G.ObjectStartPosition, raw, id);
+            // (In a field's result, the table is the field's: it is written with it.)
+            if (G.ResultOf < 0)
+                KeepObjectOnTable(G.ObjectStartPosition, raw, id);
             return;
         }
         if (!range.hasSelection() || result.contains(QChar::ParagraphSeparator)) {

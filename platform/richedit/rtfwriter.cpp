@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/richedit/codepages.h"
@@ -91,10 +92,12 @@ private:
     void Content(QByteArray& Out, QTextFrame::iterator Begin, const QTextFrame::iterator& End, int Depth,
                  const char* LastMark)
     {
+        bool afterTable = false;
         for (QTextFrame::iterator it = Begin; it != End; ++it) {
             QTextFrame::iterator next = it;
             ++next;
             if (QTextFrame* frame = it.currentFrame()) {
+                const bool follows = std::exchange(afterTable, true);
                 if (!Intersects(frame->firstPosition(), frame->lastPosition()))
                     continue;
                 auto* table = qobject_cast<QTextTable*>(frame);
@@ -104,8 +107,10 @@ private:
                 if (whole && table->format().hasProperty(KeptGroup)) {
                     // An object whose result is this table (and those after it alike).
                     const int id = table->format().intProperty(KeptGroupId);
+                    // (Out of the table before it, or the object's table would go on with it.)
                     if (id != FLastKeptGroup)
-                        Out += table->format().property(KeptGroup).toByteArray() + "\r\n";
+                        Out += (follows && Depth == 0 ? "\\pard" : "") +
+                               table->format().property(KeptGroup).toByteArray() + "\r\n";
                     FLastKeptGroup = id;
                 } else if (whole)
                     Table(Out, *table, Depth + 1);
@@ -120,6 +125,7 @@ private:
             // The block that stands before each table holds nothing of its own.
             if (next != End && next.currentFrame() && block.length() == 1)
                 continue;
+            afterTable = false;
             Paragraph(Out, block, Depth);
             const bool last = next == End;
             // A field goes on over the paragraph mark only into a paragraph of its result.

@@ -2186,7 +2186,10 @@ private:
         QTextCursor before(FCursor);
         before.setPosition(Start);
         before.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
-        if (!before.selectedText().remove(QChar::ParagraphSeparator).isEmpty())
+        // (Where the object stands after text, Qt ends that paragraph before the table.)
+        const QString text = before.selectedText();
+        const bool afterText = before.document()->findBlock(Start).position() < Start;
+        if (!text.isEmpty() && !(afterText && text == QString(QChar::ParagraphSeparator)))
             return;
         QTextTableFormat format = table->format();
         format.setProperty(KeptGroup, Raw);

@@ -33,11 +33,13 @@ enum BlockProperty {
 enum CharProperty {
     FontCharset = QTextFormat::UserProperty + 20,  // the font's \fcharset
     // A group kept byte for byte (an OLE object, a picture kind we cannot show): the
-    // characters carrying it stand for it, and the writer writes the group in their place.
+    // characters carrying it stand for it, and the writer writes the group in their place
+    // (an object whose result is tables carries it on their table formats).
     KeptGroup,
     KeptGroupId,
     // The fonts the kept group names, as the table it was read with has them: a
-    // QVariantList of [number, family, charset].
+    // QVariantList of [number, family, charset], and [number, family, charset, true] for
+    // the default font where the group goes back to it.
     KeptGroupFonts,
     PictureData,  // the picture's file bytes as read (QByteArray)
     PictureKind,  // "pngblip" or "jpegblip"
@@ -94,6 +96,9 @@ enum CellProperty {
     CellMergedEdges,
     // A cell that starts (1) or goes on with (2) a merge with the cells below it.
     CellVerticalMerge,
+    // On the paragraphs of a merged cell that a cell the merge covers held: that cell, as a
+    // QPoint of columns to the right and rows down from the merged cell's first.
+    CellCoveredAt,
 };
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;

@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
@@ -151,6 +153,11 @@ struct Group {
     int StartPosition = 0;
     bool KeepsObject = false;
     int ObjectStartPosition = 0;
+    // The table the object began in, and its cell then: an object that ends cells of it
+    // is no whole of its own.
+    size_t ObjectTableDepth = 0;
+    const QTextTable* ObjectTable = nullptr;
+    int ObjectRow = 0, ObjectColumn = 0;
     // A destination the document does not show (a footnote, a header, a bookmark) or a
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
@@ -908,6 +915,12 @@ private:
                 FCarriedBeforeKept.push_back(FCarriedPara);
             g.KeepsObject = true;
             g.ObjectStartPosition = FCursor.position();
+            g.ObjectTableDepth = FTables.size();
+            if (!FTables.empty()) {
+                g.ObjectTable = FTables.back().Table;
+                g.ObjectRow = FTables.back().Row;
+                g.ObjectColumn = FTables.back().Column;
+            }
         } else if (W == "field") {
             // A field inside an instruction: that instruction is kept as read. (An instruction
             // is a group of its own, never one of several alike: finding it moves no group.)
@@ -1474,8 +1487,13 @@ private:
     // no paragraph of the document's and has no format of its own.
     void LeaveBlockAhead()
     {
-        if (FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat)
-            FCursor.setBlockFormat(QTextBlockFormat());
+        if (FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat) {
+            // What a merged cell took from one it covered stays marked.
+            QTextBlockFormat none;
+            if (FBlockWithFormat.blockFormat().hasProperty(CellCoveredAt))
+                none.setProperty(CellCoveredAt, FBlockWithFormat.blockFormat().property(CellCoveredAt));
+            FCursor.setBlockFormat(none);
+        }
         FBlockWithFormat = QTextBlock();
     }
 
@@ -1596,7 +1614,11 @@ private:
             QTextFrame* parent = table->parentFrame();
             table = parent ? qobject_cast<QTextTable*>(parent) : nullptr;
         }
-        return table && table->parentFrame() == FCursor.currentFrame() ? table : nullptr;
+        // (An object kept on its result's table ends with it.)
+        return table && table->parentFrame() == FCursor.currentFrame() &&
+                               !table->format().hasProperty(KeptGroup)
+                       ? table
+                       : nullptr;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -1708,18 +1730,19 @@ private:
         if (!merges)
             return;
         // Qt gives the last paragraph of the cell before one merged away that one's format:
-        // those of the cells of this row and the one before are set back afterwards. (Their
-        // character formats are the cells' own, which the merge changes.)
+        // those of the cells of this row and the one before (merged down from higher up or
+        // not) are set back afterwards. (Their character formats are the cells' own, which
+        // the merge changes.)
         std::vector<std::tuple<int, int, QTextBlockFormat>> lastParagraphs;
         for (int row = std::max(T.Row - 1, 0); row <= T.Row; ++row)
             for (int column = 0; column < T.Table->columns(); ++column) {
                 const QTextTableCell cell = T.Table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
+                if ((cell.row() != row && row > std::max(T.Row - 1, 0)) || cell.column() != column)
                     continue;
                 const QTextCursor last = cell.lastCursorPosition();
-                lastParagraphs.emplace_back(row, column, last.blockFormat());
+                lastParagraphs.emplace_back(cell.row(), column, last.blockFormat());
             }
-        MergeRow(T, mergeOf, edges);
+        const std::vector<CoveredContent> covered = MergeRow(T, mergeOf, edges);
         for (const auto& [row, column, block] : lastParagraphs) {
             const QTextTableCell cell = T.Table->cellAt(row, column);
             if (cell.row() != row || cell.column() != column)
@@ -1728,21 +1751,85 @@ private:
             if (last.blockFormat() != block)
                 last.setBlockFormat(block);
         }
+        for (const CoveredContent& each : covered)
+            PutCovered(T.Table->cellAt(T.Row, each.Column), each);
+    }
+
+    // What a cell a merge covers held, taken out before the merge: the merged cell takes it
+    // as paragraphs of its own, marked as the covered cell's so that they are written there.
+    struct CoveredContent {
+        int Column = 0;  // of the covered cell in the row merged
+        QPoint At;       // the covered cell's place in the merged cell
+        QTextDocumentFragment Content;
+        QTextBlockFormat Block;  // of its first paragraph
+        QTextCharFormat Characters;
+    };
+
+    static void TakeCovered(const QTextTableCell& Cell, int Column, QPoint At,
+                            std::vector<CoveredContent>& Out)
+    {
+        if (Cell.firstPosition() == Cell.lastPosition())
+            return;
+        QTextCursor cursor = Cell.firstCursorPosition();
+        CoveredContent covered {Column, At, {}, cursor.blockFormat(), cursor.blockCharFormat()};
+        cursor.setPosition(Cell.lastPosition(), QTextCursor::KeepAnchor);
+        covered.Content = cursor.selection();
+        cursor.removeSelectedText();
+        Out.push_back(std::move(covered));
+    }
+
+    static void PutCovered(const QTextTableCell& Merged, const CoveredContent& Covered)
+    {
+        QTextCursor cursor = Merged.lastCursorPosition();
+        QTextBlockFormat block = Covered.Block;
+        block.setProperty(CellCoveredAt, Covered.At);
+        if (Merged.firstPosition() == Merged.lastPosition()) {
+            // The first paragraph's character format is the cell's own format too.
+            QTextCharFormat characters = Covered.Characters;
+            characters.merge(Merged.format());
+            cursor.setBlockFormat(block);
+            cursor.setBlockCharFormat(characters);
+        } else
+            cursor.insertBlock(block, Covered.Characters);
+        const int start = cursor.position();
+        cursor.insertFragment(Covered.Content);
+        // Every paragraph of the table's own taken in is marked, the one Qt leaves after the
+        // content too; those of tables nested in it are theirs. (Which are nested is seen on a
+        // copy: the document's own tables are not all known before its edit ends.)
+        std::vector<bool> own;
+        QTextDocument copy;
+        QTextCursor(&copy).insertFragment(Covered.Content);
+        for (QTextBlock each = copy.begin(); each.isValid(); each = each.next())
+            own.push_back(QTextCursor(each).currentTable() == nullptr);
+        QTextBlockFormat marked;
+        marked.setProperty(CellCoveredAt, Covered.At);
+        QTextBlock each = cursor.document()->findBlock(start);
+        for (const bool mark : own) {
+            if (mark)
+                QTextCursor(each).mergeBlockFormat(marked);
+            if (each == cursor.block())
+                break;
+            each = each.next();
+        }
     }
 
     // Merges the cells of a row across, and down into the cells above, as its definition says.
     template<typename MergeOf>
-    static void MergeRow(const TableInProgress& T, const MergeOf& mergeOf, const std::vector<int>& edges)
+    static std::vector<CoveredContent> MergeRow(const TableInProgress& T, const MergeOf& mergeOf,
+                                                const std::vector<int>& edges)
     {
+        std::vector<CoveredContent> covered;
         for (int column = 0; column < T.Column; ++column) {
             if (!(mergeOf(column) & MergeFirst))
                 continue;
             int span = 1;
             while (column + span < T.Column && (mergeOf(column + span) & MergeOn) &&
-                   !(mergeOf(column + span) & MergeFirst) && IsEmpty(T.Table->cellAt(T.Row, column + span)))
+                   !(mergeOf(column + span) & MergeFirst))
                 ++span;
             if (span == 1)
                 continue;
+            for (int each = column + 1; each < column + span; ++each)
+                TakeCovered(T.Table->cellAt(T.Row, each), each, QPoint(each - column, 0), covered);
             QTextTableCell first = T.Table->cellAt(T.Row, column);
             QTextCharFormat format = first.format();
             QList<int> spanned;
@@ -1754,22 +1841,21 @@ private:
             column += span - 1;
         }
         if (T.Row == 0)
-            return;
+            return covered;
         for (int column = 0; column < T.Column; ++column) {
             const QTextTableCell cell = T.Table->cellAt(T.Row, column);
             if (cell.column() != column || !(mergeOf(column) & MergeDownOn) ||
-                (mergeOf(column) & MergeDownFirst) || !IsEmpty(cell))
+                (mergeOf(column) & MergeDownFirst))
                 continue;
             const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
             if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
                 !above.format().hasProperty(CellVerticalMerge))
                 continue;
+            TakeCovered(cell, column, QPoint(0, T.Row - above.row()), covered);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
+        return covered;
     }
-
-    // Only cells that hold nothing merge into another: what a cell holds stays where it is.
-    static bool IsEmpty(const QTextTableCell& Cell) { return Cell.firstPosition() == Cell.lastPosition(); }
 
     void CloseTable()
     {
@@ -1971,6 +2057,11 @@ private:
             }
             --at;
         }
+        // \plain in it goes back to the default font it was read with.
+        if (Raw.contains("\\plain") && FFonts.contains(FDefaultFont)) {
+            const Font& font = FFonts[FDefaultFont];
+            fonts.append(QVariant(QVariantList {FDefaultFont, font.Name, font.Charset, true}));
+        }
         return fonts;
     }
 
@@ -2041,12 +2132,21 @@ private:
         range.setPosition(G.ObjectStartPosition);
         range.setPosition(FCursor.position(), QTextCursor::KeepAnchor);
         const QString result = range.selectedText();
-        // A result that holds a table (Qt marks where one begins and ends) stays as read: the
-        // table cannot be taken out whole.
+        // A result that ends cells or rows of the table the object stands in is shown as read.
+        const size_t depth = G.ObjectTableDepth;
+        if (FTables.size() < depth || (depth > 0 && (FTables[depth - 1].Table != G.ObjectTable ||
+                                                     FTables[depth - 1].Row != G.ObjectRow ||
+                                                     FTables[depth - 1].Column != G.ObjectColumn)))
+            return;
+        // A result that holds a table (Qt marks where one begins and ends) is shown as read.
         const bool tableOpen = !FTables.empty() && FTables.back().Table &&
                                FTables.back().Table->firstPosition() > G.ObjectStartPosition;
-        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1)))
+        if (tableOpen || result.contains(QChar(0xFDD0)) || result.contains(QChar(0xFDD1))) {
+            // (In a field's result, the table is the field's: it is written with it.)
+            if (G.ResultOf < 0)
+                KeepObjectOnTable(G.ObjectStartPosition, raw, id);
             return;
+        }
         if (!range.hasSelection() || result.contains(QChar::ParagraphSeparator)) {
             range.removeSelectedText();
             FBlockWithFormat = QTextBlock();
@@ -2065,6 +2165,37 @@ private:
         kept.setProperty(KeptGroupId, id);
         kept.setProperty(KeptGroupFonts, FontsNamed(raw));
         range.mergeCharFormat(kept);
+    }
+
+    // A result that is one table (nothing before it but the block Qt puts before a table)
+    // keeps the object on the table, which stays shown and ends with it. A result with more
+    // is kept only as shown.
+    void KeepObjectOnTable(int Start, const QByteArray& Raw, int Id)
+    {
+        const auto opened = std::find_if(FTables.begin(), FTables.end(), [&](const TableInProgress& T) {
+            return T.Table && T.Table->firstPosition() > Start;
+        });
+        if (opened == FTables.end())
+            return;
+        const QPointer<QTextTable> table = opened->Table;
+        while (!FTables.empty() && FTables.back().Table != nullptr &&
+               FTables.back().Table->firstPosition() > Start)
+            CloseTable();
+        if (!table)
+            return;
+        QTextCursor before(FCursor);
+        before.setPosition(Start);
+        before.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
+        // (Where the object stands after text, Qt ends that paragraph before the table.)
+        const QString text = before.selectedText();
+        const bool afterText = before.document()->findBlock(Start).position() < Start;
+        if (!text.isEmpty() && !(afterText && text == QString(QChar::ParagraphSeparator)))
+            return;
+        QTextTableFormat format = table->format();
+        format.setProperty(KeptGroup, Raw);
+        format.setProperty(KeptGroupId, Id);
+        format.setProperty(KeptGroupFonts, FontsNamed(Raw));
+        table->setFormat(format);
     }
 
     const QByteArray& FData;

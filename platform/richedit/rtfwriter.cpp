@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/richedit/codepages.h"
@@ -61,7 +63,8 @@ public:
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
         CloseFields(body, 0);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(FDefaultFont) +
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" +
+                         QByteArray::number(FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont) +
                          "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
             if (!FFonts[i].Unused)
@@ -89,15 +92,27 @@ private:
     void Content(QByteArray& Out, QTextFrame::iterator Begin, const QTextFrame::iterator& End, int Depth,
                  const char* LastMark)
     {
+        bool afterTable = false;
         for (QTextFrame::iterator it = Begin; it != End; ++it) {
             QTextFrame::iterator next = it;
             ++next;
             if (QTextFrame* frame = it.currentFrame()) {
+                const bool follows = std::exchange(afterTable, true);
                 if (!Intersects(frame->firstPosition(), frame->lastPosition()))
                     continue;
                 auto* table = qobject_cast<QTextTable*>(frame);
                 CloseFields(Out, 0);
-                if (table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1)))
+                const bool whole =
+                        table && (FWhole || Within(table->firstPosition() - 1, table->lastPosition() + 1));
+                if (whole && table->format().hasProperty(KeptGroup)) {
+                    // An object whose result is this table (and those after it alike).
+                    const int id = table->format().intProperty(KeptGroupId);
+                    // (Out of the table before it, or the object's table would go on with it.)
+                    if (id != FLastKeptGroup)
+                        Out += (follows && Depth == 0 ? "\\pard" : "") +
+                               table->format().property(KeptGroup).toByteArray() + "\r\n";
+                    FLastKeptGroup = id;
+                } else if (whole)
                     Table(Out, *table, Depth + 1);
                 else
                     Content(Out, frame->begin(), frame->end(), Depth, "\\par");
@@ -110,6 +125,7 @@ private:
             // The block that stands before each table holds nothing of its own.
             if (next != End && next.currentFrame() && block.length() == 1)
                 continue;
+            afterTable = false;
             Paragraph(Out, block, Depth);
             const bool last = next == End;
             // A field goes on over the paragraph mark only into a paragraph of its result.
@@ -130,8 +146,9 @@ private:
         for (int row = 0; row < Table.rows(); ++row) {
             QByteArray definition = "\\trowd\\trgaph108";
             bool nested = false;
-            // The cells of the row in order; a cell a merge covers is written empty.
-            std::vector<std::optional<QTextTableCell>> cells;
+            // The cells of the row in order: the cell that holds each, and where it stands in
+            // that one when a merge covers it.
+            std::vector<std::pair<QTextTableCell, QPoint>> cells;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
@@ -152,26 +169,47 @@ private:
                 if (cell.columnSpan() > 1)
                     definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
-                const bool own = cell.row() == row && spanned == 0;
-                cells.push_back(own ? std::optional(cell) : std::nullopt);
-                for (auto it = cell.begin(); own && !it.atEnd() && !nested; ++it)
+                cells.emplace_back(cell, QPoint(spanned, row - cell.row()));
+                for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
                 Out += definition + "\r\n";
-            for (const std::optional<QTextTableCell>& cell : cells) {
-                if (cell)
-                    Content(Out, cell->begin(), cell->end(), Depth, cellMark);
-                else
-                    Out += "\\pard\\intbl" +
-                           (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) + cellMark +
-                           "\r\n";
-            }
+            for (const auto& [cell, at] : cells)
+                CellContent(Out, cell, at, Depth, cellMark);
             if (Depth == 1)
                 Out += (nested ? definition : QByteArray()) + "\\row\r\n";
             else
                 Out += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
         }
+    }
+
+    // What a cell holds, or, where a merge covers it, the paragraphs of the merged cell that
+    // it held when read (At: where it stands in the merged cell); a cell with none is empty.
+    void CellContent(QByteArray& Out, const QTextTableCell& Cell, QPoint At, int Depth, const char* CellMark)
+    {
+        const auto coveredAt = [&](const QTextFrame::iterator& It) {
+            // A table nested in the cell goes with the cell's paragraph before it.
+            const int position =
+                    It.currentFrame() ? It.currentFrame()->firstPosition() - 1 : It.currentBlock().position();
+            return FDocument.findBlock(position).blockFormat().property(CellCoveredAt).toPoint();
+        };
+        std::vector<std::pair<QTextFrame::iterator, QTextFrame::iterator>> runs;
+        for (QTextFrame::iterator it = Cell.begin(); it != Cell.end();) {
+            const bool held = coveredAt(it) == At;
+            QTextFrame::iterator end = it;
+            while (end != Cell.end() && (coveredAt(end) == At) == held)
+                ++end;
+            if (held)
+                runs.emplace_back(it, end);
+            it = end;
+        }
+        if (runs.empty())
+            Out += "\\pard\\intbl" + (Depth > 1 ? "\\itap" + QByteArray::number(Depth) : QByteArray()) +
+                   CellMark + "\r\n";
+        for (size_t run = 0; run < runs.size(); ++run)
+            Content(Out, runs[run].first, runs[run].second, Depth,
+                    run + 1 == runs.size() ? CellMark : "\\par");
     }
 
     // The start of the block's text in the range written, and its end.
@@ -519,21 +557,26 @@ private:
     }
 
     // Groups kept as read name fonts by their numbers in the table they were read with: the
-    // table written has those fonts at those numbers (the first group's, where they differ).
+    // table written has those fonts at those numbers (the first group's, where they differ),
+    // and the default font of the first group that goes back to it is the default.
     void KeepFontNumbers()
     {
         for (const QTextFormat& format : FDocument.allFormats()) {
             for (const QVariant& each : format.property(KeptGroupFonts).toList()) {
                 const QVariantList font = each.toList();
-                if (font.size() != 3)
+                if (font.size() != 3 && font.size() != 4)
                     continue;
                 const int number = font[0].toInt();
                 if (number < 0 || number > MaxKeptFontNumber)
                     continue;
                 while (FFonts.size() <= number)
                     FFonts.append({QString(), 0, true});
+                const FontEntry kept {font[1].toString(), font[2].toInt()};
                 if (FFonts[number].Unused)
-                    FFonts[number] = {font[1].toString(), font[2].toInt()};
+                    FFonts[number] = kept;
+                if (font.size() == 4 && FKeptDefaultFont < 0 && FFonts[number].Family == kept.Family &&
+                    FFonts[number].Charset == kept.Charset)
+                    FKeptDefaultFont = number;
             }
         }
     }
@@ -647,6 +690,7 @@ private:
     double FDefaultPoints = 10;
     QList<FontEntry> FFonts;
     int FDefaultFont = 0;
+    int FKeptDefaultFont = -1;  // where a kept group goes back to its default font
     QList<QColor> FColors;
     QByteArray FLastCharacters;
     int FLastKeptGroup = 0;

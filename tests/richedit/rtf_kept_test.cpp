@@ -80,7 +80,10 @@ const std::vector<KeptCase>& Cases()
             {"superscript", {}},
             {"notes", {}},
             {"shapes", {}},
+            // An object and a shape whose results are tables.
+            {"tables", {}},
             {"merged", {}},
+            {"covered", {}},
             {"fields", {}},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.

@@ -458,6 +458,29 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(d.toPlainText(), QString::fromUtf8("😊 \uFFFD\n\uFFFD a\tb"));
                  EXPECT_EQ(d.rootFrame()->childFrames().size(), 0);
              }},
+            // An object whose result is a table is kept on the table, and a table right after
+            // it is a table of its own; a result with text beside its table is kept as shown.
+            {"object showing a table",
+             R"({\rtf1 before {\object\objemb{\*\objdata 0105}{\result\trowd\cellx1000\pard\intbl a\cell\row}})"
+             R"(\trowd\cellx1000\pard\intbl next\cell\row\pard between\par)"
+             R"({\object{\*\objdata 0106}{\result c\par\trowd\cellx1000\pard\intbl d\cell\row}}\pard after})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* kept = d.find("a").currentTable();
+                 ASSERT_TRUE(kept);
+                 EXPECT_EQ(kept->rows(), 1);
+                 EXPECT_TRUE(kept->format().hasProperty(rtf::KeptGroup));
+                 const QTextTable* after = d.find("next").currentTable();
+                 ASSERT_TRUE(after);
+                 EXPECT_NE(after, kept);
+                 EXPECT_TRUE(d.find("d").currentTable());
+                 EXPECT_EQ(
+                         written.count(
+                                 R"({\object\objemb{\*\objdata 0105}{\result\trowd\cellx1000\pard\intbl a\cell\row}})"),
+                         1)
+                         << written.constData();
+                 EXPECT_TRUE(written.contains("next\\cell"));
+                 EXPECT_FALSE(written.contains("0106"));
+             }},
             {"merged cells",
              R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\pard\intbl a\cell\cell b\cell\row)"
              R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\pard\intbl c\cell d\cell\cell\row})",
@@ -528,6 +551,46 @@ const std::vector<KeptCase>& KeptCases()
                  ASSERT_TRUE(d.firstBlock().textList());
                  EXPECT_EQ(rtf::ListLevelOf(d.firstBlock().textList()->format()).Text, QString(255, 'x'));
                  EXPECT_TRUE(written.contains("{\\leveltext\\'ff"));
+             }},
+            // What cells merged over held goes back to them: the paragraphs of one covered
+            // down two rows, and a table nested in one covered across.
+            {"covered cells with paragraphs and a nested table",
+             R"({\rtf1\trowd\clvmgf\cellx1000\pard\intbl a\cell\row\trowd\clvmrg\cellx1000\pard\intbl\par\intbl d\cell\row)"
+             R"(\trowd\clvmrg\cellx1000\pard\intbl\cell\row\pard between\par)"
+             R"(\trowd\clmgf\cellx1000\clmrg\cellx2000\pard\intbl b\cell\pard\intbl\itap2 n\nestcell)"
+             R"({\*\nesttableprops\trowd\cellx500\nestrow}{\nonesttables\par}\pard\intbl\cell\row\pard after})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_TRUE(written.contains("\\pard\\intbl\\par\r\n\\pard\\intbl\\plain\\f0\\fs24 d\\cell"))
+                         << written.constData();
+                 const QTextTable* nested = d.find("n", 0, QTextDocument::FindWholeWords).currentTable();
+                 ASSERT_TRUE(nested);
+                 EXPECT_EQ(nested->parentFrame(),
+                           d.find("b", 0, QTextDocument::FindWholeWords).currentTable());
+                 EXPECT_TRUE(written.contains("n\\nestcell")) << written.constData();
+             }},
+            // A shape kept on its result's table: its \plain goes back to the default font it
+            // was read with, and an empty paragraph its result begins with stays shown.
+            {"shape result going back to the default font",
+             R"({\rtf1\deff1{\fonttbl{\f0 Arial;}{\f1 Times New Roman;}}\f0 x\par)"
+             R"({\shp{\*\shpinst}{\shprslt\trowd\cellx1000\pard\intbl\plain y\cell\row}}\pard\f0 z\par)"
+             R"({\shp{\*\shpinst}{\shprslt\trowd\row\trowd\cellx1000\pard\intbl w\cell\row}}\pard\f0 v})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.find("y", 0, QTextDocument::FindWholeWords)
+                                   .charFormat()
+                                   .fontFamilies()
+                                   .toStringList(),
+                           QStringList {"Times New Roman"})
+                         << written.constData();
+                 ASSERT_TRUE(d.find("y", 0, QTextDocument::FindWholeWords).currentTable());
+                 EXPECT_TRUE(d.find("y", 0, QTextDocument::FindWholeWords)
+                                     .currentTable()
+                                     ->format()
+                                     .hasProperty(rtf::KeptGroup));
+                 ASSERT_TRUE(d.find("w", 0, QTextDocument::FindWholeWords).currentTable());
+                 EXPECT_FALSE(d.find("w", 0, QTextDocument::FindWholeWords)
+                                      .currentTable()
+                                      ->format()
+                                      .hasProperty(rtf::KeptGroup));
              }},
             // Scaled to part of a twip, a picture is as high as the whole twips it is written in.
             {"picture scaled to part of a twip",

@@ -187,7 +187,8 @@ void MinMax(benchmark::State& state)
            "SELECT (SELECT MAX(DATE) FROM PM), (SELECT MAX(AMOUNT) FROM PM), (SELECT MIN(EMP_ID) FROM PM), "
            "(SELECT MAX(EMP_ID) FROM PM)");
 }
-// SQLite hands a virtual table no order for the MIN() of a field that may be NULL: it reads them all.
+// SQLite hands a virtual table no order for the MIN() of a field that may be NULL; the statement that
+// is that MIN() alone is walked from the tag as its first value that is not NULL.
 void MinOfDate(benchmark::State& state) { Select(state, "SELECT MIN(DATE) FROM PM"); }
 void OrderedByNumber(benchmark::State& state)
 {

@@ -10,7 +10,7 @@
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
-#include "platform/sql/barecount.h"
+#include "platform/sql/bareaggregate.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
 #include "platform/sql/xbasetable.h"
@@ -334,6 +334,9 @@ struct TStatement::TImpl {
     // The records of the table the statement knows by Alias that take part in a statement; false
     // when no table is known by that name, or a transaction holds records not yet appended.
     bool CountRecords(const String& Alias, Int64& Count);
+    // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
+    // from the order's first value that is not NULL; empty for any other field.
+    String MinimumFromOrder(const TBareAggregate& Minimum) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
@@ -392,6 +395,26 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
         return Count > 0;
     }
     return false;
+}
+
+String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
+{
+    for (const TOpenTable& table : Tables) {
+        if (!SameSqlName(table.Alias, Minimum.Table))
+            continue;
+        for (size_t i = 0; i < table.Fields.size(); ++i) {
+            const TFieldInfo& field = table.Fields[i];
+            if (!SameSqlName(field.Name, Minimum.Field) || !table.Orders[i].Order || table.Orders[i].Upper ||
+                (field.Type != 'D' && field.Type != 'N' && field.Type != 'F'))
+                continue;
+            // The least value is the first in SQL's order that is not NULL (equal values are one
+            // value, whichever record holds it); with none, the answer is NULL.
+            const String name = QuotedName(field.Name);
+            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " + name +
+                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+        }
+    }
+    return {};
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -515,11 +538,8 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
     self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters};
     RegisterXbaseModule(self.Db, &self.Context);
     for (size_t i = 0; i < self.Tables.size(); ++i) {
-        String alias;
-        for (char c : self.Tables[i].Alias)
-            alias += c == '"' ? String("\"\"") : String(1, c);
-        const String create =
-                "CREATE VIRTUAL TABLE temp.\"" + alias + "\" USING xbase(" + IntToStr(Int64(i)) + ")";
+        const String create = "CREATE VIRTUAL TABLE temp." + QuotedName(self.Tables[i].Alias) +
+                              " USING xbase(" + IntToStr(Int64(i)) + ")";
         char* error = nullptr;
         if (sqlite3_exec(self.Db, ToSqlText(create).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             Message = "The table " + self.Tables[i].Alias +
@@ -541,15 +561,25 @@ int TStatement::Open(const String& Sql, String& Message)
     std::vector<String> names;
     std::vector<const char*> declared;
     TValues rows;
-    TBareCount count;
+    TBareAggregate bare;
+    const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
-    if (IsBareCount(Sql, count) && FImpl->CountRecords(count.Table, records)) {
-        names.push_back(count.Column);
+    const String minimum =
+            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
+    if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
+        names.push_back(bare.Column);
         declared.push_back(nullptr);
         rows.Columns = 1;
         rows.Values.push_back(TValue {SQLITE_INTEGER, records, 0, {}});
-    } else if (!FImpl->RunSelect(Sql, statement, names, declared, rows, Message)) {
+    } else if (!FImpl->RunSelect(minimum.empty() ? Sql : minimum, statement, names, declared, rows,
+                                 Message)) {
         return 1;
+    } else if (!minimum.empty()) {
+        // Named and typed as the aggregate is, not as the field the statement reads.
+        names[0] = bare.Column;
+        declared[0] = nullptr;
+        if (rows.Values.empty())
+            rows.Values.emplace_back();
     }
     int offset = 0;
     for (size_t c = 0; c < names.size(); ++c) {

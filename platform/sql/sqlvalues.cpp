@@ -142,6 +142,14 @@ bool FromSqlTextExactly(const char* Utf8, size_t Bytes, String& Text)
     return IsAscii(Utf8, Bytes) || Cp1252ToUtf8(Text) == std::string_view(Utf8, Bytes);
 }
 
+String QuotedName(const String& Name)
+{
+    String out = "\"";
+    for (char c : Name)
+        out += c == '"' ? String("\"\"") : String(1, c);
+    return out + "\"";
+}
+
 bool FieldNumber(const TFieldInfo& Field, const char* Bytes, TFieldNumber& Number)
 {
     const char* first = Bytes;

@@ -21,6 +21,9 @@ String FromSqlText(const char* Utf8, size_t Bytes);
 // SQLite's UTF-8 as table text; false when a character is a NUL or one the code page cannot hold.
 bool FromSqlTextExactly(const char* Utf8, size_t Bytes, String& Text);
 
+// A name as SQL reads it whatever it holds: in double quotes, its own doubled.
+String QuotedName(const String& Name);
+
 // The field's stored bytes (Field.Width of them) as the SQL value SQLite would
 // hold for them: character text without trailing blanks (xBase compares
 // character fields padded with blanks, so "AB" and "AB  " are one value), a

@@ -104,14 +104,6 @@ void SetError(sqlite3_vtab* Table, const String& Message)
     Table->zErrMsg = sqlite3_mprintf("%s", ToSqlText(Message).c_str());
 }
 
-String Quoted(const String& Name)
-{
-    String out = "\"";
-    for (char c : Name)
-        out += c == '"' ? String("\"\"") : String(1, c);
-    return out + "\"";
-}
-
 int Connect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Error)
 {
     auto* context = static_cast<TModuleContext*>(Aux);
@@ -125,8 +117,8 @@ int Connect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_v
     String schema = "CREATE TABLE x(";
     for (const TFieldInfo& field : table.Fields)
         // A character field is never NULL, which lets SQLite take MIN() from the field's order too.
-        schema += Quoted(field.Name) + " " + DeclaredType(field) + (field.Type == 'C' ? " NOT NULL" : "") +
-                  ", ";
+        schema += QuotedName(field.Name) + " " + DeclaredType(field) +
+                  (field.Type == 'C' ? " NOT NULL" : "") + ", ";
     schema += "_deleted LOGICAL HIDDEN)";
     if (int rc = sqlite3_declare_vtab(Db, ToSqlText(schema).c_str()); rc != SQLITE_OK)
         return rc;

@@ -8,7 +8,8 @@
 // order always, a character field's while every value's bytes order as its
 // UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a virtual
 // table no order for MIN() of a field that may be NULL (a date, a number): it
-// reads those whole. A walk whose rows need no field only counts its keys. A
+// reads those whole, but for a statement that is that MIN() alone (see
+// bareaggregate.h). A walk whose rows need no field only counts its keys. A
 // statement's OFFSET and LIMIT are the walk's own when no condition is left
 // for SQL to check. Writes go through the engine under a record lock, as one
 // group of its journal per transaction, and a statement that fails is undone.

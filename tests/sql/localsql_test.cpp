@@ -646,6 +646,73 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
         }
 }
 
+// Whether the value of Column in Row (from 1) of an opened result is NULL, as its NULL byte says.
+bool NullAt(const localsql::TStatement& Statement, int Row, size_t Column)
+{
+    TMemoryStream stream;
+    Statement.WriteRows(Row, 1, stream);
+    const char* image = reinterpret_cast<const char*>(stream.Memory()) + 16;
+    return image[Statement.Columns()[Column].NullOffset] != 0;
+}
+
+TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsItsTagsFirstValueThatIsNotNull)
+{
+    // The bare MIN() is read from the tag; with a condition SQLite reads every record for it. Both
+    // must give one answer, named and typed alike, through blanks (NULL; a blank number keys as 0),
+    // negative numbers, zeros, deleted records and an open transaction's insert.
+    const char* const writes[] = {
+            "",
+            "UPDATE PM SET PDATE = NULL, CHECKNO = NULL WHERE rowid % 3 = 0 OR PDATE < '2008-03-01'",
+            "UPDATE PM SET CHECKNO = 0 WHERE rowid % 5 = 0",
+            "UPDATE PM SET CHECKNO = -CHECKNO WHERE rowid % 7 = 0",
+            "DELETE FROM PM WHERE CHECKNO < 0 OR PDATE < '2008-05-01'",
+            "UPDATE PM SET PDATE = NULL, CHECKNO = NULL",
+            "BEGIN; INSERT INTO PM (ID, PDATE, CHECKNO) VALUES ('P00001', '1999-12-31', -5)",
+    };
+    localsql::TSettings hide;
+    hide.HideDeleted = true;
+    auto writer = Prepare();
+    auto reader = Prepare(hide);
+    String message;
+    for (const char* write : writes) {
+        ASSERT_EQ(writer->Exec(write, message), 0) << write << ": " << message;
+        for (const char* field : {"PDATE", "CHECKNO"}) {
+            const String scan = String("SELECT MIN(") + field + ") FROM PM WHERE 1";
+            for (auto* statement : {writer.get(), reader.get()}) {
+                ASSERT_EQ(statement->Open(scan, message), 0) << message;
+                const TRows expected = RowsOf(*statement);
+                const localsql::TColumn column = statement->Columns()[0];
+                const bool null = NullAt(*statement, 1, 0);
+                for (const String& sql : {String("SELECT MIN(") + field + ") FROM PM",
+                                          String("select min ( \"") + LowerCase(field) + "\" )from pm ;"}) {
+                    SCOPED_TRACE(String(write) + " / " + sql);
+                    ASSERT_EQ(statement->Open(sql, message), 0) << message;
+                    EXPECT_EQ(RowsOf(*statement), expected);
+                    EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(sql));
+                    EXPECT_EQ(statement->Columns()[0].Type, column.Type);
+                    EXPECT_EQ(NullAt(*statement, 1, 0), null);
+                }
+            }
+        }
+        if (!*write) {
+            // As made, the answer is plain SQLite's, read from the first keys.
+            for (const char* sql : {"SELECT MIN(PDATE) FROM PM", "SELECT MIN(CHECKNO) FROM PM"}) {
+                auto statement = Prepare();
+                ASSERT_EQ(statement->Open(sql, message), 0) << message;
+                EXPECT_EQ(RowsOf(*statement), OracleSelect(sql, {})) << sql;
+                EXPECT_EQ(statement->Columns()[0].Type,
+                          String(sql).find("PDATE") != String::npos ? ftDate : ftInteger);
+                EXPECT_LE(statement->Counters().RecordsRead, 16) << sql;
+            }
+        }
+    }
+    ASSERT_EQ(writer->Open("SELECT MIN(PDATE), MIN(CHECKNO) FROM PM", message), 0) << message;
+    EXPECT_THAT(RowsOf(*writer), ElementsAre("1999-12-31|-5"));
+    ASSERT_EQ(writer->Exec("ROLLBACK", message), 0) << message;
+    ASSERT_EQ(reader->Open("SELECT MIN(PDATE) FROM PM", message), 0) << message;
+    EXPECT_TRUE(NullAt(*reader, 1, 0));
+}
+
 TEST_F(LocalSqlTest, TheEnginesOwnSettingsAndSelectionAreKept)
 {
     const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYEES.DBF").c_str(), "MINE", 0, 2);

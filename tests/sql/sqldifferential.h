@@ -95,6 +95,7 @@ struct TStatementCase {
     std::vector<std::pair<std::string, Variant>> Params;
     bool Ordered = false;
     bool Writes = false;
+    bool KeepsRowsBeforeFailure = false;  // OR FAIL: a refusal leaves the rows written before it
 };
 
 class TGenerator {
@@ -354,6 +355,12 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
         c.Sql = "SELECT count(*) FROM " + std::string(Shape.Alias) + Where(Shape, "", c, RowCount);
         return c;
     }
+    if (Chance(6)) {
+        // The least value of the whole table, which the layer reads from the field's tag if it has one.
+        c.Sql = "SELECT min(" + std::string(Shape.Fields[size_t(Below(int(Shape.Fields.size())))].Name) +
+                ") FROM " + Shape.Alias;
+        return c;
+    }
     c.Sql = "SELECT " + Projection(Shape, "") + " FROM " + Shape.Alias + Where(Shape, "", c, RowCount);
     if (Chance(50)) {
         // The record number settles ties, so the order is the whole answer.
@@ -421,6 +428,7 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
     std::string conflict = Conflict(nullText);
     if (conflict == " OR IGNORE")
         conflict.clear(), nullText = true;
+    c.KeepsRowsBeforeFailure = conflict == " OR FAIL";
     if (Chance(25)) {
         // Several rows at once, some of which may not fit.
         const TField& f = Shape.Fields[1];
@@ -471,6 +479,7 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
     const std::string where = conflict == " OR FAIL" ? " WHERE rowid BETWEEN " + std::to_string(first) +
                                                                " AND " + std::to_string(first + Below(60))
                                                      : Where(Shape, "", c, RowCount);
+    c.KeepsRowsBeforeFailure = conflict == " OR FAIL";
     c.Sql = "UPDATE" + conflict + " " + std::string(Shape.Alias) + " SET " + sets + where;
     return c;
 }
@@ -568,8 +577,9 @@ public:
             else if (layer != oracle)
                 outcome.Differences.push_back(where + "\n" + FirstDifference(layer, oracle));
             outcome.Failed += !layerDone && !oracleDone;
-            // A refused statement leaves every file of the tables byte for byte as it was.
-            if (c.Writes && !layerDone && FileHashes() != before)
+            // A refused statement leaves every file of the tables byte for byte as it was (but for
+            // the rows OR FAIL keeps, which the tables' comparison below checks).
+            if (c.Writes && !layerDone && !c.KeepsRowsBeforeFailure && FileHashes() != before)
                 outcome.Differences.push_back(
                         where + "\n  refused, but the files changed: " + Cp1252ToUtf8(layerMessage));
             outcome.Refusals += c.Writes && !layerDone;

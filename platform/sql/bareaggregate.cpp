@@ -1,4 +1,4 @@
-#include "platform/sql/barecount.h"
+#include "platform/sql/bareaggregate.h"
 
 #include <sqlite3.h>
 
@@ -33,7 +33,7 @@ public:
         FAt += length;
         return true;
     }
-    // A table's name: a word that is no keyword, or a name in double quotes.
+    // A name: a word that is no keyword, or a name in double quotes.
     bool TakeName(String& Name)
     {
         SkipBlanks();
@@ -81,21 +81,31 @@ private:
 
 }  // namespace
 
-bool IsBareCount(const String& Sql, TBareCount& Count)
+bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
 {
     TTokens tokens(Sql);
     if (!tokens.Take("SELECT") || tokens.AtEnd())
         return false;
     const size_t first = tokens.Position();
-    if (!tokens.Take("COUNT") || !tokens.Take("(") || !tokens.Take("*") || !tokens.Take(")"))
+    if (tokens.Take("COUNT")) {
+        Aggregate.Kind = TBareAggregate::Count;
+        Aggregate.Field.clear();
+        if (!tokens.Take("(") || !tokens.Take("*") || !tokens.Take(")"))
+            return false;
+    } else if (tokens.Take("MIN")) {
+        Aggregate.Kind = TBareAggregate::Minimum;
+        if (!tokens.Take("(") || !tokens.TakeName(Aggregate.Field) || !tokens.Take(")"))
+            return false;
+    } else {
         return false;
+    }
     const size_t last = tokens.Position();
-    if (!tokens.Take("FROM") || !tokens.TakeName(Count.Table))
+    if (!tokens.Take("FROM") || !tokens.TakeName(Aggregate.Table))
         return false;
     tokens.Take(";");
     if (!tokens.AtEnd())
         return false;
-    Count.Column = Sql.substr(first, last - first);
+    Aggregate.Column = Sql.substr(first, last - first);
     return true;
 }
 

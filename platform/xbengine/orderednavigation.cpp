@@ -107,7 +107,7 @@ bool Table::CursorBeside(bool forward)
 {
     TableOrders::Order& order = *FOrders->Active();
     CdxCursor& cursor = FOrders->Cursor();
-    String key = *FOrders->KeyOf(order, FRecord, FRecNo, true);
+    String key = FOrders->PlaceKeyOf(order, FRecord, FRecNo);
     bool on = cursor.Valid() && cursor.RecNo() == std::uint32_t(FRecNo) && cursor.Key() == key;
     if (on || cursor.GoTo(key, std::uint32_t(FRecNo)))
         return forward ? cursor.Next() : cursor.Prev();
@@ -198,7 +198,7 @@ Integer Table::OrderRank()
     TableOrders::Access access(*FOrders, false);
     TableOrders::Order& order = *FOrders->Active();
     CdxCursor& cursor = FOrders->Cursor();
-    String key = *FOrders->KeyOf(order, FRecord, FRecNo, true);
+    String key = FOrders->PlaceKeyOf(order, FRecord, FRecNo);
     bool on = cursor.Valid() && cursor.RecNo() == std::uint32_t(FRecNo) && cursor.Key() == key;
     if (!on && !cursor.GoTo(key, std::uint32_t(FRecNo)) && !cursor.Valid())
         return Integer(order.Tag->Count());

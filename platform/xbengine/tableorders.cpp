@@ -600,6 +600,17 @@ bool TableOrders::KeyInto(Order& order, const String& image, Integer recno, Byte
     return true;
 }
 
+String TableOrders::PlaceKeyOf(Order& order, const String& image, Integer recno)
+{
+    // Without a FOR condition the key is the one the tag holds, made as it was made.
+    if (!order.For) {
+        String key(std::size_t(order.Tag->KeyLength()), '\0');
+        if (KeyInto(order, image, recno, reinterpret_cast<Byte*>(key.data())))
+            return key;
+    }
+    return *KeyOf(order, image, recno, true);
+}
+
 TableOrders::KeySet TableOrders::Keys(const String& image, Integer recno)
 {
     KeySet keys;

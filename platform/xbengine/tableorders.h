@@ -105,6 +105,8 @@ public:
     std::optional<String> KeyOf(Order& order, const String& image, Integer recno, bool ignoreFor = false);
     // As KeyOf, the key written to out (the tag's key length); false when none.
     bool KeyInto(Order& order, const String& image, Integer recno, Byte* out);
+    // The key that places a record in an order, whether its FOR condition holds or not.
+    String PlaceKeyOf(Order& order, const String& image, Integer recno);
     KeySet Keys(const String& image, Integer recno);
     // Moves the record's entries from its keys before a change to those after.
     void Update(const KeySet& before, const KeySet& after, Integer recno);

@@ -62,11 +62,14 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_val
     if (Upper)
         text = AnsiUpperCase(text);
     if (Condition == 'E') {
-        // An equal key is the whole field: the text padded with blanks to its width.
-        if (!held || int(text.size()) > Field.Width)
+        // SQL's value of a field is its bytes trimmed of blanks and NULs: the keys of an equal one are
+        // the text followed by blanks or NULs, which lie from the text to the text padded with blanks.
+        if (!held || int(text.size()) > Field.Width) {
             Scope.Empty = true;
-        else
-            Scope.Low = Scope.High = text + String(size_t(Field.Width) - text.size(), ' ');
+        } else {
+            Scope.Low = text;
+            Scope.High = text + String(size_t(Field.Width) - text.size(), ' ');
+        }
         return true;
     }
     if (!held || Upper || !OrdersAlike(text) || text.empty())

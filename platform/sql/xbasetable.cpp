@@ -38,7 +38,8 @@ struct TXbaseTable : sqlite3_vtab {
 // whose order is walked, 0 for a walk by record number. idxStr starts with 'A'
 // or 'D' when the walk gives the ORDER BY, ascending or descending, 'N' when
 // it need not, then one letter per argument: 'E'
-// equal, 'L' lower bound, 'H' upper bound on that field; 'e', 'l', 'h' on the
+// equal, 'X' equal to a text the walk checks on each record itself, 'L' lower
+// bound, 'H' upper bound on that field; 'e', 'l', 'h' on the
 // record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT;
 // 'P' a number a numeric field is compared with, which the walk checks itself.
 // After the letters, a '|' and each such comparison as "field:operator,".
@@ -79,6 +80,10 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     Int64 Counted = 0, Passed = 0;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
+    // A character field that must hold Text exactly, as SQL reads it (trimmed of blanks and NULs):
+    // the scope takes every key that may, and the walk passes over the others.
+    int TextField = -1;
+    String Text;
     // A numeric order walked whole for the ORDER BY: its blank records key as 0 but are NULL to
     // SQL, which come before every number. They are walked apart, within the keys of 0: first
     // when ascending, last when descending; the other walk passes over them.
@@ -238,6 +243,23 @@ bool ComparesAsKeys(const TOpenTable& Table, sqlite3_index_info* Info, int Const
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
 }
 
+// Whether an equality on a character field's own order compares with a text
+// that the walk can settle alone: SQL's value of the field is its bytes
+// trimmed of blanks and NULs, so the text must be one the code page holds,
+// without a blank at its end (which no field's value has).
+bool IsExactText(const TOpenTable& Table, int Field, sqlite3_index_info* Info, int Constraint)
+{
+    const TFieldInfo& field = Table.Fields[size_t(Field)];
+    sqlite3_value* value = nullptr;
+    String text;
+    return field.Type == 'C' && !Table.Orders[size_t(Field)].Upper &&
+           sqlite3_vtab_rhs_value(Info, Constraint, &value) == SQLITE_OK &&
+           sqlite3_value_type(value) == SQLITE_TEXT &&
+           FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                              size_t(sqlite3_value_bytes(value)), text) &&
+           (text.empty() || text.back() != ' ');
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
@@ -282,23 +304,32 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             letter = 'H', haveHigh = true;
         if (!letter)
             continue;
-        plan += byRecNo ? char(AnsiLowerChar(letter)) : letter;
+        const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
+        plan += byRecNo ? char(AnsiLowerChar(letter)) : exactText ? 'X' : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        if (exactText) {
+            Info->aConstraintUsage[i].omit = 1;
+            continue;
+        }
         // Keys and record ranges can be coarser than SQL's comparison: SQL checks again, but for a
-        // date at least, at most or equal to a whole date written in the statement, whose keys the
-        // (inclusive) scope takes exactly; blank dates (NULL) key below every date, and only a lower
-        // bound leaves them out.
+        // record number at least, at most or equal to a number, and for a date at least, at most or
+        // equal to a whole date written in the statement, whose keys the (inclusive) scope takes
+        // exactly; blank dates (NULL) key below every date, and only a lower bound leaves them out.
         sqlite3_value* value = nullptr;
+        const bool inclusive = c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT;
+        const int type = inclusive && sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK
+                                 ? sqlite3_value_type(value)
+                                 : SQLITE_NULL;
         int year = 0, month = 0, day = 0;
-        const bool exact = !byRecNo && table.Fields[size_t(bestField)].Type == 'D' &&
-                           c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT &&
-                           sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK &&
-                           sqlite3_value_type(value) == SQLITE_TEXT &&
-                           ParseIsoDate(String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                               size_t(sqlite3_value_bytes(value))),
-                                        year, month, day);
+        const bool exact =
+                byRecNo ? type == SQLITE_INTEGER || type == SQLITE_FLOAT
+                        : table.Fields[size_t(bestField)].Type == 'D' && type == SQLITE_TEXT &&
+                                  ParseIsoDate(
+                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                 size_t(sqlite3_value_bytes(value))),
+                                          year, month, day);
         Info->aConstraintUsage[i].omit = exact;
-        settled |= exact ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
+        settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
     bool lowSettled = false;
     for (int i = 0; i < Info->nConstraint; ++i)
@@ -347,7 +378,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         plan += '|' + tests;
     Info->orderByConsumed = consumed;
     Info->idxNum = byRecNo ? 0 : bestField + 1;
-    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty())
+    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty() &&
+        plan.find('X') == String::npos)
         Info->idxNum |= KeysOnlyPlan;
     Info->idxStr = sqlite3_mprintf("%s", plan.c_str());
     Info->needToFreeIdxStr = 1;
@@ -494,6 +526,32 @@ bool PassesTests(const TXbaseCursor& Cursor)
     return true;
 }
 
+// Whether the record at the cursor holds the text of the cursor's equality, as SQL reads the field.
+bool HoldsText(const TXbaseCursor& Cursor)
+{
+    if (Cursor.TextField < 0)
+        return true;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.TextField)];
+    const char* bytes = Cursor.Image + field.Offset;
+    size_t end = size_t(field.Width);
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return std::string_view(bytes, end) == Cursor.Text;
+}
+
+// Narrows the walk to the keys of a character field equal to Value, whose text (with no blank at
+// its end) is the scope's low side; the records among them that hold other bytes below the blank
+// after it the walk passes over. False when the value cannot narrow the scope.
+bool NarrowToText(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
+{
+    const TOpenTable& table = *Cursor.Owner().Table;
+    if (!NarrowScope(table.Fields[size_t(Field)], false, 'E', Value, Cursor.Scope))
+        return false;
+    Cursor.Text = Cursor.Scope.Low;
+    Cursor.TextField = Field;
+    return true;
+}
+
 // Whether the record at the cursor belongs to the walk under way: a blank number to the walk of
 // the blanks, any other to the other.
 bool InItsWalk(const TXbaseCursor& Cursor)
@@ -549,11 +607,13 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 Cursor.RecNo += Cursor.Descending ? -1 : 1;
             Cursor.AtEnd = Cursor.RecNo < Cursor.First || Cursor.RecNo > Cursor.Last;
         }
-        if (Cursor.AtEnd || (!hideDeleted && Cursor.Tests.empty() && Cursor.BlankField < 0))
+        if (Cursor.AtEnd ||
+            (!hideDeleted && Cursor.Tests.empty() && Cursor.TextField < 0 && Cursor.BlankField < 0))
             return SQLITE_OK;
         if (int rc = Load(Cursor); rc != SQLITE_OK)
             return rc;
-        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && InItsWalk(Cursor))
+        if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && HoldsText(Cursor) &&
+            InItsWalk(Cursor))
             return SQLITE_OK;
     }
 }
@@ -613,6 +673,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Skip = 0;
     cursor.Limit = 0;
     cursor.Tests.clear();
+    cursor.TextField = -1;
     cursor.BlankField = -1;
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
@@ -635,6 +696,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);
         else if (IdxNum == 0)
             NarrowRecNos(cursor, condition, Argv[i]);
+        else if (condition == 'X')
+            useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]);
         else if (NarrowScope(table.Table->Fields[size_t(IdxNum - 1)],
                              table.Table->Orders[size_t(IdxNum - 1)].Upper, condition, Argv[i], cursor.Scope))
             useOrder = true;

@@ -305,6 +305,11 @@ TEST_F(LocalSqlTest, SelectsGiveWhatPlainSqliteGivesOnTheSameRows)
              "ORDER BY STATE",
              {}},
             {"SELECT COUNT(*) FROM PM WHERE PDATE < '2008-02-01'", {}},
+            // Record numbers compared with numbers that are no whole record number, or beyond them.
+            {"SELECT CHECKNO FROM PM WHERE rowid BETWEEN 99.5 AND 105.5 ORDER BY rowid", {}},
+            {"SELECT COUNT(*), MIN(rowid) FROM PM WHERE rowid >= 2997.0 AND rowid <= 1e300", {}},
+            {"SELECT COUNT(*) FROM PM WHERE rowid = 7.5", {}},
+            {"SELECT COUNT(*) FROM PM WHERE rowid >= -1e300 AND rowid <= '12'", {}},
     };
     for (const TCase& c : cases) {
         const TRows expected = OracleSelect(c.Sql, c.Params);
@@ -644,6 +649,52 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
             ASSERT_EQ(reader->Open(sql, message), 0) << message;
             EXPECT_THAT(RowsOf(*reader), ElementsAre(count)) << sql;
         }
+}
+
+TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith)
+{
+    // A field's value in SQL is its bytes trimmed of blanks and NULs, where its key is the bytes as
+    // they stand: the walk settles an equality with a text alone, and must take exactly the rows
+    // SQLite's own comparison takes (a range from the value to itself, which SQL checks again).
+    const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYMENTS.DBF").c_str(), "RAW", 0, 2);
+    ASSERT_GT(area, 0) << XbeLastErrorText();
+    const String ids[] = {String("P001\0\0", 6),
+                          String("P001 \0", 6),
+                          "P001\x01 ",
+                          "P001  ",
+                          "P0011 ",
+                          String(6, '\0'),
+                          "\xC9"
+                          "01   ",
+                          String("1\0    ", 6)};
+    String image(size_t(XBE_CALL(xb_RecSize)) + 1, '\0');
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        XBE_CALL(xb_Go, XBLONG(i + 1));
+        XBE_CALL(xb_GetRecord, image.data());
+        image.replace(1, 6, ids[i]);
+        ASSERT_GT(XBE_CALL(xb_PutRecord, image.data()), 0) << XbeLastErrorText();
+    }
+    XBE_CALL(xb_Close);
+    auto statement = Prepare();
+    String message;
+    for (const char* value : {"'P001'", "'P001 '", "''", "'P0011'",
+                              "'\xC9"
+                              "01'",
+                              "x'50303031'", "1", "'P001' || char(1)"}) {
+        const String rows = " ORDER BY rowid";
+        ASSERT_EQ(statement->Open(String("SELECT rowid FROM PM WHERE ID BETWEEN ") + value + " AND " + value +
+                                          rows,
+                                  message),
+                  0)
+                << message;
+        const TRows expected = RowsOf(*statement);
+        ASSERT_EQ(statement->Open(String("SELECT rowid FROM PM WHERE ID = ") + value + rows, message), 0)
+                << message;
+        EXPECT_EQ(RowsOf(*statement), expected) << value;
+    }
+    ASSERT_EQ(statement->Open("SELECT rowid FROM PM WHERE ID = 'P001' ORDER BY rowid", message), 0)
+            << message;
+    EXPECT_THAT(RowsOf(*statement), ElementsAre("1", "2", "4"));
 }
 
 // Whether the value of Column in Row (from 1) of an opened result is NULL, as its NULL byte says.

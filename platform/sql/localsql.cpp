@@ -83,17 +83,19 @@ struct TValues {
 
 void ReadValue(sqlite3_stmt* Statement, int Column, TValue& v)
 {
-    v.Type = sqlite3_column_type(Statement, Column);
+    // The column's value is read where it stands: the statement's connection is this thread's alone.
+    sqlite3_value* value = sqlite3_column_value(Statement, Column);
+    v.Type = sqlite3_value_type(value);
     switch (v.Type) {
-    case SQLITE_INTEGER: v.Integer = sqlite3_column_int64(Statement, Column); break;
-    case SQLITE_FLOAT: v.Real = sqlite3_column_double(Statement, Column); break;
+    case SQLITE_INTEGER: v.Integer = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT: v.Real = sqlite3_value_double(value); break;
     case SQLITE_TEXT:
-        v.Text = FromSqlText(reinterpret_cast<const char*>(sqlite3_column_text(Statement, Column)),
-                             size_t(sqlite3_column_bytes(Statement, Column)));
+        v.Text = FromSqlText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             size_t(sqlite3_value_bytes(value)));
         break;
     case SQLITE_BLOB:
-        v.Text.assign(static_cast<const char*>(sqlite3_column_blob(Statement, Column)),
-                      size_t(sqlite3_column_bytes(Statement, Column)));
+        v.Text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
+                      size_t(sqlite3_value_bytes(value)));
         break;
     default: break;
     }

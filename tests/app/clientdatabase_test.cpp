@@ -128,11 +128,7 @@ class ClientDataBaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetXbeLibraryDir(ProgramDir());
-        LoadDLL();
-        ASSERT_TRUE(XbeLoaded());
-        ShortDateFormat = "mm/dd/yyyy";
-        DateSeparator = '/';
+        ASSERT_TRUE(LoadEngineAsTheProgramDoes());
         std::filesystem::create_directories(Temp / "prog");
         std::filesystem::create_directories(Temp / "data");
         Module = NewClientModule(Temp / "prog/", Temp / "data/", User);

@@ -5,17 +5,15 @@
 
 #include "app/clientdatabase.h"
 #include "app/user.h"
-#include "platform/rtl/fileops.h"
 #include "tables/droenv.h"
-#include "tables/enginelibrary.h"
 #include "tests/app/clientmodule.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    SetXbeLibraryDir(ProgramDir());
-    LoadDLL();
+    if (!LoadEngineAsTheProgramDoes())
+        return 2;
     TUser user;
     TDClientDataBase* module = NewClientModule(argv[1], argv[1], user);
     const bool done = module->ReindexClient(argv[2]);

@@ -61,11 +61,7 @@ class ReindexCrash : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetXbeLibraryDir(ProgramDir());
-        LoadDLL();
-        ASSERT_TRUE(XbeLoaded());
-        ShortDateFormat = "mm/dd/yyyy";
-        DateSeparator = '/';
+        ASSERT_TRUE(LoadEngineAsTheProgramDoes());
         std::filesystem::create_directories(Temp / "data");
         Module = NewClientModule(Temp / "data/", Temp / "data/", User);
         Module->OnShowMessage = [this](const String& m) { Messages.push_back(m); };

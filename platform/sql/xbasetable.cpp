@@ -697,7 +697,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         else if (IdxNum == 0)
             NarrowRecNos(cursor, condition, Argv[i]);
         else if (condition == 'X')
-            useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]);
+            useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
         else if (NarrowScope(table.Table->Fields[size_t(IdxNum - 1)],
                              table.Table->Orders[size_t(IdxNum - 1)].Upper, condition, Argv[i], cursor.Scope))
             useOrder = true;

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "tables/enginelibrary.h"
@@ -37,19 +35,7 @@ std::vector<std::string> ReadWithDbfread(const std::string& Path)
             "    return \"'\" + v.isoformat() + \"'\"\n"
             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
             "    print('|'.join(shown(v) for k, v in r.items() if k != 'NOTES'))\n";
-    setenv("DIFFERENTIAL_SCRIPT", script, 1);
-    std::vector<std::string> lines;
-    FILE* pipe = popen(("/usr/bin/python3 -c \"$DIFFERENTIAL_SCRIPT\" '" + Path + "' 2>&1").c_str(), "r");
-    char line[4096];
-    while (pipe && std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        lines.push_back(text);
-    }
-    if (pipe)
-        pclose(pipe);
-    return lines;
+    return PythonLines(script, {Path});
 }
 
 class LocalSqlDifferentialTest : public TableTest {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/rtl/cp1252.h"
 #include "platform/rtl/datetime.h"
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
@@ -651,11 +652,26 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
         }
 }
 
+// The record numbers, joined by blanks, that plain SQLite gives for "WHERE ID = <value>" over the
+// IDs of a table as python3-dbfread reads them: one line per value (UTF-8), read from ValuesFile.
+std::vector<String> OutsideRowsWhereIdIs(const String& DbfPath, const String& ValuesFile)
+{
+    const char* script = "import sys, sqlite3, dbfread\n"
+                         "db = sqlite3.connect(':memory:')\n"
+                         "db.execute('CREATE TABLE PM(ID TEXT)')\n"
+                         "for n, r in enumerate(dbfread.DBF(sys.argv[1], encoding='cp1252'), 1):\n"
+                         "    db.execute('INSERT INTO PM(rowid, ID) VALUES (?, ?)', (n, r['ID']))\n"
+                         "for v in open(sys.argv[2], encoding='utf-8').read().splitlines():\n"
+                         "    rows = db.execute('SELECT rowid FROM PM WHERE ID = ' + v + ' ORDER BY rowid')\n"
+                         "    print(' '.join(str(r[0]) for r in rows))\n";
+    return PythonLines(script, {DbfPath, ValuesFile});
+}
+
 TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith)
 {
-    // A field's value in SQL is its bytes trimmed of blanks and NULs, where its key is the bytes as
-    // they stand: the walk settles an equality with a text alone, and must take exactly the rows
-    // SQLite's own comparison takes (a range from the value to itself, which SQL checks again).
+    // A field's value in SQL is its bytes trimmed of blanks and NULs (python3-dbfread reads it so
+    // too), where its key is the bytes as they stand: an equality must take exactly the rows plain
+    // SQLite takes over the values an outside reader finds in the file.
     const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYMENTS.DBF").c_str(), "RAW", 0, 2);
     ASSERT_GT(area, 0) << XbeLastErrorText();
     const String ids[] = {String("P001\0\0", 6),
@@ -675,26 +691,35 @@ TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith
         ASSERT_GT(XBE_CALL(xb_PutRecord, image.data()), 0) << XbeLastErrorText();
     }
     XBE_CALL(xb_Close);
+    const std::vector<String> values = {"'P001'",
+                                        "'P001 '",
+                                        "''",
+                                        "'P0011'",
+                                        "'\xC9"
+                                        "01'",
+                                        "x'50303031'",
+                                        "1",
+                                        "'P001' || char(1)"};
+    {
+        std::ofstream file(Dir + "values.txt", std::ios::binary);
+        for (const String& value : values)
+            file << Cp1252ToUtf8(value) << "\n";
+    }
+    const std::vector<String> outside = OutsideRowsWhereIdIs(Dir + "PAYMENTS.DBF", Dir + "values.txt");
+    ASSERT_EQ(outside.size(), values.size()) << (outside.empty() ? String() : outside[0]);
+    EXPECT_EQ(outside[0], "1 2 4");
     auto statement = Prepare();
     String message;
-    for (const char* value : {"'P001'", "'P001 '", "''", "'P0011'",
-                              "'\xC9"
-                              "01'",
-                              "x'50303031'", "1", "'P001' || char(1)"}) {
-        const String rows = " ORDER BY rowid";
-        ASSERT_EQ(statement->Open(String("SELECT rowid FROM PM WHERE ID BETWEEN ") + value + " AND " + value +
-                                          rows,
-                                  message),
-                  0)
+    for (size_t v = 0; v < values.size(); ++v) {
+        ASSERT_EQ(
+                statement->Open("SELECT rowid FROM PM WHERE ID = " + values[v] + " ORDER BY rowid", message),
+                0)
                 << message;
-        const TRows expected = RowsOf(*statement);
-        ASSERT_EQ(statement->Open(String("SELECT rowid FROM PM WHERE ID = ") + value + rows, message), 0)
-                << message;
-        EXPECT_EQ(RowsOf(*statement), expected) << value;
+        String rows;
+        for (const String& row : RowsOf(*statement))
+            rows += (rows.empty() ? "" : " ") + row;
+        EXPECT_EQ(rows, outside[v]) << values[v];
     }
-    ASSERT_EQ(statement->Open("SELECT rowid FROM PM WHERE ID = 'P001' ORDER BY rowid", message), 0)
-            << message;
-    EXPECT_THAT(RowsOf(*statement), ElementsAre("1", "2", "4"));
 }
 
 // Whether the value of Column in Row (from 1) of an opened result is NULL, as its NULL byte says.

@@ -138,10 +138,22 @@ std::vector<String> TableTest::ReadBack(const String& Name)
             "for deleted, r in recs:\n"
             "    print(('*' if deleted else '') + '|'.join('' if v is None else str(v) for v in "
             "r.values()))\n";
-    const String command = "/usr/bin/python3 -c \"$TABLES_SCRIPT\" '" + Dir + Name + "' 2>&1";
-    setenv("TABLES_SCRIPT", script.c_str(), 1);
+    return PythonLines(script, {Dir + Name});
+}
+
+std::vector<String> PythonLines(const String& Script, const std::vector<String>& Args)
+{
+    // The script travels in the environment, the arguments quoted for the shell.
+    setenv("TABLES_SCRIPT", Script.c_str(), 1);
+    String command = "/usr/bin/python3 -c \"$TABLES_SCRIPT\"";
+    for (const String& arg : Args) {
+        command += " '";
+        for (char c : arg)
+            command += c == '\'' ? String("'\\''") : String(1, c);
+        command += "'";
+    }
     std::vector<String> lines;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
         return lines;
     char line[4096];

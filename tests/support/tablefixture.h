@@ -33,6 +33,9 @@ extern const std::vector<FieldLayout> ClientListSchema;
 // The message of the exception Action raises; "no error" when it raises none.
 String MessageOf(const std::function<void()>& Action);
 
+// The lines a python3 Script prints (its errors among them), run with Args as sys.argv[1:].
+std::vector<String> PythonLines(const String& Script, const std::vector<String>& Args);
+
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 
 namespace {
@@ -97,14 +98,9 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
 {
     ReleaseDocument();
     FOutputName = OutputName ? OutputName : "";
-    if (!FOutputName.empty()) {
-        const std::filesystem::path path(FOutputName);
-        std::error_code error;
-        const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-        if (!std::filesystem::is_directory(dir, error) || std::filesystem::is_directory(path, error)) {
-            Error(1, "Cannot create " + FOutputName);
-            return 1;
-        }
+    if (!FOutputName.empty() && !OutputTarget(FOutputName).Problem.empty()) {
+        Error(1, "Cannot create " + FOutputName);
+        return 1;
     }
     try {
         FPdf = std::make_unique<QPDF>();
@@ -189,21 +185,23 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
 {
     if (!FFinished || !FileName || !*FileName)
         return 1;
-    // Written beside the name and moved into place, so that a file of that name
-    // is always a whole PDF.
-    const std::string part = std::string(FileName) + ".part";
-    bool written = false;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        written =
-                out && out.write(FOutput.data(), static_cast<std::streamsize>(FOutput.size())) && out.flush();
-    }
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(part, FileName, error);
-    if (!written || error) {
-        std::filesystem::remove(part, error);
-        Error(4, std::string("Cannot write ") + FileName);
+    const TOutputTarget target = OutputTarget(FileName);
+    const std::string failure =
+            target.Problem.empty()
+                    ? ReplaceWhole(target.Path,
+                                   [this](int Descriptor) {
+                                       for (size_t done = 0; done < FOutput.size();) {
+                                           const ssize_t n = ::write(Descriptor, FOutput.data() + done,
+                                                                     FOutput.size() - done);
+                                           if (n <= 0)
+                                               return false;
+                                           done += static_cast<size_t>(n);
+                                       }
+                                       return true;
+                                   })
+                    : target.Problem;
+    if (!failure.empty()) {
+        Error(4, std::string("Cannot write ") + FileName + ": " + failure);
         return 1;
     }
     return 0;

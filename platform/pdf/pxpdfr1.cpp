@@ -386,8 +386,9 @@ int TPXCustomPDFExport::SendBitmap(TPXGraphicDef& Graphic)
     Graphic.X = engine.XPos(handle, Graphic.X);
     Graphic.Height = engine.YPos(handle, Graphic.Height);
     Graphic.Y = engine.YPos(handle, Graphic.Y);
-    Send(PXPDF_DRAWBITMAP, 0, &Graphic);
-    return Graphic.Number;
+    // The engine answers -1 for a bitmap it could not place (an unknown number, a
+    // picture it cannot read, no page open).
+    return Send(PXPDF_DRAWBITMAP, 0, &Graphic) < 0 ? -1 : Graphic.Number;
 }
 
 namespace {

@@ -308,6 +308,10 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         const int dib = p->DrawDIBBitmap(1728, 1728 * 3, 1728, 1728, info, bits);
         EXPECT_EQ(dib, 3);
         EXPECT_EQ(p->DrawBitmapClone(1728 * 3, 1728 * 3, 1728, 1728, dib), dib);
+        // Nothing drawn: a number never sent, a bitmap without pixels.
+        EXPECT_EQ(p->DrawBitmapClone(0, 0, 1728, 1728, 999), -1);
+        TBitmap empty;
+        EXPECT_EQ(p->DrawBitmap(0, 0, 1728, 1728, &empty), -1);
         p->EndPage();
         p->EndDoc();
         p->Free();

@@ -14,7 +14,8 @@
 // outline targets are placed in units of the page's resolution.
 //
 // Text given to the engine is Windows-1252 (outline titles may be UTF-8, see
-// PXPDF_IPROP_OUTLINECHARSET); text it hands back is Windows-1252.
+// PXPDF_IPROP_OUTLINECHARSET), passwords excepted, which are UTF-8; text it
+// hands back is Windows-1252.
 //
 // On this 64-bit platform handles, pointers and the memory copy's size are
 // 64-bit; every other number is 32-bit as the records below lay it out.
@@ -168,8 +169,9 @@ enum : int32_t {
     PXPDF_IPROP_JPEGQUALITY = 12,  // 0 lossless, 1..5 quality 10, 25, 50, 75, 100
     PXPDF_IPROP_ERRORMESSAGES = 21,
     PXPDF_IPROP_FONTWIDTH = 22,
-    PXPDF_IPROP_GRAPHICDRIVER = 23,   // 2: metafiles clipped to their box
-    PXPDF_IPROP_OUTLINECHARSET = 24,  // 0 Windows-1252, 1 UTF-8
+    PXPDF_IPROP_GRAPHICDRIVER = 23,    // 2: metafiles clipped to their box
+    PXPDF_IPROP_OUTLINECHARSET = 24,   // 0 Windows-1252, 1 UTF-8
+    PXPDF_IPROP_ENCRYPTIONLEVEL = 25,  // 0 AES-256, 1 AES-128, 2 RC4 with 128-bit keys
 };
 
 // Text settings.

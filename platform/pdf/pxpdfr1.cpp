@@ -151,6 +151,8 @@ void TPXCustomPDFExport::SetEngineProperties()
     };
     for (const auto& [property, value] : integers)
         engine.SetIProp(FHandle, property, value);
+    if (FEncryptionLevel != pxEncryptAES256)
+        engine.SetIProp(FHandle, PXPDF_IPROP_ENCRYPTIONLEVEL, FEncryptionLevel);
     String excluded;
     for (int i = 0; i < FExcludedFonts.Count(); ++i)
         excluded += FExcludedFonts[i] + "\r\n";
@@ -163,8 +165,8 @@ void TPXCustomPDFExport::SetEngineProperties()
             {PXPDF_SPROP_SUBJECT, FInfo.Subject},
             {PXPDF_SPROP_KEYWORDS, FInfo.Keywords},
             {PXPDF_SPROP_EXCLUDEDFONTS, excluded},
-            {PXPDF_SPROP_USERPASSWORD, FUserPassword},
-            {PXPDF_SPROP_OWNERPASSWORD, FOwnerPassword},
+            {PXPDF_SPROP_USERPASSWORD, FUserPasswordUtf8},
+            {PXPDF_SPROP_OWNERPASSWORD, FOwnerPasswordUtf8},
             {PXPDF_SPROP_INPUTFILE, FInputFile},
     };
     for (const auto& [property, value] : texts)
@@ -634,6 +636,30 @@ std::string Utf8Of(const std::u16string& Text)
 }
 
 }  // namespace
+
+void TPXCustomPDFExport::SetUserPassword(const String& Value)
+{
+    FUserPassword = Value;
+    FUserPasswordUtf8 = Cp1252ToUtf8(Value);
+}
+
+void TPXCustomPDFExport::SetOwnerPassword(const String& Value)
+{
+    FOwnerPassword = Value;
+    FOwnerPasswordUtf8 = Cp1252ToUtf8(Value);
+}
+
+void TPXCustomPDFExport::SetUserPasswordW(const std::u16string& Value)
+{
+    FUserPasswordUtf8 = Utf8Of(Value);
+    FUserPassword = Utf8ToCp1252(FUserPasswordUtf8);
+}
+
+void TPXCustomPDFExport::SetOwnerPasswordW(const std::u16string& Value)
+{
+    FOwnerPasswordUtf8 = Utf8Of(Value);
+    FOwnerPassword = Utf8ToCp1252(FOwnerPasswordUtf8);
+}
 
 int TPXCustomPDFExport::SetOutlineW(const std::u16string& Title, int Parent)
 {

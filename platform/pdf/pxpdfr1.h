@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -63,6 +64,10 @@ enum TPXEncryptionOption : uint8_t {
     pxEnableCopying = 8,
     pxEnableForms = 16
 };
+// The cipher of an encrypted file: AES with 256-bit keys, whose passwords may
+// hold any letters, or, for older readers, AES or RC4 with 128-bit keys, whose
+// passwords are Windows-1252 bytes (a password with other letters is refused).
+enum TPXEncryptionLevel : uint8_t { pxEncryptAES256, pxEncryptAES128, pxEncryptRC4 };
 enum TPXExtraMessage : uint8_t { pxOnEmbedFonts = 1 };
 using TPXGraphicDriverMode = uint8_t;
 using TPXEncryption = uint8_t;
@@ -137,10 +142,16 @@ public:
     void SetFontMode(TPXFontMode Value) { FFontMode = Value; }
     TPXEncryption Encryption() const { return FEncryption; }
     void SetEncryption(TPXEncryption Value) { FEncryption = Value; }
+    TPXEncryptionLevel EncryptionLevel() const { return FEncryptionLevel; }
+    void SetEncryptionLevel(TPXEncryptionLevel Value) { FEncryptionLevel = Value; }
     const String& UserPassword() const { return FUserPassword; }
-    void SetUserPassword(const String& Value) { FUserPassword = Value; }
+    void SetUserPassword(const String& Value);
     const String& OwnerPassword() const { return FOwnerPassword; }
-    void SetOwnerPassword(const String& Value) { FOwnerPassword = Value; }
+    void SetOwnerPassword(const String& Value);
+    // Passwords in any letters; UserPassword and OwnerPassword hold them as far as
+    // Windows-1252 has their letters.
+    void SetUserPasswordW(const std::u16string& Value);
+    void SetOwnerPasswordW(const std::u16string& Value);
     const String& InputFile() const { return FInputFile; }
     void SetInputFile(const String& Value) { FInputFile = Value; }
     const String& DebugMetafilePath() const { return FDebugMetafilePath; }
@@ -284,8 +295,11 @@ private:
     TPXPageMode FPageMode = pwUseNone;
     TPXFontMode FFontMode = pxUseTrueTypeFonts;
     TPXEncryption FEncryption = 0;
+    TPXEncryptionLevel FEncryptionLevel = pxEncryptAES256;
     String FUserPassword;
     String FOwnerPassword;
+    std::string FUserPasswordUtf8;  // what the engine is given
+    std::string FOwnerPasswordUtf8;
     String FInputFile;
     String FDebugMetafilePath;
     TPXJPEGQuality FJPEGQuality = pxNoJPEG;

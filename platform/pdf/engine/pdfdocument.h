@@ -26,6 +26,7 @@
 #include "platform/pdf/pxpdfapi.h"
 
 class QImage;
+class QPDFWriter;
 
 class TPdfDocument {
 public:
@@ -118,6 +119,9 @@ private:
     void RewriteStreams();
     void ReportFonts();
     std::string Serialise();
+    void Encrypt(QPDFWriter& Writer) const;
+    // Passwords the older ciphers cannot take are reported.
+    bool PasswordsFitTheCipher() const;
 
     TPXPDF_Callback FCallback;
     void* FComponent;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -137,7 +138,18 @@ bool TPdfDocument::OpenInput()
     FInput = std::make_unique<QPDF>();
     FInput->setSuppressWarnings(true);
     FInput->processFile(name.c_str());
-    FInputPages = static_cast<int>(QPDFPageDocumentHelper(*FInput).getAllPages().size());
+    // Every page's content decoded once: a file qpdf reads only by mending it, or
+    // a page it cannot decode, is reported.
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FInput).getAllPages();
+    Pl_Discard discard;
+    for (QPDFPageObjectHelper& page : pages)
+        page.pipeContents(&discard);
+    if (pages.empty() || FInput->anyWarnings()) {
+        Error(2, "Cannot read " + name);
+        FInput.reset();
+        return false;
+    }
+    FInputPages = static_cast<int>(pages.size());
     if (FCallback)
         FCallback(FComponent, 2, FInputPages, nullptr);
     return true;

@@ -9,7 +9,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/rtl/fileops.h"
@@ -510,6 +513,65 @@ class TMemoryPdf : public TPXPDFPrinter {
 public:
     explicit TMemoryPdf(TMemoryStream* Stream) : TPXPDFPrinter(nullptr) { SetMemoryStream(Stream); }
 };
+
+// The lines of a poppler tool's table after its two header lines, each split at blanks.
+std::vector<std::vector<std::string>> TableRows(const std::string& Listing)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(Listing);
+    std::string line;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2)
+            continue;
+        std::istringstream fields(line);
+        rows.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+    }
+    return rows;
+}
+
+TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce)
+{
+    const String pdf = File("shared.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    TBitmap stamp;
+    stamp.SetImage(Filled(26, 300, Qt::red));
+    // Letter and 10.5 by 14 inch pages in turn, each with its own text and the stamp.
+    const int pages = 6;
+    for (int page = 1; page <= pages; ++page) {
+        const bool tall = page % 2 == 0;
+        Pdf->StartPage(tall ? 15120 : 12240, tall ? 20160 : 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"PAGE " + std::to_string(page) + " OF 1099"}).get());
+        EXPECT_EQ(Pdf->DrawBitmap(100, 385000, 6500, 75000, &stamp), page);
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+
+    // One embedded subset of the one font, for all pages.
+    const auto fonts = TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
+    ASSERT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    // The stamp on every page, every time the same stored image (its object number).
+    const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
+    ASSERT_EQ(images.size(), static_cast<size_t>(pages));
+    for (const auto& image : images)
+        EXPECT_EQ(image.at(10), images[0].at(10));
+    // Each page's text where the metafile put it, whatever the page's size: an inch
+    // from the left, its cell's top an inch from the top.
+    const std::vector<poppler::Word> words = poppler::Words(pdf);
+    for (int page = 1; page <= pages; ++page) {
+        const auto word = std::find_if(words.begin(), words.end(), [page](const poppler::Word& w) {
+            return w.Page == page && w.Text == "PAGE";
+        });
+        ASSERT_NE(word, words.end()) << page;
+        EXPECT_NEAR(word->XMin, 72, 2) << page;
+        EXPECT_NEAR(word->YMin, 72, 4) << page;
+        EXPECT_NEAR(word->YMax, 85, 2) << page;
+        EXPECT_NE(poppler::Text(pdf, page).find("PAGE " + std::to_string(page) + " OF 1099"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(poppler::PageSizes(pdf)[1], "756 x 1008 pts");
+}
 
 TEST_F(PdfFeaturesTest, TheFinishedPdfInMemory)
 {

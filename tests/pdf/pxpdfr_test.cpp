@@ -283,23 +283,24 @@ TEST_F(PdfExportTest, TheFileIsWrittenWhereTheNameLeadsAndNothingElseIsReplaced)
 
 TEST_F(PdfExportTest, AWriteThatFailsLeavesTheOldFileAsItWas)
 {
-    // The file size limit makes the write fail part way.
+    // The file size limit makes the writing fail part way, at a few points.
     Dir.Write("old.PDF", "an earlier run's file");
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit {};
     ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit small {4096, limit.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const TWriteResult result = WriteOnePage(File("old.PDF"), "TOO BIG");
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    for (const rlim_t bytes : {512, 2048, 4096}) {
+        SCOPED_TRACE(bytes);
+        const rlimit small {bytes, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const TWriteResult result = WriteOnePage(File("old.PDF"), "TOO BIG");
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_TRUE(result.Error);
+        EXPECT_EQ(result.Messages.size(), 1u);
+        EXPECT_EQ(Dir.Read("old.PDF"), "an earlier run's file");
+        EXPECT_EQ(ListFiles(Dir.Path(), "*"), std::vector<String> {"old.PDF"});
+        EXPECT_TRUE(ListFiles(Dir.Path(), ".*").empty());
+    }
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_TRUE(result.Error);
-    ASSERT_EQ(result.Messages.size(), 1u);
-    EXPECT_EQ(result.Messages[0].rfind("Cannot write " + File("old.PDF") + ": ", 0), 0u)
-            << result.Messages[0];
-    EXPECT_EQ(Dir.Read("old.PDF"), "an earlier run's file");
-    EXPECT_EQ(ListFiles(Dir.Path(), "*"), std::vector<String> {"old.PDF"});
-    EXPECT_TRUE(ListFiles(Dir.Path(), ".*").empty());
 }
 
 TEST_F(PdfExportTest, OnlyBitmapsAndMetafilesAreDrawn)

@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/pdf/engine/spool.h"
 
 namespace {
 
@@ -28,7 +33,7 @@ TPdfDocument::TPdfDocument(TPXPDF_Callback Callback, void* Component)
 {
 }
 
-TPdfDocument::~TPdfDocument() = default;
+TPdfDocument::~TPdfDocument() { ReleaseDocument(); }
 
 int32_t TPdfDocument::Integer(int32_t Property) const
 {
@@ -108,6 +113,7 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
     try {
         FPdf = std::make_unique<QPDF>();
         FPdf->emptyPDF();
+        FSpool = std::make_shared<TSpool>();
         if (!Text(PXPDF_SPROP_INPUTFILE).empty()) {
             if (Integer(PXPDF_IPROP_READMODE) != 0) {
                 if (!ReadInputPages())
@@ -168,13 +174,13 @@ int64_t TPdfDocument::EndDocument()
     while (!FSurfaces.empty())
         CloseSurface();
     try {
+        PlaceMetafilePages();
         BuildOutlines();
         BuildCatalogue();
         AddThumbnails();
-        RewriteStreams();
         if (Integer(PXPDF_IPROP_ERRORMESSAGES))
             ReportFonts();
-        FOutput = Serialise();
+        Serialise();
     } catch (const std::exception& e) {
         Error(3, e.what());
         return 1;
@@ -186,13 +192,14 @@ int64_t TPdfDocument::EndDocument()
 
 int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
 {
-    if (!FFinished)
+    if (!FFinished || std::fseek(FFinishedFile, 0, SEEK_END) != 0)
         return -1;
+    const long size = std::ftell(FFinishedFile);
     if (Size <= 0 || !Buffer)
-        return static_cast<int64_t>(FOutput.size());
-    const size_t n = std::min(static_cast<size_t>(Size), FOutput.size());
-    std::copy_n(FOutput.data(), n, static_cast<char*>(Buffer));
-    return static_cast<int64_t>(n);
+        return size;
+    std::rewind(FFinishedFile);
+    return static_cast<int64_t>(std::fread(
+            Buffer, 1, std::min(static_cast<size_t>(Size), static_cast<size_t>(size)), FFinishedFile));
 }
 
 int64_t TPdfDocument::WriteFile(const char* FileName)
@@ -200,20 +207,19 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
     if (!FFinished || !FileName || !*FileName)
         return 1;
     const TOutputTarget target = OutputTarget(FileName);
-    const std::string failure =
-            target.Problem.empty()
-                    ? ReplaceWhole(target.Path,
-                                   [this](int Descriptor) {
-                                       for (size_t done = 0; done < FOutput.size();) {
-                                           const ssize_t n = ::write(Descriptor, FOutput.data() + done,
-                                                                     FOutput.size() - done);
-                                           if (n <= 0)
-                                               return false;
-                                           done += static_cast<size_t>(n);
-                                       }
-                                       return true;
-                                   })
-                    : target.Problem;
+    const auto copy = [this](int Descriptor) {
+        std::rewind(FFinishedFile);
+        char buffer[64 * 1024];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, FFinishedFile)) > 0;)
+            for (size_t done = 0; done < n;) {
+                const ssize_t written = ::write(Descriptor, buffer + done, n - done);
+                if (written <= 0)
+                    return false;
+                done += static_cast<size_t>(written);
+            }
+        return !std::ferror(FFinishedFile);
+    };
+    const std::string failure = target.Problem.empty() ? ReplaceWhole(target.Path, copy) : target.Problem;
     if (!failure.empty()) {
         Error(4, std::string("Cannot write ") + FileName + ": " + failure);
         return 1;
@@ -232,13 +238,23 @@ void TPdfDocument::ReleaseDocument()
     FLastPageHeightPt = 0;
     FThumbnailPages.clear();
     FPageSetup = {};
+    FPendingForms.clear();
+    FStoredImages.clear();
+    FMetafilePainter.reset();
+    FMetafileWriter.reset();
     FPdf.reset();
+    FMetafilePdf.reset();
+    FMetafileFile.reset();
+    FMetafilePages = 0;
+    FSpool.reset();
     FInput.reset();
     FInputPages = 0;
     FNames = 0;
     FOpen = false;
     FFinished = false;
-    FOutput.clear();
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
+    FFinishedFile = nullptr;
 }
 
 void TPdfDocument::StartPage(const TPXPDF_InitRec& Page)
@@ -280,7 +296,7 @@ void TPdfDocument::CloseSurface()
     resources.replaceKey("/XObject", surface.XObjects);
     if (!surface.Page.isInitialized()) {
         // A watermark becomes a form of its size.
-        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get(), content);
+        QPDFObjectHandle form = SpooledStream(content, QPDFObjectHandle::newNull());
         QPDFObjectHandle dict = form.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -291,7 +307,7 @@ void TPdfDocument::CloseSurface()
         return;
     }
     surface.Page.replaceKey("/Resources", resources);
-    surface.Page.replaceKey("/Contents", QPDFObjectHandle::newStream(FPdf.get(), content));
+    surface.Page.replaceKey("/Contents", SpooledStream(content, QPDFObjectHandle::newNull()));
     FPdf->addPage(surface.Page, false);
     FLastPage = surface.Page;
     FLastPageHeightPt = surface.HeightPt;
@@ -353,4 +369,11 @@ std::string TPdfDocument::Placement(const std::string& Name, double Left, double
 {
     return "q " + PdfNumber(Width) + " 0 0 " + PdfNumber(Height) + " " + PdfNumber(Left) + " " +
            PdfNumber(Bottom) + " cm " + Name + " Do Q\n";
+}
+
+QPDFObjectHandle TPdfDocument::SpooledStream(const std::string& Data, QPDFObjectHandle Filter)
+{
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(FPdf.get());
+    FSpool->Keep(stream, Data, Filter);
+    return stream;
 }

@@ -83,10 +83,21 @@ TEST_F(PdfExportTest, PagesHaveTheSizeTheirUnitsAndResolutionsGive)
 
 TEST_F(PdfExportTest, DocumentWithoutPagesIsStillAReadablePdf)
 {
-    Pdf->SetFilename(File("empty.PDF"));
+    // Readers refuse a PDF of no pages: it has one blank Letter page.
+    const String pdf = File("empty.PDF");
+    Pdf->SetFilename(pdf);
     Pdf->BeginDoc();
     Pdf->EndDoc();
-    EXPECT_EQ(poppler::PageCount(File("empty.PDF")), 0);
+    EXPECT_FALSE(Pdf->Error());
+    EXPECT_EQ(Pdf->PageCount(), 0);
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string> {"612 x 792 pts (letter)"});
+    EXPECT_EQ(poppler::Text(pdf), "\f");
+    const QImage page = poppler::Render(pdf, 1, 10, Dir / "empty.png");
+    ASSERT_EQ(page.size(), QSize(85, 110));
+    for (int y = 0; y < page.height(); y += 10)
+        for (int x = 0; x < page.width(); x += 10)
+            EXPECT_EQ(page.pixel(x, y), qRgb(255, 255, 255));
 }
 
 TEST_F(PdfExportTest, MetafileKeepsItsTextAsTextAndItsLinesAsVectors)

@@ -51,15 +51,17 @@ TEST_F(PdfMakerTest, ThreePagesMakeALetterPdfAndTheQuestionNamesIt)
     KeepPdf(pdf, "three-pages.PDF");
 }
 
-TEST_F(PdfMakerTest, WithoutPagesThePdfHasNone)
+TEST_F(PdfMakerTest, WithoutPagesThePdfHasNoneButOpens)
 {
     ViewPrintedPages(false);
-    Dialogs.AnswerMessage(mrNo);
+    Dialogs.AnswerMessage(mrYes);
     MakePdfFromPages(Stem(), pkFormPages);
     const String pdf = Stem() + ".PDF";
     EXPECT_EQ(Shown(), std::vector<String> {"0 page PDF created in " + pdf + ". View it now ?"});
-    EXPECT_EQ(poppler::PageCount(pdf), 0);
-    EXPECT_TRUE(Launcher.Opened.empty());
+    // What is opened is a file readers show: one blank page.
+    EXPECT_EQ(Launcher.Opened, std::vector<String> {pdf});
+    EXPECT_EQ(poppler::PageCount(pdf), 1);
+    EXPECT_EQ(poppler::Text(pdf), "\f");
 }
 
 TEST_F(PdfMakerTest, TheAnswerDecidesWhetherThePdfIsOpened)

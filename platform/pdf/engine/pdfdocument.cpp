@@ -175,6 +175,8 @@ int64_t TPdfDocument::EndDocument()
         CloseSurface();
     try {
         PlaceMetafilePages();
+        if (QPDFPageDocumentHelper(*FPdf).getAllPages().empty())
+            AddBlankPage();
         BuildOutlines();
         BuildCatalogue();
         AddThumbnails();
@@ -376,4 +378,14 @@ QPDFObjectHandle TPdfDocument::SpooledStream(const std::string& Data, QPDFObject
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(FPdf.get());
     FSpool->Keep(stream, Data, Filter);
     return stream;
+}
+
+void TPdfDocument::AddBlankPage()
+{
+    QPDFObjectHandle page = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, 612, 792)));
+    page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    page.replaceKey("/Contents", SpooledStream(std::string(), QPDFObjectHandle::newNull()));
+    FPdf->addPage(page, false);
 }

@@ -137,6 +137,9 @@ private:
     bool ReadInputPages();
     void MakeInputWatermarks();
 
+    // A document ended without pages gets one blank Letter page: readers refuse a
+    // PDF of no pages.
+    void AddBlankPage();
     // At the end of the document (pdffinish.cpp).
     void BuildOutlines();
     void BuildCatalogue();

@@ -255,6 +255,8 @@ void TPdfDocument::ReportFonts()
 
 void TPdfDocument::Serialise()
 {
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
     FFinishedFile = std::tmpfile();
     if (!FFinishedFile)
         throw std::runtime_error("No room for the finished PDF");

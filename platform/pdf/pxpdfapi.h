@@ -169,9 +169,8 @@ enum : int32_t {
     PXPDF_IPROP_JPEGQUALITY = 12,  // 0 lossless, 1..5 quality 10, 25, 50, 75, 100
     PXPDF_IPROP_ERRORMESSAGES = 21,
     PXPDF_IPROP_FONTWIDTH = 22,
-    PXPDF_IPROP_GRAPHICDRIVER = 23,    // 2: metafiles clipped to their box
-    PXPDF_IPROP_OUTLINECHARSET = 24,   // 0 Windows-1252, 1 UTF-8
-    PXPDF_IPROP_ENCRYPTIONLEVEL = 25,  // 0 AES-256, 1 AES-128, 2 RC4 with 128-bit keys
+    PXPDF_IPROP_GRAPHICDRIVER = 23,   // 2: metafiles clipped to their box
+    PXPDF_IPROP_OUTLINECHARSET = 24,  // 0 Windows-1252, 1 UTF-8
 };
 
 // Text settings.

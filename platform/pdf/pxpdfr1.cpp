@@ -151,8 +151,6 @@ void TPXCustomPDFExport::SetEngineProperties()
     };
     for (const auto& [property, value] : integers)
         engine.SetIProp(FHandle, property, value);
-    if (FEncryptionLevel != pxEncryptAES256)
-        engine.SetIProp(FHandle, PXPDF_IPROP_ENCRYPTIONLEVEL, FEncryptionLevel);
     String excluded;
     for (int i = 0; i < FExcludedFonts.Count(); ++i)
         excluded += FExcludedFonts[i] + "\r\n";

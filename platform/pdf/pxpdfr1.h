@@ -64,10 +64,6 @@ enum TPXEncryptionOption : uint8_t {
     pxEnableCopying = 8,
     pxEnableForms = 16
 };
-// The cipher of an encrypted file: AES with 256-bit keys, whose passwords may
-// hold any letters, or, for older readers, AES or RC4 with 128-bit keys, whose
-// passwords are Windows-1252 bytes (a password with other letters is refused).
-enum TPXEncryptionLevel : uint8_t { pxEncryptAES256, pxEncryptAES128, pxEncryptRC4 };
 enum TPXExtraMessage : uint8_t { pxOnEmbedFonts = 1 };
 using TPXGraphicDriverMode = uint8_t;
 using TPXEncryption = uint8_t;
@@ -142,8 +138,6 @@ public:
     void SetFontMode(TPXFontMode Value) { FFontMode = Value; }
     TPXEncryption Encryption() const { return FEncryption; }
     void SetEncryption(TPXEncryption Value) { FEncryption = Value; }
-    TPXEncryptionLevel EncryptionLevel() const { return FEncryptionLevel; }
-    void SetEncryptionLevel(TPXEncryptionLevel Value) { FEncryptionLevel = Value; }
     const String& UserPassword() const { return FUserPassword; }
     void SetUserPassword(const String& Value);
     const String& OwnerPassword() const { return FOwnerPassword; }
@@ -295,7 +289,6 @@ private:
     TPXPageMode FPageMode = pwUseNone;
     TPXFontMode FFontMode = pxUseTrueTypeFonts;
     TPXEncryption FEncryption = 0;
-    TPXEncryptionLevel FEncryptionLevel = pxEncryptAES256;
     String FUserPassword;
     String FOwnerPassword;
     std::string FUserPasswordUtf8;  // what the engine is given

@@ -174,67 +174,43 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
 
 TEST_F(PdfFeaturesTest, PasswordsInAnyLettersOpenTheFileAsReadersTypeThem)
 {
-    // What is set, and what a reader types: UTF-8 for AES-256; for the older ciphers
-    // Windows-1252 bytes (qpdf tries them for what is typed, poppler takes the bytes).
+    // What is set, and the UTF-8 a reader types; the owner's password is the
+    // user's with "!" added.
     struct {
         const char* what;
-        TPXEncryptionLevel level;
         std::u16string password;
-        std::string typed;         // for pdftotext and pdfinfo
-        std::string typedForQpdf;  // for qpdf --check; "" when the file is refused
-        std::string algorithm;
+        std::string typed;
     } cases[] = {
-            {"AES-256, a Latin letter", pxEncryptAES256, u"p\u00e4ss", "p\u00e4ss", "p\u00e4ss", "AES-256"},
-            {"AES-256, a Greek letter", pxEncryptAES256, u"\u03a9mega", "\u03a9mega", "\u03a9mega",
-             "AES-256"},
-            {"AES-256, an emoji", pxEncryptAES256, u"key\U0001F511", "key\U0001F511", "key\U0001F511",
-             "AES-256"},
-            {"AES-256, the letter typed composed", pxEncryptAES256, u"pa\u0308ss", "p\u00e4ss", "p\u00e4ss",
-             "AES-256"},
-            {"AES-128, a Latin letter", pxEncryptAES128, u"p\u00e4ss", "p\xe4ss", "p\u00e4ss", "AES"},
-            {"AES-128, a Greek letter", pxEncryptAES128, u"\u03a9mega", "", "", ""},
-            {"AES-128, an emoji", pxEncryptAES128, u"key\U0001F511", "", "", ""},
-            {"RC4, a Latin letter", pxEncryptRC4, u"p\u00e4ss", "p\xe4ss", "p\u00e4ss", "RC4"},
-            {"RC4, a Greek letter", pxEncryptRC4, u"\u03a9mega", "", "", ""},
-            {"RC4, an emoji", pxEncryptRC4, u"key\U0001F511", "", "", ""},
+            {"a Latin letter", u"p\u00e4ss", "p\u00e4ss"},
+            {"a Greek letter", u"\u03a9mega", "\u03a9mega"},
+            {"an emoji", u"key\U0001F511", "key\U0001F511"},
+            {"the letter set decomposed, typed composed", u"pa\u0308ss", "p\u00e4ss"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const String pdf = File("password" + std::to_string(++n) + ".PDF");
-        std::vector<String> messages;
         TPXPDFPrinter* secret = new TPXPDFPrinter(nullptr);
-        secret->OnError = [&messages](TObject*, int, const String& Text) { messages.push_back(Text); };
         secret->SetFilename(pdf);
         secret->SetEncryption(pxEncryptFile | pxEnablePrinting);
-        secret->SetEncryptionLevel(c.level);
         secret->SetUserPasswordW(c.password);
-        secret->SetOwnerPassword("office");
+        secret->SetOwnerPasswordW(c.password + u"!");
         secret->BeginDoc();
-        const bool refused = secret->Error();
-        if (!refused) {
-            secret->StartPage(12240, 15840, 1440, 1440, 0);
-            secret->DrawMetafile(0, 0, TextMetafile({"CONFIDENTIAL 1099"}).get());
-            secret->EndPage();
-            secret->EndDoc();
-            EXPECT_FALSE(secret->Error());
-        }
+        secret->StartPage(12240, 15840, 1440, 1440, 0);
+        secret->DrawMetafile(0, 0, TextMetafile({"CONFIDENTIAL 1099"}).get());
+        secret->EndPage();
+        secret->EndDoc();
+        EXPECT_FALSE(secret->Error());
         secret->Free();
-        if (c.typed.empty()) {
-            EXPECT_TRUE(refused);
-            EXPECT_EQ(messages,
-                      std::vector<String> {
-                              "A password holds letters that this encryption cannot take: AES-256 can"});
-            EXPECT_FALSE(FileExists(pdf));
-            continue;
-        }
-        EXPECT_FALSE(refused);
-        const std::string typed = "-upw " + poppler::Quoted(c.typed) + " ";
-        EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", typed),
-                  "yes (print:yes copy:no change:no addNotes:no algorithm:" + c.algorithm + ")");
-        EXPECT_NE(pdfcheck::RawText(pdf, typed).find("CONFIDENTIAL 1099"), std::string::npos);
+        const std::string user = "-upw " + poppler::Quoted(c.typed) + " ";
+        EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", user),
+                  "yes (print:yes copy:no change:no addNotes:no algorithm:AES-256)");
+        EXPECT_NE(pdfcheck::RawText(pdf, user).find("CONFIDENTIAL 1099"), std::string::npos);
+        EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + poppler::Quoted(c.typed + "!") + " ")
+                          .find("CONFIDENTIAL 1099"),
+                  std::string::npos);
         EXPECT_EQ(pdfcheck::RawText(pdf, "-upw wrong "), "");
-        EXPECT_TRUE(pdfcheck::Checks(pdf, c.typedForQpdf));
+        EXPECT_TRUE(pdfcheck::Checks(pdf, c.typed + "!"));
     }
 }
 

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include "platform/rtl/cp1252.h"
-
 namespace {
 
 // SASLprep's table C.1.2, the spaces other than the blank.
@@ -32,12 +30,4 @@ std::string PreparedForAes256(const std::string& Utf8)
         mapped += IsOtherSpace(c) ? QString(QChar(u' ')) : QString::fromUcs4(&c, 1);
     }
     return mapped.normalized(QString::NormalizationForm_KC).toStdString();
-}
-
-std::optional<std::string> Windows1252Password(const std::string& Utf8)
-{
-    const String bytes = Utf8ToCp1252(Utf8);
-    if (Cp1252ToUtf8(bytes) != Utf8)
-        return std::nullopt;
-    return bytes;
 }

@@ -107,8 +107,6 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
         Error(1, "Cannot create " + FOutputName);
         return 1;
     }
-    if (!PasswordsFitTheCipher())
-        return 1;
     try {
         FPdf = std::make_unique<QPDF>();
         FPdf->emptyPDF();

@@ -149,9 +149,8 @@ private:
     void Serialise();
     // The document written as it stands to File, its streams decoded, unencrypted.
     void WriteDecoded(const std::string& File);
+    // AES-256 with the permissions of the encryption setting.
     void Encrypt(QPDFWriter& Writer) const;
-    // Passwords the older ciphers cannot take are reported.
-    bool PasswordsFitTheCipher() const;
 
     TPXPDF_Callback FCallback;
     void* FComponent;

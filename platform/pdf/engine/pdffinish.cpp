@@ -299,35 +299,11 @@ void TPdfDocument::Encrypt(QPDFWriter& Writer) const
     const int encryption = Integer(PXPDF_IPROP_ENCRYPTION);
     const bool printing = encryption & 2, changing = encryption & 4, copying = encryption & 8,
                forms = encryption & 16;
-    const qpdf_r3_print_e print = printing ? qpdf_r3p_full : qpdf_r3p_none;
-    const int level = Integer(PXPDF_IPROP_ENCRYPTIONLEVEL);
-    // BeginDocument made sure the passwords have a form for the cipher.
-    const auto password = [level](const std::string& Utf8) {
-        return level == 0 ? PreparedForAes256(Utf8) : Windows1252Password(Utf8).value_or(std::string());
-    };
-    const std::string user = password(Text(PXPDF_SPROP_USERPASSWORD));
+    const std::string user = PreparedForAes256(Text(PXPDF_SPROP_USERPASSWORD));
     const std::string owner = Text(PXPDF_SPROP_OWNERPASSWORD).empty()
                                       ? RandomPassword()
-                                      : password(Text(PXPDF_SPROP_OWNERPASSWORD));
-    if (level == 0)
-        Writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), copying, copying, changing,
-                                         changing || forms, forms, changing, print, true);
-    else if (level == 1)
-        Writer.setR4EncryptionParametersInsecure(user.c_str(), owner.c_str(), copying, copying, changing,
-                                                 changing || forms, forms, changing, print, true, true);
-    else
-        Writer.setR3EncryptionParametersInsecure(user.c_str(), owner.c_str(), copying, copying, changing,
-                                                 changing || forms, forms, changing, print);
-}
-
-bool TPdfDocument::PasswordsFitTheCipher() const
-{
-    if (!(Integer(PXPDF_IPROP_ENCRYPTION) & 1) || Integer(PXPDF_IPROP_ENCRYPTIONLEVEL) == 0)
-        return true;
-    for (const int32_t property : {PXPDF_SPROP_USERPASSWORD, PXPDF_SPROP_OWNERPASSWORD})
-        if (!Windows1252Password(Text(property))) {
-            Error(7, "A password holds letters that this encryption cannot take: AES-256 can");
-            return false;
-        }
-    return true;
+                                      : PreparedForAes256(Text(PXPDF_SPROP_OWNERPASSWORD));
+    Writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), copying, copying, changing,
+                                     changing || forms, forms, changing,
+                                     printing ? qpdf_r3p_full : qpdf_r3p_none, true);
 }

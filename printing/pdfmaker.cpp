@@ -26,11 +26,15 @@ struct TPageLayout {
     int StampTop;
 };
 
+// The stamp stands below the page image; only the form pages' metafiles, on
+// their taller page, put it lower still.
+constexpr int StampTop = 295000, StampTopBelowFormPage = 385000;
+
 TPageLayout LayoutOf(int Mode)
 {
     if (Mode != pkReportBitmaps && !FMain->BitmapPages)
-        return {"WMF*.WMF", true, 15120, 20160, 385000};
-    return {Mode == pkReportBitmaps ? "PRV*.BMP" : "BMP*.BMP", false, 11520, 15840, 295000};
+        return {"WMF*.WMF", true, 15120, 20160, Mode == pkFormPages ? StampTopBelowFormPage : StampTop};
+    return {Mode == pkReportBitmaps ? "PRV*.BMP" : "BMP*.BMP", false, 11520, 15840, StampTop};
 }
 
 constexpr int ImageLeft = 100, ImageTop = 100, ImageWidth = 225000, ImageHeight = 300000;

@@ -6,7 +6,8 @@
 // the next run's page-file clean-up removes them.
 //
 // Page metafiles (a form run's WMF*.WMF) are drawn at their own size on pages
-// of 10.5 by 14 inches, the stamp below them; page bitmaps (the report page
+// of 10.5 by 14 inches, the stamp below them in mode 2 and where the bitmap
+// pages have it in any other mode; page bitmaps (the report page
 // writer's PRV*.BMP, or a canvas form run's BMP*.BMP) fill a box 3 wide by 4
 // high on pages of 8 by 11 inches, the stamp at their foot. The numbers are the
 // PDF component's drawing units (platform/pdf/pxpdfapi.h).

@@ -14,7 +14,8 @@
 // outline targets are placed in units of the page's resolution.
 //
 // Text given to the engine is Windows-1252 (outline titles may be UTF-8, see
-// PXPDF_IPROP_OUTLINECHARSET); text it hands back is Windows-1252.
+// PXPDF_IPROP_OUTLINECHARSET), passwords excepted, which are UTF-8; text it
+// hands back is Windows-1252.
 //
 // On this 64-bit platform handles, pointers and the memory copy's size are
 // 64-bit; every other number is 32-bit as the records below lay it out.

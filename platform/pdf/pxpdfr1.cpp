@@ -163,8 +163,8 @@ void TPXCustomPDFExport::SetEngineProperties()
             {PXPDF_SPROP_SUBJECT, FInfo.Subject},
             {PXPDF_SPROP_KEYWORDS, FInfo.Keywords},
             {PXPDF_SPROP_EXCLUDEDFONTS, excluded},
-            {PXPDF_SPROP_USERPASSWORD, FUserPassword},
-            {PXPDF_SPROP_OWNERPASSWORD, FOwnerPassword},
+            {PXPDF_SPROP_USERPASSWORD, FUserPasswordUtf8},
+            {PXPDF_SPROP_OWNERPASSWORD, FOwnerPasswordUtf8},
             {PXPDF_SPROP_INPUTFILE, FInputFile},
     };
     for (const auto& [property, value] : texts)
@@ -386,8 +386,9 @@ int TPXCustomPDFExport::SendBitmap(TPXGraphicDef& Graphic)
     Graphic.X = engine.XPos(handle, Graphic.X);
     Graphic.Height = engine.YPos(handle, Graphic.Height);
     Graphic.Y = engine.YPos(handle, Graphic.Y);
-    Send(PXPDF_DRAWBITMAP, 0, &Graphic);
-    return Graphic.Number;
+    // The engine answers -1 for a bitmap it could not place (an unknown number, a
+    // picture it cannot read, no page open).
+    return Send(PXPDF_DRAWBITMAP, 0, &Graphic) < 0 ? -1 : Graphic.Number;
 }
 
 namespace {
@@ -633,6 +634,30 @@ std::string Utf8Of(const std::u16string& Text)
 }
 
 }  // namespace
+
+void TPXCustomPDFExport::SetUserPassword(const String& Value)
+{
+    FUserPassword = Value;
+    FUserPasswordUtf8 = Cp1252ToUtf8(Value);
+}
+
+void TPXCustomPDFExport::SetOwnerPassword(const String& Value)
+{
+    FOwnerPassword = Value;
+    FOwnerPasswordUtf8 = Cp1252ToUtf8(Value);
+}
+
+void TPXCustomPDFExport::SetUserPasswordW(const std::u16string& Value)
+{
+    FUserPasswordUtf8 = Utf8Of(Value);
+    FUserPassword = Utf8ToCp1252(FUserPasswordUtf8);
+}
+
+void TPXCustomPDFExport::SetOwnerPasswordW(const std::u16string& Value)
+{
+    FOwnerPasswordUtf8 = Utf8Of(Value);
+    FOwnerPassword = Utf8ToCp1252(FOwnerPasswordUtf8);
+}
 
 int TPXCustomPDFExport::SetOutlineW(const std::u16string& Title, int Parent)
 {

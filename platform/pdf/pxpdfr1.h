@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -138,9 +139,13 @@ public:
     TPXEncryption Encryption() const { return FEncryption; }
     void SetEncryption(TPXEncryption Value) { FEncryption = Value; }
     const String& UserPassword() const { return FUserPassword; }
-    void SetUserPassword(const String& Value) { FUserPassword = Value; }
+    void SetUserPassword(const String& Value);
     const String& OwnerPassword() const { return FOwnerPassword; }
-    void SetOwnerPassword(const String& Value) { FOwnerPassword = Value; }
+    void SetOwnerPassword(const String& Value);
+    // Passwords in any letters; UserPassword and OwnerPassword hold them as far as
+    // Windows-1252 has their letters.
+    void SetUserPasswordW(const std::u16string& Value);
+    void SetOwnerPasswordW(const std::u16string& Value);
     const String& InputFile() const { return FInputFile; }
     void SetInputFile(const String& Value) { FInputFile = Value; }
     const String& DebugMetafilePath() const { return FDebugMetafilePath; }
@@ -286,6 +291,8 @@ private:
     TPXEncryption FEncryption = 0;
     String FUserPassword;
     String FOwnerPassword;
+    std::string FUserPasswordUtf8;  // what the engine is given
+    std::string FOwnerPasswordUtf8;
     String FInputFile;
     String FDebugMetafilePath;
     TPXJPEGQuality FJPEGQuality = pxNoJPEG;

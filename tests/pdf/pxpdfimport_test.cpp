@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/pdf/pxpdfr1.h"
 #include "platform/rtl/cp1252.h"
@@ -109,6 +111,74 @@ TEST_F(PdfImportTest, PagesAsBitmapsOrMetafilesWithinTheRangeAsked)
     }
 }
 }  // namespace
+
+// LibreOffice's export damaged: 200 bytes of its page tree garbled, or cut in half.
+std::string Damaged(const std::string& Pdf, bool Garbled)
+{
+    std::ifstream in(Pdf, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!Garbled)
+        return bytes.substr(0, bytes.size() / 2);
+    const size_t tree = bytes.find("/Type/Pages");
+    EXPECT_NE(tree, std::string::npos);
+    const size_t from = tree > 100 ? tree - 100 : 0;
+    for (size_t i = from; i < from + 200 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>("#%&*@!"[i % 6]);
+    return bytes;
+}
+
+TEST_F(PdfImportTest, ADamagedFileIsReportedByTheReaderAndAsInput)
+{
+    TempDir dir;
+    for (const bool garbled : {true, false}) {
+        const std::string name = garbled ? "garbled.pdf" : "truncated.pdf";
+        SCOPED_TRACE(name);
+        dir.Write(name, Damaged(Pdf(), garbled));
+        const String file = dir / name;
+        EXPECT_FALSE(pdfcheck::Checks(file));  // qpdf finds it damaged too
+
+        TPXPDFPagesImport import(nullptr);
+        import.PDFFile = file;
+        EXPECT_THROW(import.Execute(), EPXPDFError);
+
+        for (const TPXInputfileMode mode : {pwAppendToInput, pxUseInputAsWatermark}) {
+            std::vector<String> errors;
+            TPXCustomPDFExport pdf(nullptr);
+            pdf.OnError = [&errors](TObject*, int, const String& Text) { errors.push_back(Text); };
+            pdf.SetFilename(dir / "out.PDF");
+            pdf.SetInputFile(file);
+            pdf.SetInputfileMode(mode);
+            pdf.BeginDoc();
+            EXPECT_TRUE(pdf.Error()) << mode;
+            EXPECT_EQ(errors.size(), 1u) << mode;
+            pdf.EndDoc();
+        }
+    }
+}
+
+TEST_F(PdfImportTest, ARotatedPageReportsTheSizeItIsShownAt)
+{
+    TempDir dir;
+    const String rotated = dir / "rotated.pdf";
+    poppler::Run("qpdf --rotate=+90:1 " + poppler::Quoted(Pdf()) + " " + poppler::Quoted(rotated));
+    ASSERT_EQ(pdfcheck::PageCount(rotated), 2);
+    TPXPDFPagesImport import(nullptr);
+    import.PDFFile = rotated;
+    import.Mode = pxpdfReadBitmap;
+    import.BitmapResolution = 50;
+    import.Execute();
+    ASSERT_EQ(import.GetPageCount(), 2);
+    const TPXPDFImportedPage* turned = import.GetPage(0);
+    const TPXPDFImportedPage* upright = import.GetPage(1);
+    EXPECT_EQ(turned->Width, upright->Height);
+    EXPECT_EQ(turned->Height, upright->Width);
+    EXPECT_GT(turned->Width, turned->Height);
+    auto* bitmap = dynamic_cast<TBitmap*>(turned->Graphic.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NEAR(bitmap->Width(), turned->Width / 1440.0 * 50, 1);
+    EXPECT_NEAR(bitmap->Height(), turned->Height / 1440.0 * 50, 1);
+    EXPECT_EQ(import.MaxWidth(), turned->Width);
+}
 
 TEST_F(PdfImportTest, AFileThatIsNoPdfCannotBeRead)
 {

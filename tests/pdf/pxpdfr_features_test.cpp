@@ -9,7 +9,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/rtl/fileops.h"
@@ -169,6 +172,48 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
     }
 }
 
+TEST_F(PdfFeaturesTest, PasswordsInAnyLettersOpenTheFileAsReadersTypeThem)
+{
+    // What is set, and the UTF-8 a reader types; the owner's password is the
+    // user's with "!" added.
+    struct {
+        const char* what;
+        std::u16string password;
+        std::string typed;
+    } cases[] = {
+            {"a Latin letter", u"p\u00e4ss", "p\u00e4ss"},
+            {"a Greek letter", u"\u03a9mega", "\u03a9mega"},
+            {"an emoji", u"key\U0001F511", "key\U0001F511"},
+            {"the letter set decomposed, typed composed", u"pa\u0308ss", "p\u00e4ss"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const String pdf = File("password" + std::to_string(++n) + ".PDF");
+        TPXPDFPrinter* secret = new TPXPDFPrinter(nullptr);
+        secret->SetFilename(pdf);
+        secret->SetEncryption(pxEncryptFile | pxEnablePrinting);
+        secret->SetUserPasswordW(c.password);
+        secret->SetOwnerPasswordW(c.password + u"!");
+        secret->BeginDoc();
+        secret->StartPage(12240, 15840, 1440, 1440, 0);
+        secret->DrawMetafile(0, 0, TextMetafile({"CONFIDENTIAL 1099"}).get());
+        secret->EndPage();
+        secret->EndDoc();
+        EXPECT_FALSE(secret->Error());
+        secret->Free();
+        const std::string user = "-upw " + poppler::Quoted(c.typed) + " ";
+        EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", user),
+                  "yes (print:yes copy:no change:no addNotes:no algorithm:AES-256)");
+        EXPECT_NE(pdfcheck::RawText(pdf, user).find("CONFIDENTIAL 1099"), std::string::npos);
+        EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + poppler::Quoted(c.typed + "!") + " ")
+                          .find("CONFIDENTIAL 1099"),
+                  std::string::npos);
+        EXPECT_EQ(pdfcheck::RawText(pdf, "-upw wrong "), "");
+        EXPECT_TRUE(pdfcheck::Checks(pdf, c.typed + "!"));
+    }
+}
+
 TEST_F(PdfFeaturesTest, EveryEncodingAndCompressionGivesAValidFileWithItsFilters)
 {
     QImage picture = Filled(40, 20, QColor(0, 0, 200));
@@ -308,6 +353,10 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         const int dib = p->DrawDIBBitmap(1728, 1728 * 3, 1728, 1728, info, bits);
         EXPECT_EQ(dib, 3);
         EXPECT_EQ(p->DrawBitmapClone(1728 * 3, 1728 * 3, 1728, 1728, dib), dib);
+        // Nothing drawn: a number never sent, a bitmap without pixels.
+        EXPECT_EQ(p->DrawBitmapClone(0, 0, 1728, 1728, 999), -1);
+        TBitmap empty;
+        EXPECT_EQ(p->DrawBitmap(0, 0, 1728, 1728, &empty), -1);
         p->EndPage();
         p->EndDoc();
         p->Free();
@@ -440,6 +489,65 @@ class TMemoryPdf : public TPXPDFPrinter {
 public:
     explicit TMemoryPdf(TMemoryStream* Stream) : TPXPDFPrinter(nullptr) { SetMemoryStream(Stream); }
 };
+
+// The lines of a poppler tool's table after its two header lines, each split at blanks.
+std::vector<std::vector<std::string>> TableRows(const std::string& Listing)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(Listing);
+    std::string line;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2)
+            continue;
+        std::istringstream fields(line);
+        rows.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+    }
+    return rows;
+}
+
+TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce)
+{
+    const String pdf = File("shared.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    TBitmap stamp;
+    stamp.SetImage(Filled(26, 300, Qt::red));
+    // Letter and 10.5 by 14 inch pages in turn, each with its own text and the stamp.
+    const int pages = 6;
+    for (int page = 1; page <= pages; ++page) {
+        const bool tall = page % 2 == 0;
+        Pdf->StartPage(tall ? 15120 : 12240, tall ? 20160 : 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"PAGE " + std::to_string(page) + " OF 1099"}).get());
+        EXPECT_EQ(Pdf->DrawBitmap(100, 385000, 6500, 75000, &stamp), page);
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+
+    // One embedded subset of the one font, for all pages.
+    const auto fonts = TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
+    ASSERT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    // The stamp on every page, every time the same stored image (its object number).
+    const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
+    ASSERT_EQ(images.size(), static_cast<size_t>(pages));
+    for (const auto& image : images)
+        EXPECT_EQ(image.at(10), images[0].at(10));
+    // Each page's text where the metafile put it, whatever the page's size: an inch
+    // from the left, its cell's top an inch from the top.
+    const std::vector<poppler::Word> words = poppler::Words(pdf);
+    for (int page = 1; page <= pages; ++page) {
+        const auto word = std::find_if(words.begin(), words.end(), [page](const poppler::Word& w) {
+            return w.Page == page && w.Text == "PAGE";
+        });
+        ASSERT_NE(word, words.end()) << page;
+        EXPECT_NEAR(word->XMin, 72, 2) << page;
+        EXPECT_NEAR(word->YMin, 72, 4) << page;
+        EXPECT_NEAR(word->YMax, 85, 2) << page;
+        EXPECT_NE(poppler::Text(pdf, page).find("PAGE " + std::to_string(page) + " OF 1099"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(poppler::PageSizes(pdf)[1], "756 x 1008 pts");
+}
 
 TEST_F(PdfFeaturesTest, TheFinishedPdfInMemory)
 {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -79,10 +83,21 @@ TEST_F(PdfExportTest, PagesHaveTheSizeTheirUnitsAndResolutionsGive)
 
 TEST_F(PdfExportTest, DocumentWithoutPagesIsStillAReadablePdf)
 {
-    Pdf->SetFilename(File("empty.PDF"));
+    // Readers refuse a PDF of no pages: it has one blank Letter page.
+    const String pdf = File("empty.PDF");
+    Pdf->SetFilename(pdf);
     Pdf->BeginDoc();
     Pdf->EndDoc();
-    EXPECT_EQ(poppler::PageCount(File("empty.PDF")), 0);
+    EXPECT_FALSE(Pdf->Error());
+    EXPECT_EQ(Pdf->PageCount(), 0);
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string> {"612 x 792 pts (letter)"});
+    EXPECT_EQ(poppler::Text(pdf), "\f");
+    const QImage page = poppler::Render(pdf, 1, 10, Dir / "empty.png");
+    ASSERT_EQ(page.size(), QSize(85, 110));
+    for (int y = 0; y < page.height(); y += 10)
+        for (int x = 0; x < page.width(); x += 10)
+            EXPECT_EQ(page.pixel(x, y), qRgb(255, 255, 255));
 }
 
 TEST_F(PdfExportTest, MetafileKeepsItsTextAsTextAndItsLinesAsVectors)
@@ -203,6 +218,100 @@ TEST_F(PdfExportTest, AFileThatCannotBeWrittenSetsTheErrorFlag)
     EXPECT_EQ(messages,
               (std::vector<String> {"Cannot create " + missingDir, "Cannot create " + File("taken.PDF")}));
     EXPECT_TRUE(ListFiles(Dir.Path(), "*.part").empty());
+}
+
+// One page saying Caption written to Name; the messages of the engine and the error flag.
+struct TWriteResult {
+    bool Error;
+    std::vector<String> Messages;
+};
+TWriteResult WriteOnePage(const String& Name, const String& Caption)
+{
+    TWriteResult result {false, {}};
+    TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
+    pdf->OnError = [&result](TObject*, int, const String& Text) { result.Messages.push_back(Text); };
+    pdf->SetFilename(Name);
+    pdf->BeginDoc();
+    result.Error = pdf->Error();
+    if (!result.Error) {
+        pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        pdf->DrawMetafile(0, 0, SheetMetafile(Caption).get());
+        pdf->EndPage();
+        pdf->EndDoc();
+        result.Error = pdf->Error();
+    }
+    pdf->Free();
+    return result;
+}
+
+TEST_F(PdfExportTest, TheFileIsWrittenWhereTheNameLeadsAndNothingElseIsReplaced)
+{
+    namespace fs = std::filesystem;
+    // A link is followed: the file it leads to becomes the PDF, the link stays.
+    Dir.Write("target.PDF", "an earlier run's file");
+    fs::create_symlink("target.PDF", File("link.PDF"));
+    fs::create_symlink("new/made.PDF", File("dangling.PDF"));
+    fs::create_directory(File("new"));
+    // A file that happens to bear the name of a temporary file stays as it was.
+    Dir.Write("stale.PDF.part", "someone's own file");
+    for (const String& name : {File("link.PDF"), File("dangling.PDF"), File("stale.PDF")}) {
+        SCOPED_TRACE(name);
+        const TWriteResult result = WriteOnePage(name, "WRITTEN");
+        EXPECT_FALSE(result.Error);
+        EXPECT_TRUE(result.Messages.empty());
+        EXPECT_TRUE(pdfcheck::Checks(name));
+        EXPECT_NE(pdfcheck::RawText(name).find("WRITTEN"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_symlink(File("link.PDF")));
+    EXPECT_EQ(pdfcheck::PageCount(File("target.PDF")), 1);
+    EXPECT_TRUE(fs::is_symlink(File("dangling.PDF")));
+    EXPECT_EQ(pdfcheck::PageCount(File("new/made.PDF")), 1);
+    EXPECT_EQ(Dir.Read("stale.PDF.part"), "someone's own file");
+    // Made new, the file has the permissions the process gives new files.
+    EXPECT_EQ(fs::status(File("stale.PDF")).permissions(), fs::status(File("stale.PDF.part")).permissions());
+
+    // What is not a regular file, and a read-only file, are refused and left alone.
+    ::mkfifo(File("fifo.PDF").c_str(), 0644);
+    fs::create_symlink("/dev/null", File("device.PDF"));
+    Dir.Write("readonly.PDF", "kept");
+    fs::permissions(File("readonly.PDF"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(File("dir.PDF"));
+    for (const String& name : {File("fifo.PDF"), File("device.PDF"), File("readonly.PDF"), File("dir.PDF")}) {
+        SCOPED_TRACE(name);
+        const TWriteResult result = WriteOnePage(name, "REFUSED");
+        EXPECT_TRUE(result.Error);
+        EXPECT_EQ(result.Messages, std::vector<String> {"Cannot create " + name});
+    }
+    EXPECT_TRUE(fs::is_fifo(File("fifo.PDF")));
+    EXPECT_TRUE(fs::is_symlink(File("device.PDF")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(Dir.Read("readonly.PDF"), "kept");
+    EXPECT_TRUE(fs::is_directory(File("dir.PDF")));
+    // No temporary file is left behind.
+    EXPECT_TRUE(ListFiles(Dir.Path(), ".*").empty());
+}
+
+TEST_F(PdfExportTest, AWriteThatFailsLeavesTheOldFileAsItWas)
+{
+    // The file size limit makes the writing fail part way, at a few points.
+    Dir.Write("old.PDF", "an earlier run's file");
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    for (const rlim_t bytes : {512, 2048, 4096}) {
+        SCOPED_TRACE(bytes);
+        const rlimit small {bytes, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const TWriteResult result = WriteOnePage(File("old.PDF"), "TOO BIG");
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_TRUE(result.Error);
+        EXPECT_EQ(result.Messages.size(), 1u);
+        EXPECT_EQ(Dir.Read("old.PDF"), "an earlier run's file");
+        EXPECT_EQ(ListFiles(Dir.Path(), "*"), std::vector<String> {"old.PDF"});
+        EXPECT_TRUE(ListFiles(Dir.Path(), ".*").empty());
+    }
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 TEST_F(PdfExportTest, OnlyBitmapsAndMetafilesAreDrawn)

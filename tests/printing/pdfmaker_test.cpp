@@ -51,15 +51,17 @@ TEST_F(PdfMakerTest, ThreePagesMakeALetterPdfAndTheQuestionNamesIt)
     KeepPdf(pdf, "three-pages.PDF");
 }
 
-TEST_F(PdfMakerTest, WithoutPagesThePdfHasNone)
+TEST_F(PdfMakerTest, WithoutPagesThePdfHasNoneButOpens)
 {
     ViewPrintedPages(false);
-    Dialogs.AnswerMessage(mrNo);
+    Dialogs.AnswerMessage(mrYes);
     MakePdfFromPages(Stem(), pkFormPages);
     const String pdf = Stem() + ".PDF";
     EXPECT_EQ(Shown(), std::vector<String> {"0 page PDF created in " + pdf + ". View it now ?"});
-    EXPECT_EQ(poppler::PageCount(pdf), 0);
-    EXPECT_TRUE(Launcher.Opened.empty());
+    // What is opened is a file readers show: one blank page.
+    EXPECT_EQ(Launcher.Opened, std::vector<String> {pdf});
+    EXPECT_EQ(poppler::PageCount(pdf), 1);
+    EXPECT_EQ(poppler::Text(pdf), "\f");
 }
 
 TEST_F(PdfMakerTest, TheAnswerDecidesWhetherThePdfIsOpened)
@@ -116,7 +118,7 @@ TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
 {
     // At 100 dots per inch, in drawing units of 1/34560 inch: the stamp 6500 wide
     // (19 dots) and 75000 high (217 dots) at x 100, y 385000 (1114 dots) on the
-    // metafile pages and 295000 (854 dots) on the bitmap pages.
+    // form pages' metafiles and 295000 (854 dots) in every other mode.
     struct {
         const char* what;
         int mode;
@@ -126,6 +128,8 @@ TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
     } cases[] = {
             {"form page metafiles", pkFormPages, "756 x 1008 pts", QSize(1050, 1400), 1114},
             {"report page bitmaps", pkReportBitmaps, "576 x 792 pts", QSize(800, 1100), 854},
+            {"metafiles in mode 0", 0, "756 x 1008 pts", QSize(1050, 1400), 854},
+            {"metafiles in mode 3", 3, "756 x 1008 pts", QSize(1050, 1400), 854},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +138,7 @@ TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
                 WriteStamp();
             else
                 std::filesystem::remove(Dir / "archiveby.bmp");
-            if (c.mode == pkFormPages) {
+            if (c.mode != pkReportBitmaps) {
                 WritePclPages(1, 2);
                 ViewPrintedPages(false);
             } else {
@@ -145,7 +149,7 @@ TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
 
             const String pdf = Stem() + ".PDF";
             EXPECT_EQ(poppler::PageSizes(pdf), std::vector<std::string>(2, c.size));
-            const int images = c.mode == pkFormPages ? 0 : 2;
+            const int images = c.mode != pkReportBitmaps ? 0 : 2;
             EXPECT_EQ(poppler::ImageCount(pdf), images + (stamped ? 2 : 0)) << stamped;
             const std::string png = Dir / (stamped ? "stamped.png" : "plain.png");
             const QImage page = poppler::Render(pdf, 1, 100, png);
@@ -159,10 +163,10 @@ TEST_F(PdfMakerTest, PageSizeImageAndStampFollowTheMode)
             EXPECT_FALSE(IsStampColour(page.pixelColor(9, c.stampTop + 222)));
             EXPECT_TRUE(IsStampColour(page.pixelColor(17, c.stampTop + 100)));
             EXPECT_FALSE(IsStampColour(page.pixelColor(22, c.stampTop + 100)));
-            if (c.mode == pkFormPages) {
+            if (c.mode != pkReportBitmaps) {
                 // The page metafile at its own size, Letter, at the top left: its text where the page put it.
                 EXPECT_NE(poppler::Text(pdf, 1).find("PAGE 1"), std::string::npos);
-                KeepScreenshot(png, "form-page-stamped.png");
+                KeepScreenshot(png, "form-page-stamped-mode" + std::to_string(c.mode) + ".png");
             } else {
                 // The bitmap in a box 3 wide by 4 high from the top left, 225000 by 300000
                 // units (651 by 868 dots): its black inside its white margin.

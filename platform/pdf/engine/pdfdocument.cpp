@@ -2,13 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/pdf/engine/spool.h"
 
 namespace {
 
@@ -26,7 +32,7 @@ TPdfDocument::TPdfDocument(TPXPDF_Callback Callback, void* Component)
 {
 }
 
-TPdfDocument::~TPdfDocument() = default;
+TPdfDocument::~TPdfDocument() { ReleaseDocument(); }
 
 int32_t TPdfDocument::Integer(int32_t Property) const
 {
@@ -97,18 +103,14 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
 {
     ReleaseDocument();
     FOutputName = OutputName ? OutputName : "";
-    if (!FOutputName.empty()) {
-        const std::filesystem::path path(FOutputName);
-        std::error_code error;
-        const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-        if (!std::filesystem::is_directory(dir, error) || std::filesystem::is_directory(path, error)) {
-            Error(1, "Cannot create " + FOutputName);
-            return 1;
-        }
+    if (!FOutputName.empty() && !OutputTarget(FOutputName).Problem.empty()) {
+        Error(1, "Cannot create " + FOutputName);
+        return 1;
     }
     try {
         FPdf = std::make_unique<QPDF>();
         FPdf->emptyPDF();
+        FSpool = std::make_shared<TSpool>();
         if (!Text(PXPDF_SPROP_INPUTFILE).empty()) {
             if (Integer(PXPDF_IPROP_READMODE) != 0) {
                 if (!ReadInputPages())
@@ -139,7 +141,18 @@ bool TPdfDocument::OpenInput()
     FInput = std::make_unique<QPDF>();
     FInput->setSuppressWarnings(true);
     FInput->processFile(name.c_str());
-    FInputPages = static_cast<int>(QPDFPageDocumentHelper(*FInput).getAllPages().size());
+    // Every page's content decoded once: a file qpdf reads only by mending it, or
+    // a page it cannot decode, is reported.
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FInput).getAllPages();
+    Pl_Discard discard;
+    for (QPDFPageObjectHelper& page : pages)
+        page.pipeContents(&discard);
+    if (pages.empty() || FInput->anyWarnings()) {
+        Error(2, "Cannot read " + name);
+        FInput.reset();
+        return false;
+    }
+    FInputPages = static_cast<int>(pages.size());
     if (FCallback)
         FCallback(FComponent, 2, FInputPages, nullptr);
     return true;
@@ -158,13 +171,15 @@ int64_t TPdfDocument::EndDocument()
     while (!FSurfaces.empty())
         CloseSurface();
     try {
+        PlaceMetafilePages();
+        if (QPDFPageDocumentHelper(*FPdf).getAllPages().empty())
+            AddBlankPage();
         BuildOutlines();
         BuildCatalogue();
         AddThumbnails();
-        RewriteStreams();
         if (Integer(PXPDF_IPROP_ERRORMESSAGES))
             ReportFonts();
-        FOutput = Serialise();
+        Serialise();
     } catch (const std::exception& e) {
         Error(3, e.what());
         return 1;
@@ -176,34 +191,36 @@ int64_t TPdfDocument::EndDocument()
 
 int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
 {
-    if (!FFinished)
+    if (!FFinished || std::fseek(FFinishedFile, 0, SEEK_END) != 0)
         return -1;
+    const long size = std::ftell(FFinishedFile);
     if (Size <= 0 || !Buffer)
-        return static_cast<int64_t>(FOutput.size());
-    const size_t n = std::min(static_cast<size_t>(Size), FOutput.size());
-    std::copy_n(FOutput.data(), n, static_cast<char*>(Buffer));
-    return static_cast<int64_t>(n);
+        return size;
+    std::rewind(FFinishedFile);
+    return static_cast<int64_t>(std::fread(
+            Buffer, 1, std::min(static_cast<size_t>(Size), static_cast<size_t>(size)), FFinishedFile));
 }
 
 int64_t TPdfDocument::WriteFile(const char* FileName)
 {
     if (!FFinished || !FileName || !*FileName)
         return 1;
-    // Written beside the name and moved into place, so that a file of that name
-    // is always a whole PDF.
-    const std::string part = std::string(FileName) + ".part";
-    bool written = false;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        written =
-                out && out.write(FOutput.data(), static_cast<std::streamsize>(FOutput.size())) && out.flush();
-    }
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(part, FileName, error);
-    if (!written || error) {
-        std::filesystem::remove(part, error);
-        Error(4, std::string("Cannot write ") + FileName);
+    const TOutputTarget target = OutputTarget(FileName);
+    const auto copy = [this](int Descriptor) {
+        std::rewind(FFinishedFile);
+        char buffer[64 * 1024];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, FFinishedFile)) > 0;)
+            for (size_t done = 0; done < n;) {
+                const ssize_t written = ::write(Descriptor, buffer + done, n - done);
+                if (written <= 0)
+                    return false;
+                done += static_cast<size_t>(written);
+            }
+        return !std::ferror(FFinishedFile);
+    };
+    const std::string failure = target.Problem.empty() ? ReplaceWhole(target.Path, copy) : target.Problem;
+    if (!failure.empty()) {
+        Error(4, std::string("Cannot write ") + FileName + ": " + failure);
         return 1;
     }
     return 0;
@@ -220,13 +237,23 @@ void TPdfDocument::ReleaseDocument()
     FLastPageHeightPt = 0;
     FThumbnailPages.clear();
     FPageSetup = {};
+    FPendingForms.clear();
+    FStoredImages.clear();
+    FMetafilePainter.reset();
+    FMetafileWriter.reset();
     FPdf.reset();
+    FMetafilePdf.reset();
+    FMetafileFile.reset();
+    FMetafilePages = 0;
+    FSpool.reset();
     FInput.reset();
     FInputPages = 0;
     FNames = 0;
     FOpen = false;
     FFinished = false;
-    FOutput.clear();
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
+    FFinishedFile = nullptr;
 }
 
 void TPdfDocument::StartPage(const TPXPDF_InitRec& Page)
@@ -268,7 +295,7 @@ void TPdfDocument::CloseSurface()
     resources.replaceKey("/XObject", surface.XObjects);
     if (!surface.Page.isInitialized()) {
         // A watermark becomes a form of its size.
-        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get(), content);
+        QPDFObjectHandle form = SpooledStream(content, QPDFObjectHandle::newNull());
         QPDFObjectHandle dict = form.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -279,7 +306,7 @@ void TPdfDocument::CloseSurface()
         return;
     }
     surface.Page.replaceKey("/Resources", resources);
-    surface.Page.replaceKey("/Contents", QPDFObjectHandle::newStream(FPdf.get(), content));
+    surface.Page.replaceKey("/Contents", SpooledStream(content, QPDFObjectHandle::newNull()));
     FPdf->addPage(surface.Page, false);
     FLastPage = surface.Page;
     FLastPageHeightPt = surface.HeightPt;
@@ -341,4 +368,21 @@ std::string TPdfDocument::Placement(const std::string& Name, double Left, double
 {
     return "q " + PdfNumber(Width) + " 0 0 " + PdfNumber(Height) + " " + PdfNumber(Left) + " " +
            PdfNumber(Bottom) + " cm " + Name + " Do Q\n";
+}
+
+QPDFObjectHandle TPdfDocument::SpooledStream(const std::string& Data, QPDFObjectHandle Filter)
+{
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(FPdf.get());
+    FSpool->Keep(stream, Data, Filter);
+    return stream;
+}
+
+void TPdfDocument::AddBlankPage()
+{
+    QPDFObjectHandle page = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, 612, 792)));
+    page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    page.replaceKey("/Contents", SpooledStream(std::string(), QPDFObjectHandle::newNull()));
+    FPdf->addPage(page, false);
 }

@@ -13,11 +13,22 @@
 // Fonts are always embedded as subsets by Qt's writer: the font mode, the
 // excluded fonts, the lazy text output and the font width setting are accepted
 // and change nothing.
+//
+// Memory stays flat in the number of pages: the data of the streams the engine
+// makes goes to a spool file as it is made (spool.h); all the metafiles of a
+// document are drawn by one Qt writer into a file of its own, a page each, so
+// that each font is embedded once as one subset, and their pages are placed as
+// forms when the document ends; a picture drawn again (the same pixels or JPEG
+// data) is stored once; the finished PDF is written to a file, never held whole.
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -26,6 +37,11 @@
 #include "platform/pdf/pxpdfapi.h"
 
 class QImage;
+class QPainter;
+class QPdfWriter;
+class QPDFWriter;
+class QTemporaryFile;
+class TSpool;
 
 class TPdfDocument {
 public:
@@ -92,6 +108,16 @@ private:
                                      double Bottom, double Width, double Height);
 
     int64_t DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF_Command& Command);
+    // A new page of the document's metafile writer, of the given size; null when
+    // the writer cannot start.
+    QPainter* MetafilePage(double WidthPt, double HeightPt);
+    // The metafile writer's pages, as forms, where DrawMetafile placed them.
+    void PlaceMetafilePages();
+    // A stream of the document holding Data, coded by Filter (null: none).
+    QPDFObjectHandle SpooledStream(const std::string& Data, QPDFObjectHandle Filter);
+    // The image stored for Key, made by Make the first time.
+    using TImageKey = std::tuple<int, int, int, uint64_t, uint64_t>;
+    QPDFObjectHandle StoredOnce(const TImageKey& Key, const std::function<QPDFObjectHandle()>& Make);
     int64_t DrawBitmap(TPXGraphicDef& Graphic);
     QPDFObjectHandle ImageXObject(const TPXGraphicDef& Graphic);
     QPDFObjectHandle StoredImage(const QImage& Image);
@@ -111,13 +137,20 @@ private:
     bool ReadInputPages();
     void MakeInputWatermarks();
 
+    // A document ended without pages gets one blank Letter page: readers refuse a
+    // PDF of no pages.
+    void AddBlankPage();
     // At the end of the document (pdffinish.cpp).
     void BuildOutlines();
     void BuildCatalogue();
     void AddThumbnails();
-    void RewriteStreams();
     void ReportFonts();
-    std::string Serialise();
+    // The finished PDF into FFinishedFile.
+    void Serialise();
+    // The document written as it stands to File, its streams decoded, unencrypted.
+    void WriteDecoded(const std::string& File);
+    // AES-256 with the permissions of the encryption setting.
+    void Encrypt(QPDFWriter& Writer) const;
 
     TPXPDF_Callback FCallback;
     void* FComponent;
@@ -140,5 +173,22 @@ private:
     bool FOpen = false;
     bool FFinished = false;
     std::string FOutputName;
-    std::string FOutput;  // the finished PDF
+    std::shared_ptr<TSpool> FSpool;
+    std::map<TImageKey, QPDFObjectHandle> FStoredImages;
+
+    // The document's metafiles, a page each, and where each page goes.
+    struct TPendingForm {
+        QPDFObjectHandle XObjects;  // the resources of the surface it is drawn on
+        std::string Name;
+        int Page;  // of the metafile writer, from 0
+        double WidthPt, HeightPt;
+    };
+    std::unique_ptr<QTemporaryFile> FMetafileFile;
+    std::unique_ptr<QPdfWriter> FMetafileWriter;
+    std::unique_ptr<QPainter> FMetafilePainter;
+    int FMetafilePages = 0;
+    std::vector<TPendingForm> FPendingForms;
+    std::unique_ptr<QPDF> FMetafilePdf;
+
+    std::FILE* FFinishedFile = nullptr;  // the finished PDF
 };

@@ -1,5 +1,7 @@
 // What the engine draws and places on a page or a named watermark.
 
+#include <string_view>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QTemporaryFile>
 
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -16,6 +19,7 @@
 
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/pdf/engine/spool.h"
 #include "platform/rtl/cp1252.h"
 
 namespace {
@@ -66,6 +70,16 @@ QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
     return QImage::fromData(file, "BMP");
 }
 
+// Two independent hashes of the bytes: a picture is taken for one stored before
+// only when both agree, with its size.
+std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
+{
+    uint64_t fnv = 14695981039346656037ull;
+    for (size_t i = 0; i < Size; ++i)
+        fnv = (fnv ^ static_cast<unsigned char>(Data[i])) * 1099511628211ull;
+    return {fnv, std::hash<std::string_view>()(std::string_view(Data, Size))};
+}
+
 }  // namespace
 
 std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
@@ -86,6 +100,32 @@ std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandl
            PdfNumber(Bottom - box.lly * sy) + " cm " + Name + " Do Q\n";
 }
 
+QPainter* TPdfDocument::MetafilePage(double WidthPt, double HeightPt)
+{
+    const QPageSize size(QSizeF(WidthPt / 72, HeightPt / 72), QPageSize::Inch, QString(),
+                         QPageSize::ExactMatch);
+    if (FMetafilePainter) {
+        // The size set before the page starts is the new page's.
+        FMetafileWriter->setPageSize(size);
+        FMetafileWriter->newPage();
+    } else {
+        FMetafileFile = std::make_unique<QTemporaryFile>();
+        if (!FMetafileFile->open())
+            return nullptr;
+        FMetafileWriter = std::make_unique<QPdfWriter>(FMetafileFile.get());
+        FMetafileWriter->setResolution(QtResolution);
+        FMetafileWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+        FMetafileWriter->setPageSize(size);
+        FMetafileWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+        auto painter = std::make_unique<QPainter>();
+        if (!painter->begin(FMetafileWriter.get()))
+            return nullptr;
+        FMetafilePainter = std::move(painter);
+    }
+    ++FMetafilePages;
+    return FMetafilePainter.get();
+}
+
 int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF_Command& Command)
 {
     TSurface* surface = Drawing();
@@ -98,49 +138,62 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     QPicture picture;
     picture.setData(Metafile.Data, Metafile.Size);
 
-    // The metafile is drawn by Qt's writer on a page of the surface's size, which
-    // becomes a form laid over the whole surface.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(QtResolution);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(QSizeF(surface->WidthPt / 72, surface->HeightPt / 72), QPageSize::Inch,
-                                     QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            Error(5, "The metafile could not be drawn");
-            return -1;
-        }
-        const double perPoint = QtResolution / 72.0;
-        const int resolutionX = Command.ResolutionX > 0 ? Command.ResolutionX : Metafile.Resolution;
-        const int resolutionY = Command.ResolutionY > 0 ? Command.ResolutionY : Metafile.Resolution;
-        const QRectF box(ToPtX(Command.X) * perPoint, ToPtY(Command.Y) * perPoint,
-                         Command.Width > 0 ? ToPtX(Command.Width) * perPoint
-                                           : Metafile.Width * double(QtResolution) / std::max(1, resolutionX),
-                         Command.Height > 0
-                                 ? ToPtY(Command.Height) * perPoint
-                                 : Metafile.Height * double(QtResolution) / std::max(1, resolutionY));
-        if (Integer(PXPDF_IPROP_GRAPHICDRIVER) & 2)
-            painter.setClipRect(box);
-        painter.translate(box.topLeft());
-        // A recording replays enlarged by the device's resolution over its own.
-        painter.scale(double(picture.logicalDpiX()) / writer.logicalDpiX() * box.width() / Metafile.Width,
-                      double(picture.logicalDpiY()) / writer.logicalDpiY() * box.height() / Metafile.Height);
-        painter.drawPicture(0, 0, picture);
-        painter.end();
+    // The metafile is drawn on a page of the surface's size, which becomes a form
+    // laid over the whole surface when the document ends.
+    QPainter* painter = MetafilePage(surface->WidthPt, surface->HeightPt);
+    if (!painter) {
+        Error(5, "The metafile could not be drawn");
+        return -1;
     }
-    const QByteArray pdf = buffer.data();
-    QPDF source;
-    source.setImmediateCopyFrom(true);
-    source.processMemoryFile("metafile", pdf.constData(), static_cast<size_t>(pdf.size()));
-    QPDFObjectHandle form = FPdf->copyForeignObject(
-            QPDFPageDocumentHelper(source).getAllPages().at(0).getFormXObjectForPage());
-    const std::string name = PlaceXObject(*surface, form, "Fm");
-    surface->Content += FormPlacement(name, form, 0, 0, surface->WidthPt, surface->HeightPt);
+    const double perPoint = QtResolution / 72.0;
+    const int resolutionX = Command.ResolutionX > 0 ? Command.ResolutionX : Metafile.Resolution;
+    const int resolutionY = Command.ResolutionY > 0 ? Command.ResolutionY : Metafile.Resolution;
+    const QRectF box(ToPtX(Command.X) * perPoint, ToPtY(Command.Y) * perPoint,
+                     Command.Width > 0 ? ToPtX(Command.Width) * perPoint
+                                       : Metafile.Width * double(QtResolution) / std::max(1, resolutionX),
+                     Command.Height > 0 ? ToPtY(Command.Height) * perPoint
+                                        : Metafile.Height * double(QtResolution) / std::max(1, resolutionY));
+    painter->save();
+    if (Integer(PXPDF_IPROP_GRAPHICDRIVER) & 2)
+        painter->setClipRect(box);
+    painter->translate(box.topLeft());
+    // A recording replays enlarged by the device's resolution over its own.
+    painter->scale(
+            double(picture.logicalDpiX()) / FMetafileWriter->logicalDpiX() * box.width() / Metafile.Width,
+            double(picture.logicalDpiY()) / FMetafileWriter->logicalDpiY() * box.height() / Metafile.Height);
+    painter->drawPicture(0, 0, picture);
+    painter->restore();
+
+    const std::string name = "/Fm" + std::to_string(++FNames);
+    FPendingForms.push_back(
+            {surface->XObjects, name, FMetafilePages - 1, surface->WidthPt, surface->HeightPt});
+    surface->Content += "q " + name + " Do Q\n";
     return 0;
+}
+
+void TPdfDocument::PlaceMetafilePages()
+{
+    if (!FMetafilePainter)
+        return;
+    FMetafilePainter->end();
+    FMetafilePainter.reset();
+    FMetafileWriter.reset();
+    FMetafileFile->flush();
+    FMetafilePdf = std::make_unique<QPDF>();
+    FMetafilePdf->processFile(FMetafileFile->fileName().toStdString().c_str());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FMetafilePdf).getAllPages();
+    for (TPendingForm& pending : FPendingForms) {
+        QPDFObjectHandle form =
+                FPdf->copyForeignObject(pages.at(static_cast<size_t>(pending.Page)).getFormXObjectForPage());
+        // The form's box stretched over the surface, as its page was made to be.
+        const QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
+        const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
+        const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;
+        form.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
+                                                     sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
+        pending.XObjects.replaceKey(pending.Name, form);
+    }
+    FPendingForms.clear();
 }
 
 QPDFObjectHandle TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
@@ -154,7 +207,7 @@ QPDFObjectHandle TPdfDocument::NewImage(const std::string& Data, int Width, int 
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(Height));
     dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(Grey ? "/DeviceGray" : "/DeviceRGB"));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    image.replaceStreamData(Data, Filter, QPDFObjectHandle::newNull());
+    FSpool->Keep(image, Data, Filter);
     return image;
 }
 
@@ -201,22 +254,38 @@ QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
     return image;
 }
 
+QPDFObjectHandle TPdfDocument::StoredOnce(const TImageKey& Key, const std::function<QPDFObjectHandle()>& Make)
+{
+    const auto stored = FStoredImages.find(Key);
+    if (stored != FStoredImages.end())
+        return stored->second;
+    QPDFObjectHandle image = Make();
+    if (image.isInitialized())
+        FStoredImages.emplace(Key, image);
+    return image;
+}
+
 QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
 {
+    const int quality = Integer(PXPDF_IPROP_JPEGQUALITY);
     if (Graphic.Kind == 2) {
         if (!Graphic.JPEGData || Graphic.JPEGLength < 1)
             return QPDFObjectHandle();
         const QByteArray jpeg = Bytes(Graphic.JPEGData, static_cast<size_t>(Graphic.JPEGLength));
-        if (Integer(PXPDF_IPROP_CONVERTJPEG))
-            return StoredImage(QImage::fromData(jpeg, "JPEG"));
-        QBuffer buffer;
-        buffer.setData(jpeg);
-        QImageReader reader(&buffer, "jpeg");
-        const QSize size = reader.size();
-        if (!size.isValid())
-            return QPDFObjectHandle();
-        return JpegImage(jpeg.toStdString(), size.width(), size.height(),
-                         reader.imageFormat() == QImage::Format_Grayscale8);
+        const bool convert = Integer(PXPDF_IPROP_CONVERTJPEG);
+        const auto [first, second] = ContentHashes(jpeg.constData(), static_cast<size_t>(jpeg.size()));
+        return StoredOnce({-1, convert, quality, first, second}, [&]() -> QPDFObjectHandle {
+            if (convert)
+                return StoredImage(QImage::fromData(jpeg, "JPEG"));
+            QBuffer buffer;
+            buffer.setData(jpeg);
+            QImageReader reader(&buffer, "jpeg");
+            const QSize size = reader.size();
+            if (!size.isValid())
+                return QPDFObjectHandle();
+            return JpegImage(jpeg.toStdString(), size.width(), size.height(),
+                             reader.imageFormat() == QImage::Format_Grayscale8);
+        });
     }
     QImage image;
     if (Graphic.Bitmap) {
@@ -229,7 +298,13 @@ QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
         const auto sent = FImages.find(Graphic.Number);
         return sent == FImages.end() ? QPDFObjectHandle() : sent->second;
     }
-    return image.isNull() ? QPDFObjectHandle() : StoredImage(image);
+    if (image.isNull())
+        return QPDFObjectHandle();
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const auto [first, second] = ContentHashes(reinterpret_cast<const char*>(pixels.constBits()),
+                                               static_cast<size_t>(pixels.sizeInBytes()));
+    return StoredOnce({pixels.width(), pixels.height(), quality, first, second},
+                      [&] { return StoredImage(pixels); });
 }
 
 int64_t TPdfDocument::DrawBitmap(TPXGraphicDef& Graphic)

@@ -4,17 +4,22 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <stdexcept>
+
+#include <QTemporaryFile>
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/streamfilters.h"
 #include "platform/rtl/cp1252.h"
@@ -24,14 +29,6 @@ namespace {
 // The longer side of a thumbnail, in pixels.
 constexpr int ThumbnailSize = 106;
 
-std::string Written(QPDFWriter& Writer)
-{
-    Writer.setOutputMemory();
-    Writer.write();
-    const std::shared_ptr<Buffer> buffer = Writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
-
 // A password nobody knows, so that the permissions hold when no owner password is given.
 std::string RandomPassword()
 {
@@ -40,23 +37,6 @@ std::string RandomPassword()
     for (int i = 0; i < 32; ++i)
         password += "0123456789abcdef"[random() % 16];
     return password;
-}
-
-// Filters qpdf decodes, so that their streams can be filtered again as asked.
-bool Decodable(QPDFObjectHandle Filter)
-{
-    static const std::set<std::string> decodable = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode",
-                                                    "/ASCIIHexDecode", "/RunLengthDecode"};
-    if (Filter.isNull())
-        return true;
-    if (Filter.isName())
-        return decodable.count(Filter.getName()) != 0;
-    if (!Filter.isArray())
-        return false;
-    for (QPDFObjectHandle item : Filter.getArrayAsVector())
-        if (!item.isName() || !decodable.count(item.getName()))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -135,10 +115,12 @@ void TPdfDocument::AddThumbnails()
 {
     if (FThumbnailPages.empty())
         return;
-    QPDFWriter writer(*FPdf);
-    const std::string pdf = Written(writer);
+    QTemporaryFile pdf;
+    if (!pdf.open())
+        return;
+    WriteDecoded(pdf.fileName().toStdString());
     std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+            poppler::document::load_from_file(pdf.fileName().toStdString()));
     if (!document)
         return;
     poppler::page_renderer renderer;
@@ -166,51 +148,90 @@ void TPdfDocument::AddThumbnails()
     }
 }
 
-void TPdfDocument::RewriteStreams()
-{
-    const int compress = Integer(PXPDF_IPROP_COMPRESS);
-    const int encode = Integer(PXPDF_IPROP_ENCODE);
-    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
-    for (QPDFObjectHandle& stream : FPdf->getAllObjects()) {
-        if (!stream.isStream())
-            continue;
-        QPDFObjectHandle dict = stream.getDict();
+namespace {
+
+// Each stream of a decoded document filtered as asked on its way to the file:
+// compressed unless it keeps a coding of its own (JPEG and the like), then
+// encoded.
+class TFilteredStreams : public QPDFObjectHandle::StreamDataProvider,
+                         public std::enable_shared_from_this<TFilteredStreams> {
+public:
+    TFilteredStreams(QPDF& Source, int Compress, int Encode)
+        : FSource(Source), FCompress(Compress), FEncode(Encode)
+    {
+    }
+
+    void Filter(QPDFObjectHandle Stream)
+    {
+        QPDFObjectHandle dict = Stream.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        QPDFObjectHandle parms = dict.getKey("/DecodeParms");
         std::vector<QPDFObjectHandle> filters;
         std::vector<QPDFObjectHandle> parameters;
-        std::string data;
-        if (Decodable(dict.getKey("/Filter"))) {
-            const std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_specialized);
-            data.assign(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize());
-            if (compress == 1) {
-                data = FlateEncoded(data);
+        if (filter.isNull()) {
+            if (FCompress == 1)
                 filters.push_back(QPDFObjectHandle::newName("/FlateDecode"));
-            } else if (compress == 2) {
-                data = RunLengthEncoded(data);
+            else if (FCompress == 2)
                 filters.push_back(QPDFObjectHandle::newName("/RunLengthDecode"));
-            }
             parameters.assign(filters.size(), QPDFObjectHandle::newNull());
         } else {
-            // Pictures keep their own coding (JPEG and the like).
-            const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
-            data.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-            QPDFObjectHandle filter = dict.getKey("/Filter");
-            QPDFObjectHandle parms = dict.getKey("/DecodeParms");
             filters = filter.isArray() ? filter.getArrayAsVector() : std::vector<QPDFObjectHandle> {filter};
             parameters = parms.isArray() ? parms.getArrayAsVector() : std::vector<QPDFObjectHandle> {parms};
             parameters.resize(filters.size(), QPDFObjectHandle::newNull());
         }
-        if (encode == 1 || encode == 2) {
-            data = encode == 1 ? Ascii85Encoded(data) : AsciiHexEncoded(data);
+        if (FEncode == 1 || FEncode == 2) {
             filters.insert(filters.begin(),
-                           QPDFObjectHandle::newName(encode == 1 ? "/ASCII85Decode" : "/ASCIIHexDecode"));
+                           QPDFObjectHandle::newName(FEncode == 1 ? "/ASCII85Decode" : "/ASCIIHexDecode"));
             parameters.insert(parameters.begin(), QPDFObjectHandle::newNull());
         }
         const bool anyParameters = std::any_of(parameters.begin(), parameters.end(),
                                                [](QPDFObjectHandle p) { return !p.isNull(); });
-        stream.replaceStreamData(
-                data, filters.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(filters),
+        Stream.replaceStreamData(
+                shared_from_this(),
+                filters.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(filters),
                 anyParameters ? QPDFObjectHandle::newArray(parameters) : QPDFObjectHandle::newNull());
     }
+
+    void provideStreamData(QPDFObjGen const& Object, Pipeline* Output) override
+    {
+        QPDFObjectHandle original = FSource.getObjectByObjGen(Object);
+        const std::shared_ptr<Buffer> raw = original.getRawStreamData();
+        std::string data(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+        if (original.getDict().getKey("/Filter").isNull()) {
+            if (FCompress == 1)
+                data = FlateEncoded(data);
+            else if (FCompress == 2)
+                data = RunLengthEncoded(data);
+        }
+        if (FEncode == 1 || FEncode == 2)
+            data = FEncode == 1 ? Ascii85Encoded(data) : AsciiHexEncoded(data);
+        Output->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        Output->finish();
+    }
+
+private:
+    QPDF& FSource;
+    int FCompress;
+    int FEncode;
+};
+
+void WriteTo(QPDFWriter& Writer, std::FILE* File)
+{
+    Writer.setOutputFile("PDF", File, false);
+    Writer.write();
+    if (std::fflush(File) != 0)
+        throw std::runtime_error("No room for the finished PDF");
+}
+
+}  // namespace
+
+void TPdfDocument::WriteDecoded(const std::string& File)
+{
+    QPDFWriter writer(*FPdf);
+    writer.setOutputFilename(File.c_str());
+    writer.setCompressStreams(false);
+    writer.setDecodeLevel(qpdf_dl_specialized);
+    writer.write();
 }
 
 void TPdfDocument::ReportFonts()
@@ -232,20 +253,57 @@ void TPdfDocument::ReportFonts()
         Error(0, "Embedded font " + font);
 }
 
-std::string TPdfDocument::Serialise()
+void TPdfDocument::Serialise()
 {
-    QPDFWriter writer(*FPdf);
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
+    FFinishedFile = std::tmpfile();
+    if (!FFinishedFile)
+        throw std::runtime_error("No room for the finished PDF");
+    const int compress = Integer(PXPDF_IPROP_COMPRESS);
+    const int encode = Integer(PXPDF_IPROP_ENCODE);
+    const bool encrypt = Integer(PXPDF_IPROP_ENCRYPTION) & 1;
+    if (compress == 0 && encode == 0) {
+        QPDFWriter writer(*FPdf);
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_specialized);
+        if (encrypt)
+            Encrypt(writer);
+        WriteTo(writer, FFinishedFile);
+        return;
+    }
+    // Decoded first, then filtered stream by stream as they are written, one at a time.
+    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
+    QTemporaryFile decoded;
+    if (!decoded.open())
+        throw std::runtime_error("No room for the finished PDF");
+    WriteDecoded(decoded.fileName().toStdString());
+    QPDF source;
+    source.processFile(decoded.fileName().toStdString().c_str());
+    QPDF filtered;
+    filtered.processFile(decoded.fileName().toStdString().c_str());
+    const auto filter = std::make_shared<TFilteredStreams>(source, compress, encode);
+    for (QPDFObjectHandle& stream : filtered.getAllObjects())
+        if (stream.isStream())
+            filter->Filter(stream);
+    QPDFWriter writer(filtered);
     writer.setCompressStreams(false);
     writer.setDecodeLevel(qpdf_dl_none);
+    if (encrypt)
+        Encrypt(writer);
+    WriteTo(writer, FFinishedFile);
+}
+
+void TPdfDocument::Encrypt(QPDFWriter& Writer) const
+{
     const int encryption = Integer(PXPDF_IPROP_ENCRYPTION);
-    if (encryption & 1) {
-        const std::string owner =
-                Text(PXPDF_SPROP_OWNERPASSWORD).empty() ? RandomPassword() : Text(PXPDF_SPROP_OWNERPASSWORD);
-        const bool printing = encryption & 2, changing = encryption & 4, copying = encryption & 8,
-                   forms = encryption & 16;
-        writer.setR6EncryptionParameters(Text(PXPDF_SPROP_USERPASSWORD).c_str(), owner.c_str(), copying,
-                                         copying, changing, changing || forms, forms, changing,
-                                         printing ? qpdf_r3p_full : qpdf_r3p_none, true);
-    }
-    return Written(writer);
+    const bool printing = encryption & 2, changing = encryption & 4, copying = encryption & 8,
+               forms = encryption & 16;
+    const std::string user = PreparedForAes256(Text(PXPDF_SPROP_USERPASSWORD));
+    const std::string owner = Text(PXPDF_SPROP_OWNERPASSWORD).empty()
+                                      ? RandomPassword()
+                                      : PreparedForAes256(Text(PXPDF_SPROP_OWNERPASSWORD));
+    Writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), copying, copying, changing,
+                                     changing || forms, forms, changing,
+                                     printing ? qpdf_r3p_full : qpdf_r3p_none, true);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/rtl/cp1252.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -25,28 +26,43 @@ struct TReadContext {
 bool TPdfDocument::ReadInputPages()
 {
     const std::string& name = Text(PXPDF_SPROP_INPUTFILE);
-    // poppler's own complaints stay quiet: a file it cannot read is reported below.
-    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+    // poppler's complaints mean a file it could read only in part; they are
+    // reported below as one error.
+    bool damaged = false;
+    poppler::set_debug_error_function(
+            [](const std::string&, void* Damaged) { *static_cast<bool*>(Damaged) = true; }, &damaged);
+    const ScopeExit quiet(
+            [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(name));
-    if (!document || document->is_locked()) {
+    if (!document || document->is_locked() || document->pages() < 1 || damaged) {
         Error(2, "Cannot read " + name);
         return false;
     }
     FInputPages = document->pages();
     if (FCallback)
         FCallback(FComponent, 2, FInputPages, nullptr);
-    for (int i = 0; i < FInputPages; ++i) {
+    for (int i = 0; i < FInputPages && !damaged; ++i) {
         std::unique_ptr<poppler::page> page(document->create_page(i));
-        if (!page)
-            continue;
+        if (!page) {
+            damaged = true;
+            break;
+        }
+        // The size the page is shown at, turned by its rotation.
         const poppler::rectf box = page->page_rect(poppler::media_box);
+        const bool sideways = page->orientation() == poppler::page::landscape ||
+                              page->orientation() == poppler::page::seascape;
         TReadContext context {page.get(), poppler::image()};
-        TPXPDF_ReadPage read {i + 1, static_cast<int32_t>(std::lround(box.width() * 20)),
-                              static_cast<int32_t>(std::lround(box.height() * 20)), 0, &context};
+        TPXPDF_ReadPage read {
+                i + 1, static_cast<int32_t>(std::lround((sideways ? box.height() : box.width()) * 20)),
+                static_cast<int32_t>(std::lround((sideways ? box.width() : box.height()) * 20)), 0, &context};
         if (FCallback)
             FCallback(FComponent, 3, 0, &read);
         if (read.Abort)
             break;
+    }
+    if (damaged) {
+        Error(2, "Cannot read " + name);
+        return false;
     }
     return true;
 }

@@ -206,7 +206,11 @@ TDaroruDatabase* TDaroruQuery::GetDatabase()
 
 String TDaroruQuery::PathFromAlias()
 {
-    FDataPath = ResolveDataPath(FDatabaseName, [this] { return GetDatabase(); });
+    // A name that is no path is the alias of a database, which holds the path.
+    TDaroruDatabase* database = NamesPath(FDatabaseName) ? nullptr : GetDatabase();
+    FDataPath = DirectoryFromCurrent(NamesPath(FDatabaseName) ? FDatabaseName
+                                     : database               ? database->DataPath()
+                                                              : String());
     return FDataPath;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/fileops.h"
 #include "remote/droqset.h"
 #include "remote/drotables.h"
 #include "remote/drsqllocal.h"
@@ -348,6 +351,32 @@ TEST_F(LocalSqlRequestTest, AStatementsSettingsStayWithIt)
     EXPECT_EQ(ShortDateFormat, dateFormat);
     EXPECT_EQ(DateSeparator, separator);
     EXPECT_EQ(XBE_CALL(xb_SysProp, 1006, 0), deleted);
+}
+
+// A directory named relatively, or not at all, is found from the process's current
+// directory, as a user of the library who names one so expects.
+TEST_F(LocalSqlRequestTest, ARelativeDatabaseNameIsTakenFromTheCurrentDirectory)
+{
+    const std::filesystem::path current = std::filesystem::current_path();
+    const String here = IncludeTrailingPathDelimiter(current.string());
+    Connection.SetDatabaseName("");
+    Connection.SetDataPath("");
+    EXPECT_EQ(Connection.PathFromAlias(), here);
+    Connection.SetDatabaseName("sub.dir");
+    EXPECT_EQ(Connection.PathFromAlias(), here + "sub.dir/");
+
+    const String relative = std::filesystem::relative(std::string(Dir), current).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    TDaroruQuery query(nullptr);
+    query.SetDaroruConnection(&Connection);
+    query.SetAccessMethod(amLocal);
+    query.SetDatabaseName(relative);
+    query.TableNames().Add().SetTableName("PAYEES.DBF");
+    query.SetSQLText("SELECT ID FROM PAYEES ORDER BY ID");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("ID")->AsString(), "A");
+    EXPECT_EQ(Connection.DataPath(), IncludeTrailingPathDelimiter(ExpandFileName(Dir)));
 }
 
 TEST(SqlLibrary, IsBoundOnceAndAMissingFunctionIsAnAssertionFailure)

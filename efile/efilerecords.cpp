@@ -1,5 +1,6 @@
 #include "efile/efilerecords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -38,10 +39,11 @@ int MiscSlot(const String& TransType)
     return slot == String::npos ? -1 : static_cast<int>(slot);
 }
 
-// The plain letters of a Windows-1252 letter from 0x80 on: its letter without the
-// accent, or the letters it is written with (AE, ss, TH); "" for a byte that is no
-// Latin letter.
-const char* PlainLetters(unsigned char C)
+// The plain form of a Windows-1252 character from 0x80 on: a letter without its
+// accent, or the letters it is written with (AE, ss, TH); typographic quotes,
+// dashes, the ellipsis and the no-break space as their ASCII forms; "" for any
+// other byte.
+const char* PlainForm(unsigned char C)
 {
     static const char* const Latin1[64] = {
             "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",   // C0
@@ -53,21 +55,29 @@ const char* PlainLetters(unsigned char C)
         return Latin1[C - 0xC0];
     switch (C) {
     case 0x83: return "f";
+    case 0x85: return "...";
     case 0x8A: return "S";
     case 0x8C: return "OE";
     case 0x8E: return "Z";
+    case 0x91:
+    case 0x92: return "'";
+    case 0x93:
+    case 0x94: return "\"";
+    case 0x96:
+    case 0x97: return "-";
     case 0x9A: return "s";
     case 0x9C: return "oe";
     case 0x9E: return "z";
     case 0x9F: return "Y";
+    case 0xA0: return " ";
     case 0xAA: return "a";
     case 0xBA: return "o";
     default: return "";
     }
 }
 
-// The file carries printable ASCII only: letters beyond it become their plain
-// letters and every other byte outside it is dropped.
+// The file carries printable ASCII only: characters beyond it become their plain
+// form and every other byte outside it is dropped.
 String AsciiText(const String& Text)
 {
     String result;
@@ -76,7 +86,7 @@ String AsciiText(const String& Text)
         if (byte >= 0x20 && byte < 0x7F)
             result += c;
         else if (byte >= 0x80)
-            result += PlainLetters(byte);
+            result += PlainForm(byte);
     }
     return result;
 }
@@ -87,7 +97,7 @@ String UnplainCharacters(const String& Text)
     String found;
     for (const char c : Text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && *PlainLetters(byte) == '\0' && found.find(c) == String::npos)
+        if (byte >= 0x80 && *PlainForm(byte) == '\0' && found.find(c) == String::npos)
             found += c;
     }
     return found;
@@ -151,10 +161,49 @@ const String& Flag(const String& Value)
     return Value == "Y" ? yes : no;
 }
 
-// A business is named by the first four letters and digits of its name, a leading
-// "THE" dropped only when more follows it.
 // A name control is made from the plain letters of the name.
 String PlainNameControl(const String& Name) { return NameControl(AsciiText(Name)); }
+
+// Words that follow a surname without being part of it.
+bool IsNameSuffix(const String& Word)
+{
+    static const char* const suffixes[] = {"JR",  "SR",  "II",  "III", "IV",  "ESQ", "MD",
+                                           "DDS", "DMD", "DVM", "PHD", "CPA", "RN"};
+    const String word = KeepLettersDigits(UpperCase(AsciiText(Word)), "");
+    for (const char* suffix : suffixes) {
+        if (word == suffix)
+            return true;
+    }
+    return false;
+}
+
+// Name without its trailing suffixes ("Ian Whitfield, Jr. Esq" -> "Ian Whitfield"),
+// a no-break space read as the blank it stands for; "" when it holds nothing else.
+String WithoutSuffixes(const String& Name)
+{
+    String name = Name;
+    std::replace(name.begin(), name.end(), '\xA0', ' ');
+    for (;;) {
+        const auto end = name.find_last_not_of(" ,");
+        name.erase(end == String::npos ? 0 : end + 1);
+        const auto cut = name.find_last_of(" ,");
+        const String word = cut == String::npos ? name : name.substr(cut + 1);
+        if (name.empty() || !IsNameSuffix(word))
+            return name;
+        name.erase(cut == String::npos ? 0 : cut);
+    }
+}
+
+// An individual is named by his last name; one stored as a suffix alone ("Esq",
+// taken from "Ian Whitfield Esq") gives way to the surname of the whole name.
+String IndividualNameControl(const TPayee& Payee)
+{
+    const String last = WithoutSuffixes(Payee.Last);
+    return PlainNameControl(last.empty() ? SurnameOf(Payee.Name1) : last);
+}
+
+// A business is named by the first four letters and digits of its name, a leading
+// "THE" dropped only when more follows it.
 
 String BusinessNameControl(const String& Name)
 {
@@ -267,6 +316,12 @@ String FilterEFileText(const String& Text)
 
 String FormatEFileAmount(Int64 Cents) { return ZeroFilled(Cents, 12); }
 
+String SurnameOf(const String& Name)
+{
+    const String name = WithoutSuffixes(Name);
+    return ExtractLastName(name.empty() ? Name : name);
+}
+
 String TransmitterRecord(const TDClientDataBase& T, const TPayer& Payer, int Payees)
 {
     return TRecord("T")
@@ -358,7 +413,7 @@ String PayeeRecord(const TPayee& P, TReturnKind Kind, int Sequence)
     TRecord record("B");
     record.Fixed(PaymentYear)
             .Blank(1)
-            .Text(byEIN ? BusinessNameControl(name) : PlainNameControl(P.Last), 4)  // 7-10
+            .Text(byEIN ? BusinessNameControl(name) : IndividualNameControl(P), 4)  // 7-10
             .Fixed(byEIN ? "1" : "2")
             .TinDigits(tin)  // 12-20
             .Blank(34);

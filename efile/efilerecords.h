@@ -61,12 +61,16 @@ private:
     std::array<bool, 14> FUsed {};
 };
 
-// Letters beyond ASCII as their plain letters (É as E, Æ as AE, ß as SS), upper
-// case, then only A-Z, 0-9 and blanks, each where it stands. Characters without
-// plain letters are dropped; the records list them as items the file cannot carry.
+// Characters beyond ASCII in their plain form (É as E, Æ as AE, ß as SS, a curly
+// apostrophe as ', a dash as -, a no-break space as a blank), upper case, then only
+// A-Z, 0-9 and blanks, each where it stands. Characters without a plain form are
+// dropped; the records list them as items the file cannot carry.
 String FilterEFileText(const String& Text);
 // Twelve digits of cents, zero-filled on the left; the sign is not written.
 String FormatEFileAmount(Int64 Cents);
+// The last name of a recipient's name: its last word, trailing suffixes (JR,
+// III, ESQ, MD ...) passed over. A payee's name control is made from it.
+String SurnameOf(const String& Name);
 
 // The records, each 748 positions and CR LF. The transmitter's fields come from
 // the data module's transmitter data.

@@ -11,7 +11,6 @@
 #include "efile/transmitterinfo.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileops.h"
-#include "platform/rtl/texthelpers.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/win/launcher.h"
@@ -91,7 +90,7 @@ int BuildElectronicFile(TDClientDataBase& Data, const String& Path, const std::f
         TPayee payee = ReadPayee(recipients);
         if (IsFiled(payee, kind)) {
             if (payee.TaxID.empty() && payee.Last.empty()) {
-                payee.Last = ExtractLastName(payee.Name1);
+                payee.Last = SurnameOf(payee.Name1);
                 if (!payee.Last.empty())
                     lastNames.emplace_back(recipients.GetBookmark(), payee.Last);
             }

@@ -38,6 +38,12 @@ struct TPacketHeader {
 };
 TPacketHeader ParsePacketHeader(const String& Header, Int64 Limit);
 
+// The directory a query or a local statement reads its tables from: Path made
+// absolute from the process's current directory, as a library user who names a
+// relative directory expects (an empty path names the current directory), with
+// a trailing "/". The program itself names its directories absolutely.
+String DirectoryFromCurrent(const String& Path);
+
 class TDaroruTables;
 class TSQLObj;
 
@@ -153,8 +159,8 @@ public:
     TStream* ap_sql_GetRecord(TAccessMethod Method, SmallInt Handle, int First, int Count, int Total);
     TStream* ap_sql_ReadBlobData(TAccessMethod Method, int Handle, int Field, int Row);
     void ap_sql_Refresh(TAccessMethod Method, SmallInt Handle);
-    // The directory of DatabaseName: itself when it is a path, else DataPath,
-    // else the program's directory; with a trailing "/".
+    // The directory of DatabaseName: itself when it is a path, else DataPath, made
+    // absolute as DirectoryFromCurrent does.
     String PathFromAlias() const;
     const String& DataPath() const { return FDataPath; }
     void SetDataPath(const String& Value) { FDataPath = Value; }

@@ -8,6 +8,7 @@
 #include "remote/drconn_requests.h"
 #include "remote/drotables.h"
 #include "remote/drsqlobj.h"
+#include "tables/datapath.h"
 
 using namespace Wire;
 using C = TDaroruServerConnection;
@@ -42,13 +43,16 @@ template<class F> void Guarded(C& Connection, const char* Name, F Request)
 
 }  // namespace
 
+String DirectoryFromCurrent(const String& Path)
+{
+    const String path = Trim(Path);
+    return IncludeTrailingPathDelimiter(ExpandFileName(path.empty() ? String(".") : path));
+}
+
 String C::PathFromAlias() const
 {
     const String& name = DatabaseName();
-    String path = name.find_first_of("\\/:.") != String::npos ? name : FDataPath;
-    if (Trim(path).empty())
-        path = ProgramDir();
-    return IncludeTrailingPathDelimiter(NormalizePath(Trim(path)));
+    return DirectoryFromCurrent(NamesPath(name) ? name : FDataPath);
 }
 
 TSQLObj* C::FindSQL(int Number) const

@@ -8,6 +8,7 @@
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/strutils.h"
+#include "platform/sql/localsql.h"
 #include "remote/wire.h"
 #include "tables/datapath.h"
 #include "tables/droenv.h"
@@ -63,6 +64,20 @@ Integer HexOf(const String& Text)
     } catch (const std::exception&) {
         QueryError("Error while reading stream");
     }
+}
+
+// The fifth line of a field's description is read only where the server says
+// that the record image carries the field's NULL flag: NullFlagTag and the
+// flag's offset. Any other line is not read, and the field is never NULL.
+Integer NullFlagOffset(const String& Line)
+{
+    const String tag = localsql::NullFlagTag;
+    if (Line.compare(0, tag.size(), tag) != 0)
+        return -1;
+    const Integer offset = HexOf(Line.substr(tag.size()));
+    if (offset < 0)
+        QueryError("Error while reading stream");
+    return offset;
 }
 
 }  // namespace
@@ -191,7 +206,11 @@ TDaroruDatabase* TDaroruQuery::GetDatabase()
 
 String TDaroruQuery::PathFromAlias()
 {
-    FDataPath = ResolveDataPath(FDatabaseName, [this] { return GetDatabase(); });
+    // A name that is no path is the alias of a database, which holds the path.
+    TDaroruDatabase* database = NamesPath(FDatabaseName) ? nullptr : GetDatabase();
+    FDataPath = DirectoryFromCurrent(NamesPath(FDatabaseName) ? FDatabaseName
+                                     : database               ? database->DataPath()
+                                                              : String());
     return FDataPath;
 }
 
@@ -301,9 +320,7 @@ void TDaroruQuery::InternalInitFieldDefs()
         if (!KnownType(type) || size < 0 || size > 65535 || offset < 0 ||
             Int64(offset) + Int64(NativeDataSize(TFieldType(type), size)) > Int64(FImageSize))
             QueryError("Error while reading stream");
-        // The fifth line, when it holds a number, places the byte that marks the field's value NULL.
-        const String nullLine = Trim(lines[i * 5 + 4]);
-        const Integer nullOffset = nullLine.empty() ? -1 : HexOf(nullLine);
+        const Integer nullOffset = NullFlagOffset(lines[i * 5 + 4]);
         if (nullOffset >= FImageSize)
             QueryError("Error while reading stream");
         FieldDefs()->Add(name, TFieldType(type), type == ftString ? size : 0, false);

@@ -4,6 +4,9 @@
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/controls/buttons.h"
 #include "platform/vcl/dialogs/dialogs.h"
+#include "platform/vcl/graphics/bitmap.h"
+#include "platform/vcl/graphics/canvas.h"
+#include "platform/vcl/graphics/colors.h"
 
 namespace {
 
@@ -25,6 +28,31 @@ String GlobalIniFileName(const String& Name)
     if (Name.empty() || Name == ".ini")
         return String();
     return Name + ".ini";
+}
+
+// The glyph strip of a dialog button, 18 pixels square per look, enabled then
+// disabled, on a key colour the button shows through: a check mark for OK, a cross
+// for Cancel; none for Help.
+void DrawDialogGlyph(TBitmap& Glyph, TdwDialogButtonKind Kind)
+{
+    if (Kind == dbkHelp)
+        return;
+    constexpr int size = 18;
+    Glyph.SetSize(2 * size, size);
+    TCanvas* canvas = Glyph.Canvas();
+    canvas->Brush()->SetColor(clOlive);
+    canvas->FillRect(Rect(0, 0, 2 * size, size));
+    canvas->Pen()->SetWidth(3);
+    for (int look = 0; look < 2; ++look) {
+        const int x = look * size;
+        canvas->Pen()->SetColor(look == 1 ? clGray : Kind == dbkOK ? clGreen : clRed);
+        if (Kind == dbkOK) {
+            canvas->Polyline({Point(x + 3, 9), Point(x + 7, 13), Point(x + 14, 4)});
+        } else {
+            canvas->Polyline({Point(x + 4, 4), Point(x + 13, 13)});
+            canvas->Polyline({Point(x + 13, 4), Point(x + 4, 13)});
+        }
+    }
 }
 
 }  // namespace
@@ -105,7 +133,11 @@ TButton* dwCreateDialogButton(TWinControl* Owner, TdwDialogButtonKind Kind)
         bitButton->SetKind(kinds[Kind]);
         bitButton->SetLayout(blGlyphLeft);
         bitButton->SetMargin(2);
+        bitButton->SetSpacing(-1);
         bitButton->SetNumGlyphs(2);
+        TBitmap glyph;
+        DrawDialogGlyph(glyph, Kind);
+        bitButton->SetGlyph(&glyph);
         bitButton->Font()->SetColor(clBtnText);
         bitButton->Font()->SetHeight(-11);
         bitButton->Font()->SetName("MS Sans Serif");

@@ -76,6 +76,8 @@ void TdwQuery::InternalClose()
     TDaroruQuery::InternalClose();
 }
 
+bool TdwQuery::IsSequenced() const { return !FOnFilter && TDaroruQuery::IsSequenced(); }
+
 bool TdwQuery::FiltersRows() const
 {
     return TDaroruQuery::FiltersRows() || (FOnFilter && FOnFilterOptions.Contains(ofoEnabled));

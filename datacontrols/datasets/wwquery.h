@@ -45,6 +45,8 @@ public:
     TdwOnFilterOptions OnFilterOptions() const { return FOnFilterOptions; }
     // Clearing ofoEnabled on an open query with a record filter reads the rows again.
     void SetOnFilterOptions(TdwOnFilterOptions Value);
+    // Not sequenced while a record filter is assigned, even one switched off.
+    bool IsSequenced() const override;
     std::function<void(TDataSet* DataSet)> OnFilterEscape;
     TdwInvalidValueEvent OnInvalidValue;
 

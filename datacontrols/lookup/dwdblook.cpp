@@ -7,6 +7,7 @@
 #include "datacontrols/common/dwdrawing.h"
 #include "datacontrols/common/dwfields.h"
 #include "datacontrols/common/dwwindows.h"
+#include "datacontrols/datasets/wwtable.h"
 #include "datacontrols/lookup/dwlookuptable.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -558,8 +559,13 @@ void TdwDBCustomLookupCombo::DropDown()
                             key->DisplayLabel());
         FGrid->ResolveFields(false);
     }
-    if (!FSearchFromTyping)
+    if (!FSearchFromTyping) {
+        // A query that takes its parameters from a data source of its own may be
+        // read again when the record it follows changes: the edit comes first.
+        if (dwIsClassNamed(table, "TdwQuery") && dwGetControlDataSource(table))
+            FDataLink.Edit();
         PositionLookupTable(true);
+    }
     if (FGrid->UseTFields())
         dwApplySelectedToFields(table, Selected());
     else
@@ -582,9 +588,14 @@ void TdwDBCustomLookupCombo::PlaceGrid()
 {
     TDataSet* table = LookupTable();
     int rows = std::max(1, FDropDownCount);
+    // A table that narrows its search, or fetches by range from the server, holds
+    // only part of what the grid can show: the grid keeps its rows.
     IdwLookupTable* library = dwLookupTableOf(table);
+    const auto* rangeFetched = dynamic_cast<const TdwTable*>(table);
+    const bool partial =
+            (library && library->NarrowSearch()) || (rangeFetched && rangeFetched->SyncSQLByRange());
     const int count = table->RecordCount();
-    if (count >= 0 && count < rows && !(library && library->NarrowSearch()))
+    if (count >= 0 && count < rows && !partial)
         rows = std::max(1, count);
     int width = FDropDownWidth;
     if (width <= 0) {

@@ -653,7 +653,8 @@ void TStatement::WriteStructure(TStream& Stream) const
 {
     for (const TColumn& column : FColumns)
         WriteText(Stream, column.Name + "\r\n" + Hex8(column.Type) + "\r\n" + Hex8(column.Size) + "\r\n" +
-                                  Hex8(column.Offset) + "\r\n" + Hex8(column.NullOffset) + "\r\n");
+                                  Hex8(column.Offset) + "\r\n" + NullFlagTag + Hex8(column.NullOffset) +
+                                  "\r\n");
 }
 
 void TStatement::WriteRows(int First, int Count, TStream& Stream) const

@@ -67,6 +67,11 @@ struct TSettings {
 
 using TParams = std::vector<std::pair<String, Variant>>;
 
+// How the fifth line of a column's description begins when the record image
+// carries a byte that is 1 where the column's value is NULL; the byte's offset
+// follows in 8 hexadecimal digits.
+constexpr const char* NullFlagTag = "NULL ";
+
 // A column of an opened result, in the framework's terms; Offset is its place in
 // the record image, NullOffset that of the byte that is 1 where the value is
 // NULL. Memo and blob columns take no room in the image but their NULL byte.
@@ -108,8 +113,9 @@ public:
     const std::vector<TColumn>& Columns() const { return FColumns; }
     const TCounters& Counters() const { return FCounters; }
 
-    // Five lines per column: name, field type, size, offset and the offset of
-    // its NULL byte (the last four in hexadecimal).
+    // Five lines per column: name, field type, size, offset (in hexadecimal) and
+    // NullFlagTag followed by the offset of its NULL byte, which tells a reader
+    // that the result carries NULL flags and where.
     void WriteStructure(TStream& Stream) const;
     // Rows First .. First + Count - 1 (1-based, cut at the last): their number as
     // 8 hexadecimal digits, then per row its number in the result (8 hexadecimal

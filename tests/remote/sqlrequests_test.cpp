@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/fileops.h"
 #include "remote/droqset.h"
 #include "remote/drotables.h"
 #include "remote/drsqllocal.h"
@@ -144,6 +147,58 @@ TEST_F(ScriptedQueryTest, AStructureBeyondTheRecordIsRefused)
     Connection->SetActive(false);
     Query.SetDaroruConnection(Connection.get());
     EXPECT_EQ(MessageOf([&] { Query.Open(); }), "Not connected");
+}
+
+// A field description's fifth line is the server's own: only a server that says
+// the records carry NULL flags ("NULL " and the flag's offset) has them read.
+TEST_F(ScriptedQueryTest, TheFifthLineOfAFieldIsReadOnlyWhereItNamesTheNullFlag)
+{
+    // ID (6 characters and their end) at 0, AMOUNT (a float) at 7, then two bytes that are the
+    // fields' NULL flags where the server says so: the second row's AMOUNT is NULL.
+    const auto row = [](const char* ID, double Amount, char AmountNull) {
+        String image(ID, 7);
+        image.append(reinterpret_cast<const char*>(&Amount), sizeof Amount);
+        return image + '\0' + AmountNull;
+    };
+    Reply("0802", H8Zero + "00000002" + "00000011" + "00000002");
+    Reply("0807",
+          "00000002" + String("00000001") + row("P00001", 12.5, 0) + "00000002" + row("P00002", 3.25, 1));
+    Query.SetSQLText("SELECT ID, AMOUNT FROM T");
+    const struct {
+        const char* IdLine;
+        const char* AmountLine;
+        bool SecondAmountNull;
+    } cases[] = {
+            {"", "", false},
+            {"00000000", "00000000", false},  // once read as "NULL where the first byte is not 0"
+            {"Y", "N", false},                // once refused as "Error while reading stream"
+            {"FFFFFFFF", "00000010", false},
+            {"not read", "NULL", false},
+            {"NULL 0000000F", "NULL 00000010", true},
+            {"", "NULL 00000010", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(String(c.IdLine) + " / " + c.AmountLine);
+        Reply("0806", "ID\r\n00000001\r\n00000006\r\n00000000\r\n" + String(c.IdLine) +
+                              "\r\nAMOUNT\r\n00000006\r\n00000000\r\n00000007\r\n" + c.AmountLine + "\r\n");
+        const String error = MessageOf([&] { Query.Open(); });
+        ASSERT_TRUE(Query.Active()) << error;
+        ASSERT_EQ(Query.FieldByName("AMOUNT")->DataType(), ftFloat);
+        EXPECT_EQ(Query.FieldByName("ID")->AsString(), "P00001");
+        EXPECT_DOUBLE_EQ(Query.FieldByName("AMOUNT")->AsFloat(), 12.5);
+        EXPECT_FALSE(Query.FieldByName("ID")->IsNull() || Query.FieldByName("AMOUNT")->IsNull());
+        Query.Next();
+        EXPECT_EQ(Query.FieldByName("ID")->AsString(), "P00002");
+        EXPECT_EQ(Query.FieldByName("AMOUNT")->IsNull(), c.SecondAmountNull);
+        if (!c.SecondAmountNull) {
+            EXPECT_DOUBLE_EQ(Query.FieldByName("AMOUNT")->AsFloat(), 3.25);
+        }
+        Query.Close();
+    }
+    // A flag the server names outside the record cannot be read.
+    Reply("0806", "ID\r\n00000001\r\n00000006\r\n00000000\r\nNULL 00000011\r\n"
+                  "AMOUNT\r\n00000006\r\n00000000\r\n00000007\r\n\r\n");
+    EXPECT_EQ(MessageOf([&] { Query.Open(); }), "Error while reading stream");
 }
 
 // Every length, offset, count and size a reply carries, at its limit, one
@@ -296,6 +351,32 @@ TEST_F(LocalSqlRequestTest, AStatementsSettingsStayWithIt)
     EXPECT_EQ(ShortDateFormat, dateFormat);
     EXPECT_EQ(DateSeparator, separator);
     EXPECT_EQ(XBE_CALL(xb_SysProp, 1006, 0), deleted);
+}
+
+// A directory named relatively, or not at all, is found from the process's current
+// directory, as a user of the library who names one so expects.
+TEST_F(LocalSqlRequestTest, ARelativeDatabaseNameIsTakenFromTheCurrentDirectory)
+{
+    const std::filesystem::path current = std::filesystem::current_path();
+    const String here = IncludeTrailingPathDelimiter(current.string());
+    Connection.SetDatabaseName("");
+    Connection.SetDataPath("");
+    EXPECT_EQ(Connection.PathFromAlias(), here);
+    Connection.SetDatabaseName("sub.dir");
+    EXPECT_EQ(Connection.PathFromAlias(), here + "sub.dir/");
+
+    const String relative = std::filesystem::relative(std::string(Dir), current).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    TDaroruQuery query(nullptr);
+    query.SetDaroruConnection(&Connection);
+    query.SetAccessMethod(amLocal);
+    query.SetDatabaseName(relative);
+    query.TableNames().Add().SetTableName("PAYEES.DBF");
+    query.SetSQLText("SELECT ID FROM PAYEES ORDER BY ID");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("ID")->AsString(), "A");
+    EXPECT_EQ(Connection.DataPath(), IncludeTrailingPathDelimiter(ExpandFileName(Dir)));
 }
 
 TEST(SqlLibrary, IsBoundOnceAndAMissingFunctionIsAnAssertionFailure)

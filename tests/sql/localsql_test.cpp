@@ -345,9 +345,9 @@ TEST_F(LocalSqlTest, TheResultDescribesItsColumnsAndHandsOutRowsInBlocks)
     TMemoryStream structure;
     statement->WriteStructure(structure);
     const String text(reinterpret_cast<const char*>(structure.Memory()), size_t(structure.Size()));
-    // The values come first, then a byte per column that marks a NULL.
-    EXPECT_EQ(text.substr(0, 61),
-              "ID\r\n00000001\r\n00000006\r\n00000000\r\n00000029\r\nPDATE\r\n00000009\r\n");
+    // The values come first, then a byte per column that marks a NULL, named as such.
+    EXPECT_EQ(text.substr(0, 66),
+              "ID\r\n00000001\r\n00000006\r\n00000000\r\nNULL 00000029\r\nPDATE\r\n00000009\r\n");
     std::vector<std::pair<TFieldType, int>> types;
     for (const localsql::TColumn& c : statement->Columns())
         types.emplace_back(c.Type, c.Size);

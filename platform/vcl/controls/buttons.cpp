@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/forms/dispatch.h"
@@ -47,7 +49,9 @@ void DrawGlyph(TCanvas& Canvas, TBitmap& Glyph, int NumGlyphs, bool Enabled, int
 
 // ---------------------------------------------------------------- TButton
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QPushButton>())
+TButton::TButton(TComponent* AOwner) : TButton(AOwner, MakeWidget<QPushButton>()) { }
+
+TButton::TButton(TComponent* AOwner, QPushButton* AWidget) : TWinControl(AOwner, AWidget)
 {
     auto* button = static_cast<QPushButton*>(Widget());
     button->setAutoDefault(false);
@@ -112,8 +116,49 @@ constexpr KindInfo Kinds[] = {
 
 }  // namespace
 
-TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), FGlyph(std::make_unique<TBitmap>())
+// The push button of a TBitBtn, which draws the glyph and the caption itself when
+// the button places them (a margin with spacing -1); the style draws the rest.
+class TBitBtn::TWidget : public QPushButton {
+public:
+    TBitBtn* Button = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        if (!Button || !Button->PlacesItsContent()) {
+            QPushButton::paintEvent(Event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        const bool down = isDown() || isChecked();
+        const int dx = down ? style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this) : 0;
+        const int dy = down ? style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this) : 0;
+        if (!icon().isNull()) {
+            const TRect glyph = Button->GlyphRect();
+            painter.drawPixmap(glyph.Left + dx, glyph.Top + dy, icon().pixmap(iconSize()));
+        }
+        const TRect caption = Button->CaptionRect();
+        style()->drawItemText(
+                &painter, QRect(caption.Left + dx, caption.Top + dy, caption.Width(), caption.Height()),
+                Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(), QPalette::ButtonText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+};
+
+TBitBtn::TBitBtn(TComponent* AOwner)
+    : TButton(AOwner, MakeWidget<TWidget>()), FGlyph(std::make_unique<TBitmap>())
 {
+    static_cast<TWidget*>(Widget())->Button = this;
     FGlyph->OnChange = [this](TObject*) { GlyphChanged(); };
 }
 
@@ -150,12 +195,34 @@ void TBitBtn::SetLayout(TButtonLayout Value)
 void TBitBtn::SetMargin(int Value)
 {
     FMargin = std::max(-1, Value);
-    // The style keeps drawing the button; only the content moves to the margin.
+    ContentChanged();
+}
+
+void TBitBtn::SetSpacing(int Value)
+{
+    FSpacing = std::max(-1, Value);
+    ContentChanged();
+}
+
+void TBitBtn::ContentChanged()
+{
+    // The style keeps drawing the button; with a margin alone only the content moves
+    // to it, and a button that places its content draws it itself.
     static_cast<QPushButton*>(Widget())->setStyleSheet(
-            FMargin < 0
+            FMargin < 0 || PlacesItsContent()
                     ? QString()
                     : QStringLiteral("QPushButton { text-align: left; padding-left: %1px; }").arg(FMargin));
+    Invalidate();
 }
+
+TRect TBitBtn::GlyphRect() const
+{
+    const QSize size = FGlyph->Empty() ? QSize() : static_cast<QPushButton*>(Widget())->iconSize();
+    const int top = (ClientHeight() - size.height()) / 2;
+    return Rect(FMargin, top, FMargin + size.width(), top + size.height());
+}
+
+TRect TBitBtn::CaptionRect() const { return Rect(GlyphRect().Right, 0, ClientWidth(), ClientHeight()); }
 
 void TBitBtn::EnabledChanged()
 {

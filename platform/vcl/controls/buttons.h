@@ -7,6 +7,8 @@
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/graphics/bitmap.h"
 
+class QPushButton;
+
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* AOwner);
@@ -28,6 +30,8 @@ public:
     bool CMDialogKey(Word Key, TShiftState Shift) override;
 
 protected:
+    // A button over a push button of the caller's making.
+    TButton(TComponent* AOwner, QPushButton* AWidget);
     void TextChanged() override;
 
 private:
@@ -74,6 +78,14 @@ public:
     // centres them.
     int Margin() const { return FMargin; }
     void SetMargin(int Value);
+    // Pixels between the glyph and the caption; -1 centres the caption in the room
+    // beside a glyph placed at a margin.
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int Value);
+    // Where a button with a margin and spacing -1 draws its glyph and caption, in
+    // its client area.
+    TRect GlyphRect() const;
+    TRect CaptionRect() const;
 
     void Click() override;
 
@@ -81,13 +93,18 @@ protected:
     void EnabledChanged() override;
 
 private:
+    class TWidget;
     void GlyphChanged();
+    // Glyph and caption placed by the button itself rather than the style.
+    bool PlacesItsContent() const { return FMargin >= 0 && FSpacing < 0; }
+    void ContentChanged();
 
     TBitBtnKind FKind = bkCustom;
     std::unique_ptr<TBitmap> FGlyph;
     int FNumGlyphs = 1;
     TButtonLayout FLayout = blGlyphLeft;
     int FMargin = -1;
+    int FSpacing = 4;
 };
 
 class TSpeedButton : public TGraphicControl {

@@ -2,6 +2,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "datacontrols/common/dwwindows.h"
 #include "datacontrols/common/wwintl.h"
 #include "platform/vcl/controls/buttons.h"
@@ -175,6 +178,9 @@ TEST_F(dwIntlTest, DialogButtons)
     EXPECT_FALSE(ok->Visible());
     EXPECT_EQ(ok->Font()->Height(), -11);
 
+    auto* bitCancel = static_cast<TBitBtn*>(dwCreateDialogButton(&form, dbkCancel));
+    EXPECT_EQ(bitCancel->Caption(), "Cancel");
+
     dwIntl()->SetOKCancelBitmapped(false);
     dwIntl()->SetBtnCancelCaption("&Abbrechen");
     TButton* cancel = dwCreateDialogButton(&form, dbkCancel);
@@ -187,29 +193,52 @@ TEST_F(dwIntlTest, DialogButtons)
     EXPECT_EQ(help->Caption(), "Help");
     EXPECT_EQ(help->ModalResult(), 0);
 
-    // Shown, the bitmap button's caption stands 2 pixels in from its edge, where a
-    // centring one stands well inside.
-    EXPECT_EQ(static_cast<TBitBtn*>(ok)->Margin(), 2);
-    auto* centred = new TBitBtn(&form);
-    centred->SetParent(&form);
-    centred->SetCaption("&OK");
-    centred->SetBounds(100, 8, ok->Width(), ok->Height());
+    // Shown, a bitmap button has its glyph 2 pixels in from its edge, a green check
+    // mark on OK and a red cross on Cancel, and its caption centred in the room
+    // beside the glyph.
+    auto* bitOk = static_cast<TBitBtn*>(ok);
+    EXPECT_EQ(bitOk->Margin(), 2);
+    EXPECT_EQ(bitOk->Spacing(), -1);
     form.SetBounds(0, 0, 200, 60);
-    ok->SetBounds(8, 8, ok->Width(), ok->Height());
-    ok->Show();
+    bitOk->SetBounds(8, 8, bitOk->Width(), bitOk->Height());
+    bitCancel->SetBounds(100, 8, bitCancel->Width(), bitCancel->Height());
+    bitOk->Show();
+    bitCancel->Show();
     ShowForm(&form);
-    const auto firstInk = [](TButton* Button) {
-        const QImage image = Button->Widget()->grab().toImage();
-        for (int x = 3; x < image.width() - 3; ++x)
-            for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
-                if (qGray(image.pixel(x, y)) < 96)
-                    return x;
-        return -1;
-    };
     KeepScreenshot(form.Widget()->grab(), "dialogbuttons.png");
-    EXPECT_GE(firstInk(ok), 3);
-    EXPECT_LE(firstInk(ok), 8);
-    EXPECT_GT(firstInk(centred), 20);
+    // The first and last column of the button's middle band that holds a pixel of the kind.
+    const auto inkColumns = [](TButton* Button, int From, const std::function<bool(QRgb)>& Kind) {
+        const QImage image = Button->Widget()->grab().toImage();
+        std::pair<int, int> columns {-1, -1};
+        for (int x = From; x < image.width() - 3; ++x)
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+                if (Kind(image.pixel(x, y))) {
+                    columns = {columns.first < 0 ? x : columns.first, x};
+                    break;
+                }
+        return columns;
+    };
+    const auto green = [](QRgb C) { return qGreen(C) > 100 && qRed(C) < 80 && qBlue(C) < 80; };
+    const auto red = [](QRgb C) { return qRed(C) > 180 && qGreen(C) < 80 && qBlue(C) < 80; };
+    const auto text = [](QRgb C) {
+        return qGray(C) < 96 && std::abs(qRed(C) - qGreen(C)) < 24 && std::abs(qGreen(C) - qBlue(C)) < 24;
+    };
+    for (const auto& [button, glyphKind] :
+         {std::pair<TBitBtn*, std::function<bool(QRgb)>> {bitOk, green}, {bitCancel, red}}) {
+        SCOPED_TRACE(button->Caption());
+        const TRect glyph = button->GlyphRect();
+        EXPECT_EQ(glyph.Left, 2);
+        EXPECT_EQ(glyph.Width(), 18);
+        const auto [glyphLeft, glyphRight] = inkColumns(button, 0, glyphKind);
+        EXPECT_GE(glyphLeft, 2);
+        EXPECT_LE(glyphRight, glyph.Right);
+        const auto [captionLeft, captionRight] = inkColumns(button, glyph.Right, text);
+        ASSERT_GT(captionLeft, glyph.Right);
+        EXPECT_NEAR((captionLeft + captionRight) / 2.0, (glyph.Right + button->ClientWidth()) / 2.0, 3.0);
+    }
+    // Disabled, the glyph takes its second, grey look.
+    bitOk->SetEnabled(false);
+    EXPECT_EQ(inkColumns(bitOk, 0, green).first, -1);
 
     EXPECT_EQ(dwScaleByPixelsPerInch(77, 96), 77);
     EXPECT_EQ(dwScaleByPixelsPerInch(77, 120), 96);

@@ -58,6 +58,7 @@ TEST_F(WwQueryTest, TheRecordFilterActsAtOnceAndGoesWhenDisabledOrCleared)
     EXPECT_EQ(Q.FieldByName("ID")->AsString(), "P3");
     Q.SetOnFilterOptions({ofoShowHourGlass});
     EXPECT_EQ(Q.RecordCount(), 3);
+    EXPECT_FALSE(Q.IsSequenced()) << "a record filter switched off is still assigned";
     EXPECT_EQ(dwGetFilterOptions(&Q), TdwOnFilterOptions {ofoShowHourGlass});
     Q.SetOnFilterOptions({ofoEnabled});
     EXPECT_EQ(Q.RecordCount(), 2);

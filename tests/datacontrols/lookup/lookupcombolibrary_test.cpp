@@ -223,6 +223,27 @@ TEST_P(LibraryLookupTest, ADetailLookupTableOffersTheMastersRecordsOnly)
     EXPECT_EQ(ReadBack("GIFTS.DBF")[0], "G001|C0002|R0102");
 }
 
+// A table that holds only part of what it offers (the library's table fetching by
+// range, the stand-in narrowing its search) keeps the grid's rows; any other shows
+// no more rows than it holds.
+TEST_P(LibraryLookupTest, ATableHoldingPartOfWhatItOffersKeepsTheGridsRows)
+{
+    TDaroruTable* recipients = MakeRecipients(0);
+    recipients->Open();
+    TdwDBCustomLookupCombo* combo = MakeCombo(recipients);
+    ASSERT_EQ(recipients->RecordCount(), 5);
+    for (const bool partial : {false, true}) {
+        if (auto* library = dynamic_cast<TdwTable*>(recipients))
+            library->SetSyncSQLByRange(partial);
+        else
+            static_cast<TLibraryTable*>(recipients)->SetNarrowSearch(partial);
+        combo->DropDown();
+        ASSERT_TRUE(combo->IsDroppedDown());
+        EXPECT_EQ(combo->Grid()->VisibleRowCount(), partial ? 8 : 5) << (partial ? "partial" : "whole");
+        combo->CloseUp(false);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, LibraryLookupTest, ::testing::Values(TableKind::Library, TableKind::StandIn),
                          [](const auto& Info) {
                              return std::string(Info.param == TableKind::Library ? "LibraryTable"

@@ -22,6 +22,18 @@ public:
     using TdwDBCustomLookupCombo::TdwDBCustomLookupCombo;
 };
 
+// A query that follows a data source of its own, as one that takes its
+// parameters from a master record does.
+class TFollowingQuery : public TdwQuery {
+public:
+    using TdwQuery::TdwQuery;
+    std::optional<TObject*> PublishedObject(const String& Name) override
+    {
+        return Name == "DataSource" ? std::optional<TObject*>(Source) : TdwQuery::PublishedObject(Name);
+    }
+    TDataSource* Source = nullptr;
+};
+
 class QuerySearchTest : public PaymentsTest {
 protected:
     void SetUp() override
@@ -109,6 +121,43 @@ TEST_F(QuerySearchTest, TheLookupComboLocatesOnlyAReadOnlyQuery)
         Stand("P00035");
         EXPECT_EQ(combo->LocateValue(c.Text, "ID", c.CaseSensitive, true), c.Found);
         EXPECT_EQ(Id(), c.Id);
+    }
+    combo->SetLookupTable(nullptr);
+}
+
+// Dropping the grid down over such a query puts the combo's record into edit
+// first; over any other query the record stays as it is until a value is chosen.
+TEST_F(QuerySearchTest, ADropDownOverAQueryThatFollowsADataSourceEditsTheRecordFirst)
+{
+    TFollowingQuery query(nullptr);
+    query.SetDaroruConnection(&Connection);
+    query.SetDatabaseName(Dir);
+    query.TableNames().Add().SetTableName("PAYMENTS.DBF");
+    query.SetSQLText("SELECT ID, NAME FROM PAYMENTS ORDER BY ID");
+    query.Open();
+    TdwTable* payments = DwTable("PAYMENTS");
+    payments->Open();
+    auto* paymentSource = new TDataSource(Form);
+    paymentSource->SetDataSet(payments);
+    auto* masterSource = new TDataSource(Form);
+    masterSource->SetDataSet(&Query);
+    auto* combo = new TdwDBCustomLookupCombo(Form);
+    combo->SetParent(Form);
+    combo->SetBounds(8, 8, 200, 24);
+    combo->Selected()->Add("ID\t8\tID");
+    combo->SetLookupTable(&query);
+    combo->SetLookupField("ID");
+    combo->SetDataSource(paymentSource);
+    combo->SetDataField("ID");
+    ShowForm(Form);
+    combo->SetFocus();
+    for (const bool follows : {false, true}) {
+        query.Source = follows ? masterSource : nullptr;
+        combo->DropDown();
+        ASSERT_TRUE(combo->IsDroppedDown());
+        EXPECT_EQ(payments->State(), follows ? dsEdit : dsBrowse) << (follows ? "follows" : "alone");
+        combo->CloseUp(false);
+        payments->Cancel();
     }
     combo->SetLookupTable(nullptr);
 }

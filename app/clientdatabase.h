@@ -6,6 +6,7 @@
 // window connects to its dialogs.
 
 #include <functional>
+#include <vector>
 
 #include "app/clientschemas.h"
 #include "platform/classes/datamodule.h"
@@ -116,6 +117,12 @@ public:
     // its transactions. A sum its field cannot hold is refused (EDatabaseError)
     // and the recipient keeps its stored totals; so is a call without recipients.
     void RecalcRecipientTotals();
+    // The record numbers of the transactions of the recipient with that ID, whatever
+    // restriction tblTransactions carries.
+    std::vector<int> RecipientPayments(const String& ID);
+    // Deletes those transactions and packs the table, as one change; the table keeps
+    // its restriction and order, and stands on its first row.
+    void DeletePayments(const std::vector<int>& Records);
     // Rebuilds PRINT in the program directory from the recipients of one form:
     // Mode 1 those of income type "I", any other mode the rest; only the current
     // recipient when OnlyCurrent.

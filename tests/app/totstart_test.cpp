@@ -265,6 +265,26 @@ TEST_F(NewClientTest, TransactionsShowOnlyTheChosenRecipient)
     EXPECT_THAT(shown, ElementsAre("A", "A"));
 }
 
+// The command line takes numbers; Enter there moves nothing and closes nothing, however
+// often it is pressed, and a number typed afterwards still runs its command.
+TEST_F(MainMenuTest, EnterOnTheCommandLineStaysThere)
+{
+    StartOnClient("08ACME", "ACME SUPPLY");
+    TEdit* entry = FTotStart->KVCommander1->MouseFreeEdit();
+    ASSERT_EQ(FTotStart->ActiveControl(), entry);
+    for (int i = 0; i < 3; ++i)
+        PressKey(FTotStart, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FTotStart->ActiveControl(), entry);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(FTotStart->Widget()->isVisible());
+    int configurations = 0;
+    MenuForms.Configuration = [&] { ++configurations; };
+    TypeText(FTotStart, "05");
+    EXPECT_EQ(configurations, 1);
+    EXPECT_THAT(Shown(), IsEmpty());
+}
+
 TEST_F(MainMenuTest, ClosingWith99SavesTheSettingsAndEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

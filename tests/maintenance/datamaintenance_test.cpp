@@ -202,6 +202,33 @@ TEST_F(DataMaintenanceTest, TheDirectoryDialogChoosesAndItsCloseBoxStops)
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
+// Esc leaves the dialog and nothing runs; Enter on an empty line waits for a path.
+TEST_F(DataMaintenanceTest, EscLeavesThePathDialogAndAnEmptyLineRunsNothing)
+{
+    FMain->DialogResult = Dir / "stale/";
+    bool stillOpen = false;
+    WhenShown<TFPathDialog>([&stillOpen](TFPathDialog* Form) {
+        Form->Edit1->SetFocus();
+        PressKey(Form, Qt::Key_Return);
+        stillOpen = Form->ModalResult() == mrNone;
+        PressKey(Form, Qt::Key_Escape);
+    });
+    BackupClient();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_FALSE(DirectoryExists(Dir / "stale"));
+    EXPECT_TRUE(ClientOpen());
+
+    WhenShown<TFPathDialog>([](TFPathDialog* Form) {
+        TypeText(Form, "   ");
+        PressKey(Form, Qt::Key_Return);
+        PressKey(Form, Qt::Key_Escape);
+    });
+    RestoreClient(Reader);
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_EQ(FMain->User->ClientID, "08ACME");
+}
+
 // ---- Restore
 
 class RestoreTest : public DataMaintenanceTest {

@@ -98,7 +98,8 @@ public:
 
     // Opens the current client's tables: TOTTRANS and EMPLOYEE exclusively, CLIENT
     // shared. When any of them fails, all three are closed, the user is told and
-    // there is no current client. Nothing when that client is already open.
+    // there is no current client, none kept in the settings either unless the data
+    // directory is missing or read-only. Nothing when that client is already open.
     void OpenClient();
     void CloseClient();
     // Rebuilds the client's index files. False when the client has no CLIENT.DBF,
@@ -161,6 +162,8 @@ private:
     // one whole. False on any failure.
     static bool RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     bool IsClientOpen(const String& Dir) const;
+    // No current client after a failed opening (see OpenClient).
+    void GiveUpClient();
 
     // The directory of the client whose tables are open; "" when none.
     String FOpenDir;

@@ -137,7 +137,8 @@ public:
     // Asked before a missing table is created; unset means No.
     TAskYesNo OnAskYesNo;
     std::function<void(const String& Message)> OnShowMessage;
-    // A creation's progress: Position 0 at its start, then one more per table made.
+    // A creation's progress: Position 1 at its start, then one more per table made;
+    // a Position past Maximum ends it.
     std::function<void(int Position, int Maximum)> OnProgress;
 
 protected:

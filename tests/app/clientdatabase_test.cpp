@@ -211,7 +211,7 @@ TEST_F(ClientDataBaseTest, NewClientHasItsFiveFilesWithTheSchemasTagsAndPayerRec
     const String dir = ClientDir("08ACME");
     EXPECT_EQ(Names(dir), (std::vector<String> {"CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX",
                                                 "TOTTRANS.DBF"}));
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>> {{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>> {{1, 3}, {2, 3}, {3, 3}, {4, 3}}));
     EXPECT_FALSE(Module->tblClient->Active());
     EXPECT_FALSE(Module->tblEmployee->Active());
     EXPECT_FALSE(Module->tblTransactions->Active());

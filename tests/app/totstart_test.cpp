@@ -154,6 +154,33 @@ TEST_F(NewClientTest, NewClientGetsItsTablesAndItsPickListRow)
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
+// The progress form of the new client's tables starts at one step of three.
+TEST_F(NewClientTest, NewClientsProgressStartsAtOneOfThree)
+{
+    // The progress form is modeless: what it shows is looked at as it shows it.
+    std::vector<String> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* status = dynamic_cast<TFCreateStatus*>(Screen()->Forms(i));
+                status && status->Visible()) {
+                const String now = IntToStr(status->ProgressBar1->Position()) + "/" +
+                                   IntToStr(status->ProgressBar1->Max());
+                if (shown.empty() || shown.back() != now)
+                    shown.push_back(now);
+            }
+    });
+    watch.start(0);
+    ChangeTo("08NEW");
+    watch.stop();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "1/3");
+    EXPECT_EQ(shown.back(), "3/3");
+    EXPECT_EQ(FMain->User->ClientID, "08NEW");
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TFCreateStatus*>(Screen()->Forms(i)), nullptr) << "the progress form is gone";
+}
+
 TEST_F(NewClientTest, NoIDOrAnIDInUseLeavesTheCurrentClient)
 {
     MakeClient("08OLD", "OLD CO");

@@ -403,13 +403,17 @@ TEST_F(PrintFormTest, ACancelledLookupOrPrintDialogPrintsNothing)
 // the page files of the last run.
 TEST_F(PrintFormTest, WithoutACopyChosenTheRunsSaySoAndShowNoDialog)
 {
+    // A recipient lookup that comes up is noted and closed.
     bool lookupShown = false;
-    WhenShown<TdwLookupDlg>(
-            [&lookupShown](TdwLookupDlg* d) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&lookupShown] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* lookup = dynamic_cast<TdwLookupDlg*>(Screen()->Forms(i)); lookup && lookup->Modal()) {
                 lookupShown = true;
-                PressKey(d, Qt::Key_Escape);
-            },
-            50);
+                PressKey(lookup, Qt::Key_Escape);
+            }
+    });
+    watch.start(10);
     WithForm([this](TFPrint* f) {
         LeaveOldPageFile();
         TypeText(f, "04");

@@ -583,13 +583,16 @@ protected:
 };
 
 // Answers the client ID prompt: Keys typed over the proposal, which Proposal receives.
-void WhenAskedForClientID(const char* Keys, String* Proposal = nullptr, String* Prompt = nullptr)
+void WhenAskedForClientID(const char* Keys, String* Proposal = nullptr, String* Prompt = nullptr,
+                          const char* Screenshot = nullptr)
 {
-    WhenShown<TFGetFileID>([Keys, Proposal, Prompt](TFGetFileID* Form) {
+    WhenShown<TFGetFileID>([Keys, Proposal, Prompt, Screenshot](TFGetFileID* Form) {
         if (Proposal)
             *Proposal = Form->KVEdit1->Text();
         if (Prompt)
             *Prompt = Form->Label1->Caption();
+        if (Screenshot)
+            SaveScreenshot(Form, Screenshot);
         if (*Keys) {
             for (int i = 0; i < 8; ++i)
                 PressKey(Form, Qt::Key_Backspace);
@@ -640,7 +643,7 @@ TEST_F(RestoreIDTest, ABackupInAFolderOfAnotherNameAsksWhichClientItRestores)
         RestoreClient(Reader);
     };
     String proposal, prompt;
-    WhenAskedForClientID("", &proposal, &prompt);
+    WhenAskedForClientID("", &proposal, &prompt, "restore-which-client.png");
     restoreByKeys();
     EXPECT_EQ(prompt, "The back-up in tuesday holds the client 08OLD.  Restore it into client ID");
     EXPECT_EQ(proposal, "08OLD");

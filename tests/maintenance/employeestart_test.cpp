@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/smalldialogs.h"
@@ -372,6 +374,41 @@ TEST_F(EmployeeStartTest, DeleteRemovesTheRecipientWithItsPayments)
     // Packed: the file holds no deleted row either.
     EXPECT_EQ(Recipients()->RecCount(), 21);
     EXPECT_THAT(TransactionIDsOnDisk(), ElementsAre("A1", "C", "C"));
+}
+
+// A disk that fills up at any write of a deletion: the recipient and its payments go
+// together or stay together, or, cut between the two tables, the recipient stays
+// without payments and is deleted again; never are payments left without it.
+TEST_F(EmployeeStartTest, ADeletionCutShortByAFullDiskLeavesNoPaymentsWithoutTheirRecipient)
+{
+    AddTransactions("A1", 1);
+    bool deleted = false;
+    for (int at = 1; at <= 200 && !deleted; ++at) {
+        SCOPED_TRACE(at);
+        if (RecipientField("C3", "ID") == "<none>")
+            AddRecipient("C3", "MARY CLARK");
+        DClientDataBase->tblTransactions->SetFiltered(false);
+        if (DClientDataBase->RecipientPayments("C3").empty())
+            AddTransactions("C3", 3);
+        Dialogs.AnswerMessage(mrYes);
+        setenv("XBE_DISK_FULL_AT", IntToStr(at).c_str(), 1);
+        Open([](TFEmployeeStart* Form) {
+            PressKey(Form, Qt::Key_Tab);
+            TypeText(Form, "C3");
+            PressKey(Form, Qt::Key_Return);
+            PressKey(Form, Qt::Key_Delete);
+        });
+        unsetenv("XBE_DISK_FULL_AT");
+        const std::vector<String> payments = TransactionIDsOnDisk();
+        DClientDataBase->OpenClient();
+        const auto kept = std::count(payments.begin(), payments.end(), "C3");
+        deleted = RecipientField("C3", "ID") == "<none>";
+        EXPECT_TRUE(kept == 0 || kept == 3) << kept;
+        EXPECT_FALSE(deleted && kept > 0);
+        EXPECT_EQ(std::count(payments.begin(), payments.end(), "A1"), 1);
+        Dialogs.Messages.clear();
+    }
+    EXPECT_TRUE(deleted) << "a disk with room enough deletes";
 }
 
 // A recipient added under the ID of payments a deleted recipient left behind does not

@@ -4,14 +4,17 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/smalldialogs.h"
 #include "app/yearend.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "tests/support/shellfixture.h"
 #include "tests/support/tempdir.h"
@@ -295,6 +298,12 @@ protected:
                 },
                 ::testing::KilledBySignal(SIGKILL), "");
         ASSERT_TRUE(FileExists(Program() + "09ACME/" + YearEndMarker)) << "the update was stopped half-way";
+        // The killed process's hold on the old client's tables goes with it, not always
+        // at the very moment its end is reported.
+        const String held = ResolvePath(Program() + "08ACME/TOTTRANS.DBF");
+        for (int i = 0; i < 500 && sharelocks::FileInUse(held); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(sharelocks::FileInUse(held));
     }
     std::vector<String> PickListIDs()
     {

@@ -3,6 +3,7 @@
 #include "app/pendingrestore.h"
 #include "app/user.h"
 #include "platform/db/fieldkinds.h"
+#include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
 #include "tables/droerror.h"
 
@@ -209,7 +210,7 @@ void TDClientDataBase::OpenClient()
         bool restored = false;
         if (!FinishCutRestore(dir, restored)) {
             DoShowMessage(CutRestoreMessage);
-            User->DropClient();
+            GiveUpClient();
             return;
         }
         // The restore was cut before its indexes were built whole. Should they fail
@@ -231,8 +232,19 @@ void TDClientDataBase::OpenClient()
         // A client is open whole or not at all.
         CloseClient();
         DoShowMessage(ClientOpenFailureMessage(E));
-        User->DropClient();
+        GiveUpClient();
     }
+}
+
+void TDClientDataBase::GiveUpClient()
+{
+    // A data directory out of reach (a share not mounted, a read-only disk) says
+    // nothing against the client, which may open at the next start: the settings
+    // keep it. Any other failure leaves the settings without a client too.
+    if (DirectoryExists(DataDir) && DirectoryWritable(DataDir))
+        User->ClientID.clear();
+    else
+        User->DropClient();
 }
 
 void TDClientDataBase::CloseClient()

@@ -6,6 +6,7 @@
 // window connects to its dialogs.
 
 #include <functional>
+#include <vector>
 
 #include "app/clientschemas.h"
 #include "platform/classes/datamodule.h"
@@ -97,7 +98,8 @@ public:
 
     // Opens the current client's tables: TOTTRANS and EMPLOYEE exclusively, CLIENT
     // shared. When any of them fails, all three are closed, the user is told and
-    // there is no current client. Nothing when that client is already open.
+    // there is no current client, none kept in the settings either unless the data
+    // directory is missing or read-only. Nothing when that client is already open.
     void OpenClient();
     void CloseClient();
     // Rebuilds the client's index files. False when the client has no CLIENT.DBF,
@@ -116,6 +118,12 @@ public:
     // its transactions. A sum its field cannot hold is refused (EDatabaseError)
     // and the recipient keeps its stored totals; so is a call without recipients.
     void RecalcRecipientTotals();
+    // The record numbers of the transactions of the recipient with that ID, whatever
+    // restriction tblTransactions carries.
+    std::vector<int> RecipientPayments(const String& ID);
+    // Deletes those transactions and packs the table, as one change; the table keeps
+    // its restriction and order, and stands on its first row.
+    void DeletePayments(const std::vector<int>& Records);
     // Rebuilds PRINT in the program directory from the recipients of one form:
     // Mode 1 those of income type "I", any other mode the rest; only the current
     // recipient when OnlyCurrent.
@@ -129,7 +137,8 @@ public:
     // Asked before a missing table is created; unset means No.
     TAskYesNo OnAskYesNo;
     std::function<void(const String& Message)> OnShowMessage;
-    // A creation's progress: Position 0 at its start, then one more per table made.
+    // A creation's progress: Position 1 at its start, then one more per table made;
+    // a Position past Maximum ends it.
     std::function<void(int Position, int Maximum)> OnProgress;
 
 protected:
@@ -154,6 +163,8 @@ private:
     // one whole. False on any failure.
     static bool RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     bool IsClientOpen(const String& Dir) const;
+    // No current client after a failed opening (see OpenClient).
+    void GiveUpClient();
 
     // The directory of the client whose tables are open; "" when none.
     String FOpenDir;

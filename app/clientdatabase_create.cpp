@@ -114,8 +114,9 @@ void TDClientDataBase::CreateClientTables(const String& ID)
     // The tables of the open client are the ones that make the files.
     CloseClient();
     const int steps = static_cast<int>(std::size(ClientTables));
-    DoProgress(0, steps);
-    int position = 0;
+    // One step at the start, one more after each table: the last goes past the end.
+    int position = 1;
+    DoProgress(position, steps);
     try {
         NeedDirectory(dir);
         for (const TClientTable& t : ClientTables) {
@@ -124,7 +125,7 @@ void TDClientDataBase::CreateClientTables(const String& ID)
         }
     } catch (...) {
         // The progress shown ends with the failure.
-        DoProgress(steps, steps);
+        DoProgress(steps + 1, steps);
         throw;
     }
 }

@@ -1,11 +1,14 @@
-// A recipient's totals, summed from the client's transactions.
+// A recipient's totals, summed from the client's transactions, and the transactions
+// that go with a recipient.
 
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 
 #include "app/clientdatabase.h"
+#include "app/user.h"
 #include "platform/rtl/floattext.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -119,4 +122,41 @@ void TDClientDataBase::RecalcRecipientTotals()
         tblEmployee->Cancel();
         throw;
     }
+}
+
+std::vector<int> TDClientDataBase::RecipientPayments(const String& ID)
+{
+    const String id = Trim(ID);
+    const TRecipientsTransactions recipientsTransactions(tblTransactions, ID);
+    std::vector<int> records;
+    TField* const recipient = tblTransactions->FieldByName("EMP_ID");
+    for (tblTransactions->First(); !tblTransactions->Eof(); tblTransactions->Next())
+        if (Trim(recipient->AsString()) == id)
+            records.push_back(tblTransactions->GetSXRecno());
+    return records;
+}
+
+void TDClientDataBase::DeletePayments(const std::vector<int>& Records)
+{
+    if (Records.empty())
+        return;
+    const bool wasFiltered = tblTransactions->Filtered();
+    const ScopeExit refilter([this, wasFiltered] {
+        tblTransactions->SetFiltered(wasFiltered);
+        tblTransactions->First();
+    });
+    tblTransactions->SetFiltered(false);
+    TDaroruWriteGroup group(tblTransactions);
+    try {
+        for (const int record : Records) {
+            tblTransactions->Go(record);
+            tblTransactions->DaroruDelete();
+        }
+        tblTransactions->IndexOpen(ClientDir(User->ClientID) + "TOTTRANS.CDX");
+        tblTransactions->Pack();
+    } catch (...) {
+        group.Abandon();
+        throw;
+    }
+    group.Done();
 }

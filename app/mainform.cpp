@@ -1,5 +1,7 @@
 #include "app/mainform.h"
 
+#include <algorithm>
+
 #include "app/clientdatabase.h"
 #include "app/smalldialogs.h"
 #include "controls/opendocument.h"
@@ -122,9 +124,9 @@ void TFMain::ShowProgress(int Position, int Maximum)
         FProgress->Show();
     }
     FProgress->ProgressBar1->SetMax(Maximum);
-    FProgress->ProgressBar1->SetPosition(Position);
+    FProgress->ProgressBar1->SetPosition(std::min(Position, Maximum));
     Application->ProcessMessages();
-    if (Position >= Maximum) {
+    if (Position > Maximum) {
         FProgress->Free();
         FProgress = nullptr;
     }

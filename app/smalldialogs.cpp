@@ -1,6 +1,7 @@
 #include "app/smalldialogs.h"
 
 #include "app/mainform.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/texthelpers.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -193,6 +194,17 @@ TFPathDialog::TFPathDialog(TComponent* AOwner) : TForm(AOwner)
     DirectoryListBox1->OnChange = [this](TObject* S) { DirectoryListBox1Change(S); };
     Edit1->OnKeyPress = [this](TObject* S, char& K) { Edit1KeyPress(S, K); };
     Button1->OnClick = [this](TObject* S) { Button1Click(S); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* S, Word& K, TShiftState Sh) { FormKeyDown(S, K, Sh); };
+}
+
+// Esc leaves the dialog without a choice, as its close box does.
+void TFPathDialog::FormKeyDown(TObject*, Word& Key, TShiftState)
+{
+    if (Key != VK_ESCAPE)
+        return;
+    Key = 0;
+    SetModalResult(mrCancel);
 }
 
 void TFPathDialog::DirectoryListBox1Change(TObject*) { Edit2->SetText(DirectoryListBox1->Directory()); }
@@ -202,6 +214,9 @@ void TFPathDialog::Edit1KeyPress(TObject*, char& Key)
     if (Key != '\r')
         return;
     Key = 0;
+    // An empty line names no directory: the dialog waits for one.
+    if (Trim(Edit1->Text()).empty())
+        return;
     if (PromptCreateDirectory(Edit1->Text(), true, AskYesNo)) {
         FMain->DialogResult = Edit1->Text();
         SetModalResult(mrOk);

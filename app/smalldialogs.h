@@ -94,6 +94,7 @@ public:
     void DirectoryListBox1Change(TObject* Sender);
     void Edit1KeyPress(TObject* Sender, char& Key);
     void Button1Click(TObject* Sender);
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 };
 
 // Asks for a date range; DateFrom and DateThru show first and hold the answer after.

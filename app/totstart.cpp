@@ -3,6 +3,7 @@
 #include "app/clientdatabase.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
+#include "app/yearend.h"
 #include "controls/kvrows.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
@@ -126,6 +127,9 @@ void TFTotStart::FormCreate(TObject*)
 {
     FTotStart = this;
     TerminateOnClose = true;
+    // A year-end update stopped in the middle leaves nothing half made behind.
+    for (const String& id : RemoveHalfMadeClients())
+        ShowMessage(HalfMadeClientRemovedMessage(id));
     TUser* user = FMain->User;
     if (!user->ClientID.empty()) {
         DClientDataBase->EnsureClientTables(user->ClientID);

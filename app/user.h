@@ -32,8 +32,8 @@ public:
     // meanwhile, and the object takes those values too.
     void Save(const String& FileName);
     // No current client from now on, without counting that as a change: the
-    // file keeps the client it names (one that could not be opened now, or
-    // whose data directory is out of reach, may open at the next start).
+    // file keeps the client it names (one whose data directory is out of reach
+    // may open at the next start).
     void DropClient();
 
     // Moves every saved field, in file order, between the object and Stream, in

@@ -1,11 +1,15 @@
 #include "app/yearend.h"
 
+#include <memory>
+
 #include "app/clientdatabase.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
 #include "app/totstart.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -74,7 +78,80 @@ bool BackUp(const String& Dir, const char* Table, const String& Question)
     return AskYesNo(Question);
 }
 
+// The files a year-end update makes in the new client's directory.
+std::vector<String> NewClientFiles()
+{
+    std::vector<String> files = ClientDataFiles();
+    for (const String& journal : ClientJournalFiles())
+        files.push_back(journal);
+    return files;
+}
+
+// Drops the client's row from the pick list, when the list has one.
+void DropPickListRow(const String& ID)
+{
+    if (!FileExists(FMain->ProgramDir + "CLIENTLIST.DBF"))
+        return;
+    TDaroruTable* list = DClientDataBase->tblClientList;
+    const bool wasOpen = list->Active();
+    try {
+        if (!wasOpen)
+            DClientDataBase->OpenClientList();
+        const ScopeExit close([&] {
+            if (!wasOpen)
+                DClientDataBase->CloseClientList();
+        });
+        for (list->First(); !list->Eof();) {
+            if (Trim(list->FieldByName("ID")->AsString()) == ID)
+                list->Delete();
+            else
+                list->Next();
+        }
+    } catch (const Exception&) {
+        // Reconstruct (configuration) makes the list again.
+    }
+}
+
 }  // namespace
+
+const char* const YearEndMarker = "YEAREND.PND";
+
+bool HalfMadeByYearEnd(const String& ID) { return FileExists(FMain->DataDir + ID + "/" + YearEndMarker); }
+
+bool RemoveHalfMadeClient(const String& ID)
+{
+    const String dir = FMain->DataDir + ID + "/";
+    // Held, the marker keeps a running update's client from being taken apart.
+    auto marker = std::make_unique<sharelocks::FileClaim>();
+    if (!marker->Claim(ResolvePath(dir + YearEndMarker)))
+        return false;
+    for (const String& file : NewClientFiles())
+        if (FileExists(dir + file) && !DeleteFile(dir + file))
+            return false;
+    marker.reset();
+    if (!SyncDirectory(dir) || !DeleteFile(dir + YearEndMarker))
+        return false;
+    if (ListFiles(dir, "*", lkAll).empty())
+        RemoveDir(dir);
+    SyncDirectory(FMain->DataDir);
+    DropPickListRow(ID);
+    return true;
+}
+
+std::vector<String> RemoveHalfMadeClients()
+{
+    std::vector<String> removed;
+    for (const String& name : ListFiles(FMain->DataDir, "*.", lkDirectories))
+        if (IsValidID(name) && HalfMadeByYearEnd(name) && RemoveHalfMadeClient(name))
+            removed.push_back(name);
+    return removed;
+}
+
+String HalfMadeClientRemovedMessage(const String& ID)
+{
+    return "A year-end update into " + ID + " stopped before it was finished.  What it had made of " + ID +
+           " was removed; run the year-end update again to make it.";
+}
 
 bool RebuildClientList(TDaroruTable* Reader, const std::function<void(const String&)>& Status)
 {
@@ -131,6 +208,16 @@ void TFTotStart::KVButton7Click(TObject*)
         ShowMessage(UnusableIDMessage(newID, "Year end update aborted."));
         return;
     }
+    // What an earlier update left half made of the new client goes first.
+    if (HalfMadeByYearEnd(newID)) {
+        if (!RemoveHalfMadeClient(newID)) {
+            ShowMessage("A year-end update into " + newID +
+                        " is under way on another workstation, or what an earlier one left of it cannot be "
+                        "removed now.  Year end update aborted.");
+            return;
+        }
+        ShowMessage(HalfMadeClientRemovedMessage(newID));
+    }
     if (FileExists(dataDir + newID + "/CLIENT.DBF")) {
         ShowMessage("That client ID is already in use.  Year end update is aborted.");
         return;
@@ -143,6 +230,23 @@ void TFTotStart::KVButton7Click(TObject*)
             ShowMessage("Unable to create new directory");
             return;
         }
+        // The marker is on the disk, and held, before anything of the new client is.
+        auto marker = std::make_unique<sharelocks::FileClaim>();
+        if (!WriteFileAtomically(newDir + YearEndMarker, "") ||
+            !marker->Claim(ResolvePath(newDir + YearEndMarker)) || !SyncDirectory(newDir) ||
+            !SyncDirectory(dataDir)) {
+            ShowMessage("Unable to create new directory");
+            return;
+        }
+        // Given up on the way, the update takes away what it made.
+        bool done = false;
+        const ScopeExit undo([&] {
+            if (done)
+                return;
+            marker.reset();
+            tblNewClient->Close();
+            RemoveHalfMadeClient(newID);
+        });
         DClientDataBase->CloseClient();
         try {
             const std::pair<const char*, const char*> backUps[] = {
@@ -197,6 +301,11 @@ void TFTotStart::KVButton7Click(TObject*)
             SetCaption("Adding found clients to client picklist");
             if (!RebuildClientList(tblNewClient, [this](const String& Step) { SetCaption(Step); }))
                 ShowMessage("File in use unable to reconstruct at this time.");
+            // The new client is whole and listed: from here on it stays.
+            marker.reset();
+            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir))
+                throw EInOutError("The year-end update could not finish " + newDir + ".");
+            done = true;
             progress.Step();
         } catch (...) {
             // The old client stays the current one, open, whatever went wrong.

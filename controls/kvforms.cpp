@@ -107,13 +107,16 @@ void TKVMouseFreeForm::Activate()
 
 void TKVMouseFreeForm::MouseFreeKeyPress(TObject*, char& Key)
 {
+    TEdit* entry = Commander ? Commander->MouseFreeEdit() : nullptr;
     if (Key == KeyChar::Enter) {
         Key = 0;
-        Perform(WM_NEXTDLGCTL, 0, 0);
+        // The command line takes numbers, no Enter: walked on from it, the focus would
+        // reach the panel's OK button, whose next Enter closes the form.
+        if (!entry || ActiveControl() != entry)
+            Perform(WM_NEXTDLGCTL, 0, 0);
     }
     if (!Commander)
         return;
-    TEdit* entry = Commander->MouseFreeEdit();
     switch (Key) {
     case '*':
         Key = 0;

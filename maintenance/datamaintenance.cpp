@@ -297,15 +297,27 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
             return;
         }
         Reader->First();
-        id = Trim(Reader->FieldByName("ID")->AsString());
+        id = UpperCase(Trim(Reader->FieldByName("ID")->AsString()));
     }
-    // A back-up lies in a directory named after the client it was made from, and
-    // that directory is what names a client everywhere else. The payer record's ID
-    // may name another: the year-end update copies it unchanged into the new
-    // year's client. It serves only a back-up kept under another name.
+    // The back-up's directory and its payer record name the client it holds. Where
+    // they differ, the user says which client to restore into: the directory's name
+    // is proposed when it has the shape Back Up gives it (the year-end update copies
+    // the payer record, ID included, into the new year's client, so the ID may name
+    // the old year), the payer's ID otherwise (a copy renamed by hand).
     const String backupDir = ExtractFileName(ExcludeTrailingPathDelimiter(root));
-    if (IsValidID(backupDir))
+    const bool namedAsBackUpNames = IsValidID(backupDir) && UpperCase(backupDir) == backupDir;
+    if (id.empty() && namedAsBackUpNames) {
         id = backupDir;
+    } else if (UpperCase(backupDir) != id) {
+        String chosen = namedAsBackUpNames ? backupDir : id;
+        const String holds = id.empty() ? " names no client." : " holds the client " + id + ".";
+        GetFileID("The back-up in " + backupDir + holds + "  Restore it into client ID", &chosen);
+        id = UpperCase(Trim(chosen));
+        if (id.empty()) {
+            ShowMessage("A client ID was not entered.  No restoration took place.");
+            return;
+        }
+    }
     // The ID names the directory the files go to.
     if (!IsValidID(id)) {
         ShowMessage(UnusableIDMessage(id, "No restoration took place."));

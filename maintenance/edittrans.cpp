@@ -148,6 +148,28 @@ void TFEditTrans::FormShow(TObject*)
                  Label1, Label2, KVLabel6, KVLabel7, KVLabel8, KVLabel9, KVBevel6, KVBevel7, KVBevel8,
                  KVBevel9, KVDBDoubleEdit3, KVDBDoubleEdit4, KVDBDoubleEdit5, KVDBDoubleEdit6})
         c->SetVisible(states);
+    if (NewTransaction && ShownValues.empty())
+        for (TField* field : DClientDataBase->tblTransactions->Fields())
+            ShownValues.push_back(field->AsString());
+}
+
+bool TFEditTrans::NothingTyped() const
+{
+    if (ShownValues.empty())
+        return false;
+    TDataSet* transactions = DClientDataBase->tblTransactions;
+    // What the focused field holds reaches the record first; a text the field
+    // cannot take was typed all the same.
+    try {
+        transactions->UpdateRecord();
+    } catch (const Exception&) {
+        return false;
+    }
+    size_t i = 0;
+    for (TField* field : transactions->Fields())
+        if (i >= ShownValues.size() || field->AsString() != ShownValues[i++])
+            return false;
+    return true;
 }
 
 void TFEditTrans::Activate()

@@ -6,6 +6,8 @@
 // posts or cancels the record: its two buttons tell the grid what to do through the
 // main window's flags.
 
+#include <vector>
+
 #include "controls/kvbevel.h"
 #include "controls/kvdbdateeditamerican.h"
 #include "controls/kvdbdoubleedit.h"
@@ -84,6 +86,14 @@ public:
     void KVDBDoubleEdit1Exit(TObject* Sender);
     void BitBtn2Click(TObject* Sender);
     void BitBtn4Click(TObject* Sender);
+
+    // Whether the transaction holds what it held when the form showed a new one: no
+    // field typed into (those being typed included). False for a transaction
+    // opened for a change.
+    bool NothingTyped() const;
+    // The new transaction's fields as they were first shown: the form shows the same
+    // transaction again after a post it could not make, with what was typed before.
+    std::vector<String> ShownValues;
 
 protected:
     void Activate() override;

@@ -83,6 +83,34 @@ void CarryRecipientID(TDaroruTable* Transactions, const String& OldID, const Str
     Transactions->First();
 }
 
+namespace {
+
+String PaymentsText(size_t Payments)
+{
+    return IntToStr(int(Payments)) + (Payments == 1 ? " payment" : " payments");
+}
+
+}  // namespace
+
+String DeleteRecipientQuestion(const String& Name, size_t Payments)
+{
+    const String name = Payments == 0 ? Name : TrimRight(Name) + " and " + PaymentsText(Payments);
+    return "Are you sure you want to delete " + name + " ?";
+}
+
+bool ClearPaymentsLeftUnder(const String& ID)
+{
+    const std::vector<int> left = DClientDataBase->RecipientPayments(ID);
+    if (left.empty())
+        return true;
+    if (!AskYesNo("The ID " + ID + " still names " + PaymentsText(left.size()) +
+                  " of a deleted recipient.  A new recipient does not take them over: delete them and "
+                  "use the ID?"))
+        return false;
+    DClientDataBase->DeletePayments(left);
+    return true;
+}
+
 TFEmployeeBasic::TFEmployeeBasic(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
 {
     SetName("FEmployeeBasic");
@@ -242,6 +270,10 @@ void TFEmployeeBasic::KVDBEdit1Exit(TObject*)
     if (!refusal.empty()) {
         RecipientField("ID")->SetAsString(OldID);
         ShowMessage(refusal);
+        return;
+    }
+    if (!ClearPaymentsLeftUnder(newID)) {
+        RecipientField("ID")->SetAsString(OldID);
         return;
     }
     TDaroruTable* transactions = DClientDataBase->tblTransactions;

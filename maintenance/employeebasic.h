@@ -37,6 +37,15 @@ bool EmployeeIDUsedByAnother(TDaroruTable* Recipients, const String& ID);
 void CarryRecipientID(TDaroruTable* Transactions, const String& OldID, const String& NewID,
                       const std::function<void()>& Step);
 
+// The question before a recipient named Name is deleted with its Payments.
+String DeleteRecipientQuestion(const String& Name, size_t Payments);
+
+// Payments whose EMP_ID is ID while no recipient has it were left by a recipient
+// deleted before its payments went with it. A recipient given that ID must not take
+// them over: the user is asked to delete them. False when the user keeps them, and
+// the ID must not be given.
+bool ClearPaymentsLeftUnder(const String& ID);
+
 class TFEmployeeBasic : public TKVMouseFreeForm {
 public:
     explicit TFEmployeeBasic(TComponent* AOwner);

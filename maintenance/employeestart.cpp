@@ -221,12 +221,24 @@ void TFEmployeeStart::DeleteRecipient()
     TDaroruTable* recipients = Recipients();
     if (recipients->Eof() && recipients->Bof())
         return;
-    if (!AskYesNo("Are you sure you want to delete " + recipients->FieldByName("NAME1")->AsString() + " ?"))
+    const String id = Trim(recipients->FieldByName("ID")->AsString());
+    const std::vector<int> payments = DClientDataBase->RecipientPayments(id);
+    if (!AskYesNo(DeleteRecipientQuestion(recipients->FieldByName("NAME1")->AsString(), payments.size())))
         return;
-    // The recipient's transactions stay in TOTTRANS.
-    recipients->Delete();
-    recipients->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "EMPLOYEE.CDX");
-    recipients->Pack();
+    // The recipient and its payments go as one change: the recipient's removal is
+    // written out only once its payments are gone, and given up when they cannot go.
+    // Stopped between the two, the recipient stays, without payments.
+    TDaroruWriteGroup group(recipients);
+    try {
+        recipients->Delete();
+        recipients->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "EMPLOYEE.CDX");
+        recipients->Pack();
+        DClientDataBase->DeletePayments(payments);
+    } catch (...) {
+        group.Abandon();
+        throw;
+    }
+    group.Done();
 }
 
 bool TFEmployeeStart::AddRecipient()
@@ -251,6 +263,8 @@ bool TFEmployeeStart::AddRecipient()
         ShowMessage(EmployeeIDUsedMessage);
         return false;
     }
+    if (!ClearPaymentsLeftUnder(id))
+        return false;
     recipients->Append();
     recipients->FieldByName("ID")->SetAsString(id);
     const auto form = OneUseForm<TFEmployeeBasic>();

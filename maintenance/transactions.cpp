@@ -167,11 +167,20 @@ void TFTransactions::ShowRecipientsTransactions()
 TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
 {
     TDaroruTable* table = Transactions();
+    std::vector<String> shownValues;
     for (;;) {
         const auto editor = OneUseForm<TFEditTrans>();
         editor->NewTransaction = NewTransaction;
+        editor->ShownValues = shownValues;
         const bool shown = editor->ShowModal() != mrNone;
+        shownValues = editor->ShownValues;
         TEditorEnd end {shown, editor->Cancelled, editor->ClosedByWindowSystem()};
+        // A new transaction with nothing typed is dropped however the editor closed,
+        // and, dropped, ends the entry.
+        if (shown && NewTransaction && editor->NothingTyped()) {
+            FMain->DiscardTransaction = true;
+            FMain->AddingTransactions = 0;
+        }
         // An edited transaction goes back as it was on Cancel; a new one is dropped
         // whenever the editor says so. An editor that never showed took nothing.
         if (!end.Shown || (NewTransaction ? FMain->DiscardTransaction : end.Cancelled)) {

@@ -7,8 +7,10 @@
 #include "efile/contact1096.h"
 #include "efile/efilewriter.h"
 #include "efile/transmitterinfo.h"
+#include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/graphics/colors.h"
+#include "platform/vcl/printing/printers.h"
 #include "printing/copyb.h"
 #include "printing/copyc.h"
 #include "printing/form1096.h"
@@ -55,6 +57,21 @@ int SelectedCopies()
 {
     const TUser& user = *FMain->User;
     return user.PrintFederalCopy + user.PrintCopyC + user.PrintCopyB + user.PrintCopy1 + user.PrintCopy2;
+}
+
+// Said instead of a run when none of the five copies is chosen.
+const char* const NoCopyChosenMessage =
+        "No copy is chosen in \"Selection of 1099's to Print\", so nothing was printed.  Tick the copies to "
+        "print first.";
+
+// Puts the printer object on the system's default queue, where a new one starts,
+// whatever queue an earlier run chose.
+void ChooseDefaultQueue()
+{
+    const TPrinter system;
+    TPrinter* printer = Printer();
+    if (system.PrinterIndex() >= 0 && !printer->Printing())
+        printer->SetPrinterIndex(system.PrinterIndex());
 }
 
 void OrderRecipientsBy(const String& Tag)
@@ -356,7 +373,14 @@ bool TFPrint::ChooseRecipient()
     return dwLookupDialog1->Execute();
 }
 
-bool TFPrint::ListingPrologue() { return FMain->Preview || PrintDialog1->Execute(); }
+bool TFPrint::ListingPrologue()
+{
+    if (FMain->Preview)
+        return true;
+    // The dialog starts on the system's default queue.
+    ChooseDefaultQueue();
+    return PrintDialog1->Execute();
+}
 
 bool TFPrint::FormPrologue()
 {
@@ -380,8 +404,18 @@ void TFPrint::KVButton2Click(TObject*)
     PrintRoutines.PrintEmployeeTotals();
 }
 
+bool TFPrint::CopiesChosen()
+{
+    if (SelectedCopies() > 0)
+        return true;
+    ShowMessage(NoCopyChosenMessage);
+    return false;
+}
+
 void TFPrint::KVButton3Click(TObject*)
 {
+    if (!CopiesChosen())
+        return;
     FMain->DeleteTempPrintFiles();
     if (!ChooseRecipient())
         return;
@@ -396,6 +430,8 @@ void TFPrint::KVButton3Click(TObject*)
 
 void TFPrint::KVButton4Click(TObject*)
 {
+    if (!CopiesChosen())
+        return;
     FMain->DeleteTempPrintFiles();
     const bool collated = AskYesNo("Would you like to print collated?");
     if (!FormPrologue())

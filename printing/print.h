@@ -120,6 +120,8 @@ private:
     bool ListingPrologue();
     // The listing prologue, then the copies and the printer the run prints with.
     bool FormPrologue();
+    // Whether any copy is chosen; when none is, the user is told so.
+    bool CopiesChosen();
     // Routine's Form 1096, after the contact form when AlwaysAskContact or when the
     // form has not shown it yet.
     void Print1096(bool AlwaysAskContact, const std::function<void()>& Routine);

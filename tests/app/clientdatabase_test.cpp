@@ -211,7 +211,7 @@ TEST_F(ClientDataBaseTest, NewClientHasItsFiveFilesWithTheSchemasTagsAndPayerRec
     const String dir = ClientDir("08ACME");
     EXPECT_EQ(Names(dir), (std::vector<String> {"CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX",
                                                 "TOTTRANS.DBF"}));
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>> {{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>> {{1, 3}, {2, 3}, {3, 3}, {4, 3}}));
     EXPECT_FALSE(Module->tblClient->Active());
     EXPECT_FALSE(Module->tblEmployee->Active());
     EXPECT_FALSE(Module->tblTransactions->Active());
@@ -395,6 +395,39 @@ TEST_F(ClientDataBaseTest, AClientInUseElsewhereIsNotOpenedAtAll)
     Module->OpenClient();
     EXPECT_EQ(Messages, std::vector<String> {ClientInUseMessage});
     EXPECT_EQ(User.ClientID, "");
+}
+
+// A client that could not be opened is no current client any more, in the settings
+// file too; only a data directory that is gone leaves the file naming it, so that it
+// opens once the directory is back. The file is read back as the next start reads it.
+TEST_F(ClientDataBaseTest, AClientThatCannotBeOpenedIsSavedAsNoClientUnlessItsDataDirectoryIsGone)
+{
+    Module->CreateClientTables("C8");
+    const String settings = Temp / "prog/TOTUSER.USR";
+    const auto storedClient = [&settings] {
+        TUser stored;
+        stored.Load(settings);
+        return stored.ClientID;
+    };
+    User.ClientID = "C8";
+    User.Save(settings);
+    {
+        Peer peer(ClientDir("C8"), "TOTTRANS", false);
+        Module->OpenClient();
+    }
+    EXPECT_EQ(User.ClientID, "");
+    User.Save(settings);
+    EXPECT_EQ(storedClient(), "");
+
+    User.ClientID = "C8";
+    User.Save(settings);
+    std::filesystem::rename(Temp / "data", Temp / "away");
+    Module->OpenClient();
+    std::filesystem::rename(Temp / "away", Temp / "data");
+    EXPECT_EQ(User.ClientID, "");
+    User.Save(settings);
+    EXPECT_EQ(storedClient(), "C8");
+    EXPECT_EQ(Messages.size(), 2u);
 }
 
 // ---- Reindexing

@@ -154,6 +154,33 @@ TEST_F(NewClientTest, NewClientGetsItsTablesAndItsPickListRow)
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
+// The progress form of the new client's tables starts at one step of three.
+TEST_F(NewClientTest, NewClientsProgressStartsAtOneOfThree)
+{
+    // The progress form is modeless: what it shows is looked at as it shows it.
+    std::vector<String> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* status = dynamic_cast<TFCreateStatus*>(Screen()->Forms(i));
+                status && status->Visible()) {
+                const String now = IntToStr(status->ProgressBar1->Position()) + "/" +
+                                   IntToStr(status->ProgressBar1->Max());
+                if (shown.empty() || shown.back() != now)
+                    shown.push_back(now);
+            }
+    });
+    watch.start(0);
+    ChangeTo("08NEW");
+    watch.stop();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "1/3");
+    EXPECT_EQ(shown.back(), "3/3");
+    EXPECT_EQ(FMain->User->ClientID, "08NEW");
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TFCreateStatus*>(Screen()->Forms(i)), nullptr) << "the progress form is gone";
+}
+
 TEST_F(NewClientTest, NoIDOrAnIDInUseLeavesTheCurrentClient)
 {
     MakeClient("08OLD", "OLD CO");
@@ -263,6 +290,26 @@ TEST_F(NewClientTest, TransactionsShowOnlyTheChosenRecipient)
     cancel = false;
     TypeText(FTotStart, "03");
     EXPECT_THAT(shown, ElementsAre("A", "A"));
+}
+
+// The command line takes numbers; Enter there moves nothing and closes nothing, however
+// often it is pressed, and a number typed afterwards still runs its command.
+TEST_F(MainMenuTest, EnterOnTheCommandLineStaysThere)
+{
+    StartOnClient("08ACME", "ACME SUPPLY");
+    TEdit* entry = FTotStart->KVCommander1->MouseFreeEdit();
+    ASSERT_EQ(FTotStart->ActiveControl(), entry);
+    for (int i = 0; i < 3; ++i)
+        PressKey(FTotStart, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FTotStart->ActiveControl(), entry);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(FTotStart->Widget()->isVisible());
+    int configurations = 0;
+    MenuForms.Configuration = [&] { ++configurations; };
+    TypeText(FTotStart, "05");
+    EXPECT_EQ(configurations, 1);
+    EXPECT_THAT(Shown(), IsEmpty());
 }
 
 TEST_F(MainMenuTest, ClosingWith99SavesTheSettingsAndEndsTheProgram)

@@ -4,11 +4,21 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "app/smalldialogs.h"
 #include "app/yearend.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "tests/support/shellfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/xbengine/commandoutput.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -228,6 +238,126 @@ TEST_F(YearEndTest, ChecksRefuseBeforeAnythingChanges)
     }
     EXPECT_FALSE(FileExists(Dir / "08ACME/EMPLOYEE.BAK"));
     EXPECT_EQ(Dir.Read("09ACME/CLIENT.DBF"), nextPayer);
+}
+
+// ---- An update stopped half-way
+
+// Kills the process, as a user's kill or a power cut stops it, once the update's
+// progress has reached Step.
+void KillAtProgress(int Step)
+{
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, [Step] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* status = dynamic_cast<TFCreateStatus*>(Screen()->Forms(i));
+                status && status->ProgressBar1->Position() >= Step)
+                ::raise(SIGKILL);
+    });
+    watch->start(0);
+}
+
+// The recipient IDs of a table, one a line, as an independent reader finds them.
+String RecipientIDsOnDisk(const String& Table)
+{
+    return CommandOutput("/usr/bin/python3 -c \"import sys, dbfread\n"
+                         "for r in dbfread.DBF(sys.argv[1]): print(r['ID'])\" '" +
+                         Table + "' 2>&1");
+}
+
+// The program runs in one directory for both processes: the one the update is
+// killed in, and this one, which goes on from what it left.
+class YearEndStoppedTest : public YearEndTest {
+protected:
+    void SetUp() override
+    {
+        TFMain::ProgramDirOverride = Program();
+        std::filesystem::remove_all(Program());
+        ForceDirectories(Program());
+        SetClock([] { return EncodeDate(2008, 12, 31); });
+        StartOnClient("08ACME", "ACME SUPPLY");
+        AddRecipient("R1", "FIRST ONE", "", 1200.50);
+        AddRecipient("R2", "GONE AWAY", "06-30-2008", 300);
+        AddRecipient("R3", "THIRD ONE", "", 75.25);
+        AddTransaction("R1", 10);
+    }
+    static String Program() { return TOTAMUND_ARTIFACT_DIR "/yearend/stopped/"; }
+
+    // Runs the update into 09ACME in another process, killed after Step of its steps.
+    void KilledAt(int Step)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // The other process opens the client itself.
+        DClientDataBase->CloseClient();
+        EXPECT_EXIT(
+                {
+                    DClientDataBase->OpenClient();
+                    KillAtProgress(Step);
+                    Dialogs.AnswerMessage(mrYes);
+                    Update("09ACME");
+                    std::exit(1);
+                },
+                ::testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(FileExists(Program() + "09ACME/" + YearEndMarker)) << "the update was stopped half-way";
+        // The killed process's hold on the old client's tables goes with it, not always
+        // at the very moment its end is reported.
+        const String held = ResolvePath(Program() + "08ACME/TOTTRANS.DBF");
+        for (int i = 0; i < 500 && sharelocks::FileInUse(held); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(sharelocks::FileInUse(held));
+    }
+    std::vector<String> PickListIDs()
+    {
+        DClientDataBase->OpenClientList();
+        std::vector<String> ids;
+        TDaroruTable* list = DClientDataBase->tblClientList;
+        for (list->First(); !list->Eof(); list->Next())
+            ids.push_back(Trim(list->FieldByName("ID")->AsString()));
+        DClientDataBase->CloseClientList();
+        return ids;
+    }
+};
+
+// The next start removes what the stopped update made and says so; the old year
+// is as it was.
+TEST_F(YearEndStoppedTest, TheNextStartRemovesTheHalfMadeClient)
+{
+    const auto bytes = [](const String& File) {
+        std::ifstream in(File, std::ios::binary);
+        return String(std::istreambuf_iterator<char>(in), {});
+    };
+    const String oldRecipients = bytes(Program() + "08ACME/EMPLOYEE.DBF");
+    KilledAt(3);
+    FTotStart->TerminateOnClose = false;
+    FTotStart->OnClose = nullptr;
+    FTotStart->Free();
+    FTotStart = nullptr;
+    FMain->Free();
+    Dialogs.Messages.clear();
+    StartMain();
+    FMain->User->ClientID = "08ACME";
+    StartMenu();
+    EXPECT_THAT(Shown(), ElementsAre(HalfMadeClientRemovedMessage("09ACME")));
+    EXPECT_FALSE(DirectoryExists(Program() + "09ACME"));
+    EXPECT_EQ(bytes(Program() + "08ACME/EMPLOYEE.DBF"), oldRecipients);
+    EXPECT_TRUE(DClientDataBase->tblClient->Active());
+}
+
+// The next try, in a program that was running all along, removes it first, says
+// so, and makes the new client whole and listed. Stopped this late, the new client
+// was all but done: only its listing was missing.
+TEST_F(YearEndStoppedTest, TheNextTryRemovesTheHalfMadeClientAndMakesItWhole)
+{
+    KilledAt(7);
+    DClientDataBase->OpenClient();
+    Dialogs.Messages.clear();
+    Dialogs.AnswerMessage(mrYes);
+    Update("09ACME");
+    ASSERT_EQ(Shown().size(), 3u);
+    EXPECT_EQ(Shown()[1], HalfMadeClientRemovedMessage("09ACME"));
+    EXPECT_THAT(Shown()[2], StartsWith("Year-end-update procedure is finished for "));
+    EXPECT_FALSE(FileExists(Program() + "09ACME/" + YearEndMarker));
+    EXPECT_EQ(RecipientIDsOnDisk(Program() + "09ACME/EMPLOYEE.DBF"), "R1\nR3\n");
+    EXPECT_THAT(PickListIDs(), ElementsAre("08ACME", "09ACME"));
 }
 
 }  // namespace

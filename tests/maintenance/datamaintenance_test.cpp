@@ -202,6 +202,33 @@ TEST_F(DataMaintenanceTest, TheDirectoryDialogChoosesAndItsCloseBoxStops)
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
+// Esc leaves the dialog and nothing runs; Enter on an empty line waits for a path.
+TEST_F(DataMaintenanceTest, EscLeavesThePathDialogAndAnEmptyLineRunsNothing)
+{
+    FMain->DialogResult = Dir / "stale/";
+    bool stillOpen = false;
+    WhenShown<TFPathDialog>([&stillOpen](TFPathDialog* Form) {
+        Form->Edit1->SetFocus();
+        PressKey(Form, Qt::Key_Return);
+        stillOpen = Form->ModalResult() == mrNone;
+        PressKey(Form, Qt::Key_Escape);
+    });
+    BackupClient();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_FALSE(DirectoryExists(Dir / "stale"));
+    EXPECT_TRUE(ClientOpen());
+
+    WhenShown<TFPathDialog>([](TFPathDialog* Form) {
+        TypeText(Form, "   ");
+        PressKey(Form, Qt::Key_Return);
+        PressKey(Form, Qt::Key_Escape);
+    });
+    RestoreClient(Reader);
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_EQ(FMain->User->ClientID, "08ACME");
+}
+
 // ---- Restore
 
 class RestoreTest : public DataMaintenanceTest {
@@ -555,29 +582,111 @@ protected:
     }
 };
 
-// A back-up moved into a directory whose name is no client ID goes by its
-// payer's ID, which must name a client directory too.
+// Answers the client ID prompt: Keys typed over the proposal, which Proposal receives.
+void WhenAskedForClientID(const char* Keys, String* Proposal = nullptr, String* Prompt = nullptr,
+                          const char* Screenshot = nullptr)
+{
+    WhenShown<TFGetFileID>([Keys, Proposal, Prompt, Screenshot](TFGetFileID* Form) {
+        if (Proposal)
+            *Proposal = Form->KVEdit1->Text();
+        if (Prompt)
+            *Prompt = Form->Label1->Caption();
+        if (Screenshot)
+            SaveScreenshot(Form, Screenshot);
+        if (*Keys) {
+            for (int i = 0; i < 8; ++i)
+                PressKey(Form, Qt::Key_Backspace);
+            TypeText(Form, Keys);
+        }
+        PressKey(Form, Qt::Key_Return);
+    });
+}
+
+// A back-up moved into a directory whose name is not its client's asks for the
+// client; what is typed must name a client directory.
 TEST_F(RestoreIDTest, RestoreRefusesAnIDThatNamesNoClientDirectory)
 {
     SetBackedUpID("../X");
     const String renamed = Dir / "bak/old copy/";
     std::filesystem::rename(Backup(), renamed);
+    String proposal;
+    WhenAskedForClientID("", &proposal);
     RestoreClientFrom(renamed, Reader);
+    EXPECT_EQ(proposal, "../X");
     EXPECT_THAT(Shown(), ElementsAre(UnusableIDMessage("../X", "No restoration took place.")));
     EXPECT_FALSE(DirectoryExists(Dir / "X"));
     EXPECT_FALSE(DirectoryExists(Dir / "08OLD"));
+
+    Dialogs.Messages.clear();
+    WhenAskedForClientID("");
+    std::filesystem::rename(renamed, Backup());
+    SetBackedUpID("");
+    std::filesystem::rename(Backup(), renamed);
+    RestoreClientFrom(renamed, Reader);
+    EXPECT_THAT(Shown(), ElementsAre("A client ID was not entered.  No restoration took place."));
+    EXPECT_EQ(FMain->User->ClientID, "08ACME");
 }
 
-// The year-end update copies the payer record, its ID too, into the new
-// year's client: the back-up of the new year still goes back into its own
-// directory, and the old year is not touched.
-TEST_F(RestoreIDTest, ABackupGoesBackIntoItsOwnDirectoryWhateverItsPayerIDNames)
+// A copy of a back-up in a folder of another name, chosen by keys in the path dialog:
+// the user is asked which client it restores, its payer's ID proposed, and the
+// overwrite question names the client chosen. No client takes the folder's name.
+TEST_F(RestoreIDTest, ABackupInAFolderOfAnotherNameAsksWhichClientItRestores)
+{
+    std::filesystem::rename(Backup(), Dir / "bak/tuesday/");
+    const String folder = Dir / "bak/tuesday";
+    const auto restoreByKeys = [this, folder] {
+        WhenShown<TFPathDialog>([folder](TFPathDialog* Form) {
+            Form->Edit1->SetFocus();
+            TypeText(Form, folder.c_str());
+            PressKey(Form, Qt::Key_Return);
+        });
+        RestoreClient(Reader);
+    };
+    String proposal, prompt;
+    WhenAskedForClientID("", &proposal, &prompt, "restore-which-client.png");
+    restoreByKeys();
+    EXPECT_EQ(prompt, "The back-up in tuesday holds the client 08OLD.  Restore it into client ID");
+    EXPECT_EQ(proposal, "08OLD");
+    EXPECT_THAT(Shown(), ElementsAre("Re-index complete for - 08OLD", "Restoration for 08OLD complete"));
+    EXPECT_EQ(FMain->User->ClientID, "08OLD");
+    EXPECT_FALSE(DirectoryExists(Dir / "tuesday"));
+    EXPECT_FALSE(DirectoryExists(Dir / "TUESDAY"));
+
+    // Again: now the proposed client is there, and the question names it.
+    Dialogs.Messages.clear();
+    Dialogs.AnswerMessage(mrNo);
+    WhenAskedForClientID("");
+    restoreByKeys();
+    EXPECT_THAT(Shown(),
+                ElementsAre("Client files already exist.  By continuing you will overwrite all existing "
+                            "data for 08OLD (OLD CO) at the selected path location.  Do you want to "
+                            "continue?"));
+
+    // Another client typed in lower case is stored in capitals.
+    Dialogs.Messages.clear();
+    WhenAskedForClientID("09old");
+    restoreByKeys();
+    EXPECT_THAT(Shown(), ElementsAre("Re-index complete for - 09OLD", "Restoration for 09OLD complete"));
+    EXPECT_EQ(FMain->User->ClientID, "09OLD");
+    EXPECT_EQ(TableBytes(Dir / "09OLD/"), TableBytes(Dir / "bak/tuesday/"));
+    EXPECT_THAT(PickList(), ElementsAre("08ACME|ACME SUPPLY|" + Dir / "08ACME",
+                                        "08OLD|OLD CO|" + Dir / "08OLD", "09OLD|OLD CO|" + Dir / "09OLD"));
+}
+
+// The year-end update copies the payer record, its ID too, into the new year's
+// client: the back-up of the new year names the old year's ID. The user is asked,
+// with the back-up directory's name proposed; the old year is not touched.
+TEST_F(RestoreIDTest, ABackupWhosePayerNamesTheOldYearGoesWhereTheUserSays)
 {
     MakeClient("08OLD", "OLD CO");
     const std::vector<String> oldYear = TableBytes(Dir / "08OLD/");
     SetBackedUpID("08OLD");
     std::filesystem::rename(Backup(), Dir / "bak/09OLD/");
+    String proposal, prompt;
+    WhenAskedForClientID("", &proposal, &prompt);
     RestoreClientFrom(Dir / "bak/09OLD/", Reader);
+    EXPECT_EQ(proposal, "09OLD");
+    EXPECT_EQ(prompt, "The back-up in 09OLD holds the client 08OLD.  Restore it into client ID");
     EXPECT_THAT(Shown(), ElementsAre("Re-index complete for - 09OLD", "Restoration for 09OLD complete"));
     EXPECT_EQ(FMain->User->ClientID, "09OLD");
     EXPECT_EQ(TableBytes(Dir / "09OLD/"), TableBytes(Dir / "bak/09OLD/"));

@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/smalldialogs.h"
@@ -336,12 +338,15 @@ TEST_F(EmployeeStartTest, AnEmptyUnusableOrTakenIDAddsNothing)
     EXPECT_EQ(RecipientIDs().size(), 24u);
 }
 
-// Delete asks first; the recipient goes from the file, its transactions stay.
-TEST_F(EmployeeStartTest, DeleteRemovesTheRecipientAndKeepsItsTransactions)
+// Delete asks first, naming the recipient's payments; Yes removes the recipient and
+// its payments, and no other's.
+TEST_F(EmployeeStartTest, DeleteRemovesTheRecipientWithItsPayments)
 {
     AddTransactions("C3", 3);
     AddTransactions("A1", 1);
+    AddTransactions("C", 2);
     Dialogs.AnswerMessage(mrNo);
+    Dialogs.AnswerMessage(mrYes);
     Dialogs.AnswerMessage(mrYes);
     Open([](TFEmployeeStart* Form) {
         PressKey(Form, Qt::Key_Tab);
@@ -351,16 +356,92 @@ TEST_F(EmployeeStartTest, DeleteRemovesTheRecipientAndKeepsItsTransactions)
         EXPECT_EQ(CurrentID(), "C3") << "No keeps it";
         PressKey(Form, Qt::Key_Delete);
         EXPECT_EQ(Form->ModalResult(), mrNone) << "the list stays open";
+        // Without payments the question is the plain one.
+        PressKey(Form, Qt::Key_Tab, Qt::ShiftModifier);
+        PressKey(Form, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(Form->ActiveControl(), Form->Edit2);
+        PressKey(Form, Qt::Key_Backspace);
+        PressKey(Form, Qt::Key_Backspace);
+        TypeText(Form, "B2");
+        PressKey(Form, Qt::Key_Return);
+        PressKey(Form, Qt::Key_Delete);
     });
-    EXPECT_THAT(Shown(), ElementsAre("Are you sure you want to delete MARY CLARK ?",
-                                     "Are you sure you want to delete MARY CLARK ?"));
+    EXPECT_THAT(Shown(), ElementsAre("Are you sure you want to delete MARY CLARK and 3 payments ?",
+                                     "Are you sure you want to delete MARY CLARK and 3 payments ?",
+                                     "Are you sure you want to delete ADAM YOUNG ?"));
     EXPECT_THAT(RecipientIDs(), ::testing::Not(Contains("C3")));
-    EXPECT_EQ(RecipientIDs().size(), 22u);
+    EXPECT_EQ(RecipientIDs().size(), 21u);
     // Packed: the file holds no deleted row either.
-    EXPECT_EQ(Recipients()->RecCount(), 22);
-    const std::vector<String> onDisk = TransactionIDsOnDisk();
-    EXPECT_EQ(std::count(onDisk.begin(), onDisk.end(), "C3"), 3);
-    EXPECT_EQ(onDisk.size(), 4u);
+    EXPECT_EQ(Recipients()->RecCount(), 21);
+    EXPECT_THAT(TransactionIDsOnDisk(), ElementsAre("A1", "C", "C"));
+}
+
+// A disk that fills up at any write of a deletion: the recipient and its payments go
+// together or stay together, or, cut between the two tables, the recipient stays
+// without payments and is deleted again; never are payments left without it.
+TEST_F(EmployeeStartTest, ADeletionCutShortByAFullDiskLeavesNoPaymentsWithoutTheirRecipient)
+{
+    AddTransactions("A1", 1);
+    bool deleted = false;
+    for (int at = 1; at <= 200 && !deleted; ++at) {
+        SCOPED_TRACE(at);
+        if (RecipientField("C3", "ID") == "<none>")
+            AddRecipient("C3", "MARY CLARK");
+        DClientDataBase->tblTransactions->SetFiltered(false);
+        if (DClientDataBase->RecipientPayments("C3").empty())
+            AddTransactions("C3", 3);
+        Dialogs.AnswerMessage(mrYes);
+        setenv("XBE_DISK_FULL_AT", IntToStr(at).c_str(), 1);
+        Open([](TFEmployeeStart* Form) {
+            PressKey(Form, Qt::Key_Tab);
+            TypeText(Form, "C3");
+            PressKey(Form, Qt::Key_Return);
+            PressKey(Form, Qt::Key_Delete);
+        });
+        unsetenv("XBE_DISK_FULL_AT");
+        const std::vector<String> payments = TransactionIDsOnDisk();
+        DClientDataBase->OpenClient();
+        const auto kept = std::count(payments.begin(), payments.end(), "C3");
+        deleted = RecipientField("C3", "ID") == "<none>";
+        EXPECT_TRUE(kept == 0 || kept == 3) << kept;
+        EXPECT_FALSE(deleted && kept > 0);
+        EXPECT_EQ(std::count(payments.begin(), payments.end(), "A1"), 1);
+        Dialogs.Messages.clear();
+    }
+    EXPECT_TRUE(deleted) << "a disk with room enough deletes";
+}
+
+// A recipient added under the ID of payments a deleted recipient left behind does not
+// take them over: the user deletes them first, or the ID is not given.
+TEST_F(EmployeeStartTest, ANewRecipientDoesNotTakeOverPaymentsLeftUnderItsID)
+{
+    AddTransactions("R10", 2);
+    AddTransactions("A1", 1);
+    const String question =
+            "The ID R10 still names 2 payments of a deleted recipient.  A new recipient does not "
+            "take them over: delete them and use the ID?";
+    Dialogs.AnswerMessage(mrNo);
+    EXPECT_TRUE(Open([](TFEmployeeStart* Form) {
+        WhenAskedForID("r10");
+        Form->KVButton1->SetFocus();
+        PressKey(Form, Qt::Key_Space);
+    }));
+    EXPECT_THAT(Shown(), ElementsAre(question));
+    EXPECT_EQ(RecipientField("R10", "ID"), "<none>");
+
+    Dialogs.Messages.clear();
+    Dialogs.AnswerMessage(mrYes);
+    Dialogs.AnswerMessage(mrNo);
+    Open([](TFEmployeeStart* Form) {
+        WhenAskedForID("r10", nullptr, [] {
+            WhenRecipientFormShown([](TFEmployeeBasic* Basic) { TypeText(Basic, "EVAN BRIEN"); });
+        });
+        Form->KVButton1->SetFocus();
+        PressKey(Form, Qt::Key_Space);
+    });
+    EXPECT_THAT(Shown(), ElementsAre(question, "Would you like to add another employee/1099 recipient?"));
+    EXPECT_EQ(RecipientField("R10", "NAME1"), "EVAN BRIEN");
+    EXPECT_THAT(TransactionIDsOnDisk(), ElementsAre("A1"));
 }
 
 // Light yellow and white by screen row, navy and bold for the current row; the stripes

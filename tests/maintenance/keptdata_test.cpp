@@ -63,8 +63,8 @@ protected:
 };
 
 // 08OAKS is updated into 09OAKS, whose payer record keeps the ID 08OAKS. The
-// back-up of 09OAKS restored goes back into 09OAKS: the question names it, and
-// 2008 keeps every payment.
+// back-up of 09OAKS restored goes back into 09OAKS, which is proposed: the question
+// names it, and 2008 keeps every payment.
 TEST_F(KeptDataTest, TheNewYearsBackupRestoresIntoTheNewYearAndLeavesTheOldOne)
 {
     StartMain();
@@ -96,6 +96,11 @@ TEST_F(KeptDataTest, TheNewYearsBackupRestoresIntoTheNewYearAndLeavesTheOldOne)
         TypeText(f, "05");
         Dialogs.AnswerMessage(mrYes);
         Choose(Dir / "Bak/09OAKS");
+        // The payer record names 08OAKS: asked, the user takes the proposed 09OAKS.
+        WhenShown<TFGetFileID>([](TFGetFileID* Form) {
+            EXPECT_EQ(Form->KVEdit1->Text(), "09OAKS");
+            PressKey(Form, Qt::Key_Return);
+        });
         TypeText(f, "06");
         TypeText(f, "/");
     });
@@ -146,7 +151,7 @@ TEST_F(KeptDataTest, ARecordOfZeroBytesIsNamedAndTheReindexRemovesIt)
 
 // A second program refused its client because the first holds it, then both
 // closed, the second last: the settings file keeps what the first saved, and
-// what the second changed itself.
+// what the second changed itself, its having no current client among them.
 TEST_F(KeptDataTest, AProgramWritesBackOnlyTheSettingsItChanged)
 {
     StartMain();
@@ -185,7 +190,7 @@ TEST_F(KeptDataTest, AProgramWritesBackOnlyTheSettingsItChanged)
     EXPECT_FLOAT_EQ(saved.RedCopyOffsetX, -1);
     EXPECT_TRUE(saved.PrintCopyB);
     EXPECT_TRUE(saved.NoLaserPrint);
-    EXPECT_EQ(saved.ClientID, "08OAKS");
+    EXPECT_EQ(saved.ClientID, "");
     // The layout: the 166 bytes of an empty record with the texts held.
     size_t texts = saved.ClientID.size();
     for (const String& s : saved.Strings)

@@ -142,6 +142,52 @@ TEST_F(TransactionGridTest, NewLoopEndings)
     }
 }
 
+// A new payment left as it came, with nothing typed, is never posted, however its
+// editor is left (Alt+F, "*/", the close box), also after a posted one whose date it
+// carries; and the entry ends there.
+TEST_F(TransactionGridTest, ANewPaymentWithNothingTypedIsNotPosted)
+{
+    const std::vector<std::pair<const char*, std::function<void(TFEditTrans*)>>> endings = {
+            {"Alt+F", [](TFEditTrans* E) { PressKey(E, Qt::Key_F, Qt::AltModifier); }},
+            {"*/", [](TFEditTrans* E) { TypeText(E, "*/"); }},
+            {"close box", [](TFEditTrans* E) { RequestClose(E); }},
+    };
+    // The payments on disk, without the reader's count of deleted ones.
+    const auto payments = [this] {
+        std::vector<String> lines = TransactionsOnDisk();
+        std::erase_if(lines, [](const String& Line) { return Line.rfind("deleted", 0) == 0; });
+        return lines;
+    };
+    for (const auto& [how, leave] : endings) {
+        SCOPED_TRACE(how);
+        const auto untouched = leave;
+        ScriptEditors({untouched});
+        WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+        EXPECT_TRUE(EditorsDone());
+        EXPECT_THAT(payments(), IsEmpty());
+
+        ScriptEditors({
+                [](TFEditTrans* Editor) {
+                    TypeTransaction(Editor, "123108", "LAWN CARE", "150.25");
+                    TypeText(Editor, "/");
+                },
+                untouched,
+        });
+        std::vector<String> rows;
+        WithGrid("A1", [&rows](TFTransactions* Grid) {
+            Grid->BitBtn1->Click();
+            rows = GridRows();
+        });
+        EXPECT_TRUE(EditorsDone());
+        EXPECT_THAT(rows, ElementsAre("1|12/31/2008|LAWN CARE|150.25"));
+        EXPECT_THAT(payments(), ElementsAre("1 20081231 150.25"));
+        TDaroruTable* t = DClientDataBase->tblTransactions;
+        for (t->First(); !t->Eof(); t->First())
+            t->DaroruDelete();
+    }
+    EXPECT_THAT(Shown(), IsEmpty());
+}
+
 // The session ends in the New loop while the second payment's amount is being typed:
 // the editor closes as its close box does, keeping that payment, and no blank one is
 // appended after it. The file is read as the ended program leaves it.

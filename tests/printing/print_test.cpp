@@ -6,15 +6,18 @@
 #include <gmock/gmock.h>
 
 #include <QImage>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
 #include "app/smalldialogs.h"
 #include "datacontrols/lookup/dwidlg.h"
 #include "platform/rtl/fileops.h"
+#include "platform/vcl/printing/printers.h"
 #include "printing/formpages.h"
 #include "printing/print.h"
 #include "tests/printing/desktopdialogs.h"
+#include "tests/support/cupsdfixture.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/shellfixture.h"
 
@@ -396,18 +399,109 @@ TEST_F(PrintFormTest, ACancelledLookupOrPrintDialogPrintsNothing)
     EXPECT_THAT(Calls, IsEmpty());
 }
 
-TEST_F(PrintFormTest, WithoutCopiesChosenTheRunsStillAskAndPrintNothing)
+// With no copy ticked the two runs say so, ask nothing, show no dialog and leave
+// the page files of the last run.
+TEST_F(PrintFormTest, WithoutACopyChosenTheRunsSaySoAndShowNoDialog)
 {
-    Dialogs.AnswerMessage(mrYes);
-    Dialogs.AnswerPrinter(-1, 1);
-    Dialogs.AnswerMessage(mrNo);
-    Dialogs.AnswerPrinter(-1, 1);
-    WithForm([](TFPrint* f) {
-        TypeText(f, "04");
-        TypeText(f, "04");
+    // A recipient lookup that comes up is noted and closed.
+    bool lookupShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&lookupShown] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* lookup = dynamic_cast<TdwLookupDlg*>(Screen()->Forms(i)); lookup && lookup->Modal()) {
+                lookupShown = true;
+                PressKey(lookup, Qt::Key_Escape);
+            }
     });
-    EXPECT_EQ(Dialogs.Messages.size(), 2u);
+    watch.start(10);
+    WithForm([this](TFPrint* f) {
+        LeaveOldPageFile();
+        TypeText(f, "04");
+        TypeText(f, "03");
+        EXPECT_TRUE(OldPageFileThere());
+    });
+    const String said =
+            "No copy is chosen in \"Selection of 1099's to Print\", so nothing was printed.  Tick "
+            "the copies to print first.";
+    EXPECT_THAT(Shown(), ElementsAre(said, said));
+    EXPECT_FALSE(lookupShown);
     EXPECT_THAT(Calls, IsEmpty());
+}
+
+// The print dialog opens on the system's default queue, not on the one the last run
+// took. A private print system with two queues, the default one and another.
+class PrintQueueTest : public PrintFormTest {
+protected:
+    void SetUp() override
+    {
+        PrintFormTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        Dir.Write("annex.ppd", Ppd);
+        const std::string why = Cupsd.Start("Office", Ppd);
+        if (!why.empty())
+            GTEST_SKIP() << "this machine cannot run a private cupsd: " << why;
+        ASSERT_EQ(Cupsd.RunTool({"/usr/sbin/lpadmin", "-p", "Annex", "-E", "-v", "file:///dev/null", "-P",
+                                 Dir / "annex.ppd"}),
+                  0)
+                << Cupsd.Log();
+    }
+    static int QueueIndex(const String& Name)
+    {
+        const std::vector<String> names = Printer()->Printers();
+        const auto at = std::find(names.begin(), names.end(), Name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+
+    // The scripted dialogs, noting the queue each print dialog opens on.
+    class TOpenedQueues : public TScriptedDialogs {
+    public:
+        bool PrintDialog(TPrintDialogRequest& Request) override
+        {
+            Opened.push_back(Request.PrinterIndex);
+            return TScriptedDialogs::PrintDialog(Request);
+        }
+        std::vector<int> Opened;
+    };
+
+    static constexpr const char* Ppd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "RAWQUEUE.PPD"
+*Manufacturer: "Test"
+*Product: "(Raw Queue)"
+*ModelName: "Raw Queue"
+*ShortNickName: "Raw Queue"
+*NickName: "Raw Queue"
+*PSVersion: "(3010.000) 0"
+*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+)ppd";
+    PrivateCupsd Cupsd;
+};
+
+TEST_F(PrintQueueTest, ThePrintDialogOpensOnTheDefaultQueueWhateverTheLastRunTook)
+{
+    const int office = QueueIndex("Office");
+    const int annex = QueueIndex("Annex");
+    ASSERT_GE(office, 0);
+    ASSERT_GE(annex, 0);
+    FMain->User->PrintCopyB = true;
+    TOpenedQueues dialogs;
+    dialogs.AnswerMessage(mrNo);
+    dialogs.AnswerPrinter(annex, 1);
+    dialogs.AnswerMessage(mrNo);
+    dialogs.AnswerPrinter(-1, 1);
+    std::vector<String> printers;
+    WithForm([&printers](TFPrint* f) {
+        TypeText(f, "04");
+        printers.push_back(FMain->PrinterName);
+        TypeText(f, "04");
+        printers.push_back(FMain->PrinterName);
+    });
+    EXPECT_THAT(dialogs.Opened, ElementsAre(office, office));
+    EXPECT_THAT(printers, ElementsAre("Annex", "Office"));
 }
 
 TEST_F(PrintFormTest, PreviewRunsWithoutThePrintDialogYetTakesItsCopies)

@@ -374,6 +374,8 @@ void Table::TagChange(const std::function<void()>& build)
 
 void Table::ReopenIndexes()
 {
+    // The active order stays the active one, if its tag is still there.
+    const String active = FOrders->Active() ? FOrders->Active()->Tag->Name() : String();
     std::vector<String> others = FOrders->OtherFiles();
     FOrders->DropPending();
     FOrders.reset();
@@ -388,6 +390,8 @@ void Table::ReopenIndexes()
             // A file the rolled-back change made is gone with it.
         }
     }
+    if (int order = active.empty() ? 0 : FOrders->Find(active); order > 0)
+        FOrders->SetCurrent(order);
     ReloadAfterRollBack();
 }
 

@@ -87,6 +87,22 @@ std::vector<Step> Post()
             })};
 }
 
+// A post as the table layer makes one when a memo goes with the record: the
+// whole in one group of writes, given up when a write in it fails.
+std::vector<Step> GroupedPost()
+{
+    return {Call([](XbeBinding& e) {
+        if (!e.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0))
+            return false;
+        for (const Step& step : Post())
+            if (!step(e)) {
+                e.xb_SysProp(XBE_PROP_ABANDON_GROUP, 0);
+                return false;
+            }
+        return e.xb_SysProp(XBE_PROP_END_GROUP, 0) != 0;
+    })};
+}
+
 class FailedWrite : public EngineTest {
 protected:
     void SetUp() override
@@ -357,6 +373,12 @@ TEST_F(FailedWrite, APostInAnExclusiveOpen)
 }
 
 TEST_F(FailedWrite, APostInASharedOpen) { SweepAndReport({"post, shared", Shared, nullptr, Post()}); }
+
+TEST_F(FailedWrite, APostAsOneGroupOfWrites)
+{
+    SweepAndReport({"grouped post, exclusive", Exclusive, nullptr, GroupedPost()});
+    SweepAndReport({"grouped post, shared", Shared, nullptr, GroupedPost()});
+}
 
 TEST_F(FailedWrite, APostWithoutAnIndex)
 {

@@ -434,4 +434,51 @@ TEST_F(FailedWrite, AReindexOverADamagedRecord)
                     })}});
 }
 
+// The disk refuses a write and then everything after it, the rollback's
+// writes too: the call fails, the open takes no more writes, and the next
+// open refuses the table naming the damage while the disk refuses still,
+// then, with writes taken again, rolls the change back.
+TEST_F(FailedWrite, ARollbackTheDiskRefusesStopsTheOpenAndTheNextOpenUndoesTheChange)
+{
+    int warning = 0;
+    const TableSnapshot before = Fresh(Pristine, warning);
+    E.xb_CloseAll();
+    const std::string text = std::string(700, 'r');
+    bool broken = false;
+    for (int at = 1; at < 40 && !broken; ++at) {
+        const std::string dir = Dir + "broken" + std::to_string(at) + "/";
+        SCOPED_TRACE(dir);
+        CopyTable(Pristine, dir);
+        ASSERT_GT(E.xb_Use((dir + "T").c_str(), "", Exclusive, 2), 0) << E.xbx_LastErrorText();
+        E.xb_Go(5);
+        ::setenv("XBE_FAIL_AT", (std::to_string(at) + " io 100000").c_str(), 1);
+        const bool written = E.xb_Replace("TEXT", 3072, text.c_str()) != 0;
+        const std::string error = E.xbx_LastErrorText();
+        ASSERT_FALSE(written) << "the disk refuses everything from point " << at;
+        broken = error.find("could not be undone") != std::string::npos;
+        if (!broken) {
+            ::unsetenv("XBE_FAIL_AT");
+            E.xb_CloseAll();
+            continue;
+        }
+        EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
+        EXPECT_FALSE(E.xb_Replace("NAME", 1024, "any other")) << "the open writes nothing more";
+        EXPECT_NE(std::string(E.xbx_LastErrorText()).find("takes no more writes"), std::string::npos)
+                << E.xbx_LastErrorText();
+        E.xb_CloseAll();
+        EXPECT_EQ(E.xb_Use((dir + "T").c_str(), "", Exclusive, 2), 0);
+        EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
+        EXPECT_NE(std::string(E.xbx_LastErrorText()).find("The table is damaged"), std::string::npos)
+                << E.xbx_LastErrorText();
+        ::unsetenv("XBE_FAIL_AT");
+        const TableSnapshot after = Fresh(dir, warning);
+        EXPECT_EQ(warning, 0) << E.xbx_LastErrorText();
+        EXPECT_EQ(after.Images, before.Images);
+        EXPECT_EQ(after.Memos, before.Memos);
+        ExpectWholeTags(after, dir);
+        E.xb_CloseAll();
+    }
+    EXPECT_TRUE(broken) << "no point leaves a change the disk does not let roll back";
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Appends of N records to the transactions table with its six tags, opened
 // exclusive (as a client's own tables are) and shared (as the client list
 // is), each record written as the table layer writes it: an append, then the
-// whole record. Besides the time per append, the counters give the bytes and
+// whole record; rewrites of those records; and a pack of such a table with
+// every tenth record deleted. Besides the time per append, the counters give the bytes and
 // write calls per append that reach the kernel (from /proc/self/io), which
 // show what the rollback journal adds to each append.
 
@@ -124,6 +125,45 @@ void UpdateWithSixTags(benchmark::State& state)
     state.counters["user_us_per_update"] = (after.UserSeconds - before.UserSeconds) * 1e6 / updates;
 }
 
+// A pack of range(0) records with every tenth deleted, in an exclusive open.
+void PackWithSixTags(benchmark::State& state)
+{
+    static const std::string dir = ScratchDir("xbe-pack-bench");
+    int n = int(state.range(0));
+    std::string path = dir + "TOTTRANS" + std::to_string(n) + ".DBF";
+    std::vector<std::string> images = Images(n);
+    KernelWrites total;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CreateTable(path);
+        xb_Use(path.c_str(), "", 2, 2);
+        // Filled as one group of writes: one sync for all.
+        xb_SysProp(XBE_PROP_BEGIN_GROUP, 0);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            xb_AppendBlank();
+            xb_PutRecord(images[i].data());
+            if (i % 10 == 0)
+                xb_Delete();
+        }
+        xb_SysProp(XBE_PROP_END_GROUP, 0);
+        KernelWrites before = Written();
+        state.ResumeTiming();
+        if (!xb_Pack())
+            state.SkipWithError("pack failed");
+        state.PauseTiming();
+        KernelWrites after = Written();
+        total.Bytes += after.Bytes - before.Bytes;
+        total.Calls += after.Calls - before.Calls;
+        if (xb_RecCount() != n - (n + 9) / 10)
+            state.SkipWithError("pack kept the wrong records");
+        xb_CloseAll();
+        state.ResumeTiming();
+    }
+    double records = double(n) * double(state.iterations());
+    state.counters["bytes_written_per_record"] = double(total.Bytes) / records;
+    state.counters["writes_per_record"] = double(total.Calls) / records;
+}
+
 }  // namespace
 
 // Exclusive (2) and shared (0) opens.
@@ -135,3 +175,4 @@ BENCHMARK(UpdateWithSixTags)
         ->ArgsProduct({{1000, 10000}, {2, 0}})
         ->ArgNames({"records", "mode"})
         ->Unit(benchmark::kMillisecond);
+BENCHMARK(PackWithSixTags)->Arg(1000)->Arg(10000)->ArgNames({"records"})->Unit(benchmark::kMillisecond);

@@ -571,7 +571,11 @@ private:
     void CheckOpen() const;
     void CheckWritable() const;
     void CheckEditing() const;
-    // Raises EDaroruError with the engine's text when a write failed.
+    // A memo or blob field of the record in Buffer was given a value.
+    bool BlobsModified(TRecordBuffer Buffer);
+    // Raises EDaroruError "Unable to <What>: <the engine's text>" when a
+    // write failed: it returned false, or the local engine reports an error
+    // for it all the same.
     void CheckWrite(bool Ok, const char* What) const;
     void WriteBlobs();
     [[noreturn]] void Raise(const String& Message) const;
@@ -668,6 +672,8 @@ private:
     bool FAtFirst = false;
     bool FAtLast = false;
     bool FBlankAppended = false;
+    // Write groups begun and not yet ended or given up.
+    int FWriteGroups = 0;
 };
 
 // The writes of a many-record operation on one table as one group: the engine

@@ -423,7 +423,7 @@ void TDaroruTable::WriteNativeToXBE(TRecordBuffer Buffer)
 
 void TDaroruTable::CheckWrite(bool Ok, const char* What) const
 {
-    if (Ok)
+    if (Ok && (AccessMethod() != amLocal || XbeLastError() == 0))
         return;
     const String reason = XbeLastErrorText();
     Raise(String("Unable to ") + What + (reason.empty() ? String() : ": " + reason));

@@ -30,19 +30,24 @@ void TDaroruTable::BeginWriteGroup()
 {
     CheckWritable();
     // Cached updates go to the engine at the apply, not here.
-    if (!FCachedUpdates && Select())
+    if (!FCachedUpdates && Select()) {
         CheckWrite(cs_SysProp(XBE_PROP_BEGIN_GROUP, 0) != 0, "begin a group of writes");
+        ++FWriteGroups;
+    }
 }
 
 void TDaroruTable::EndWriteGroup()
 {
-    if (!FCachedUpdates && Select())
+    if (!FCachedUpdates && Select()) {
+        FWriteGroups = std::max(0, FWriteGroups - 1);
         CheckWrite(cs_SysProp(XBE_PROP_END_GROUP, 0) != 0, "write the group of writes");
+    }
 }
 
 void TDaroruTable::AbandonWriteGroup()
 {
     if (!FCachedUpdates && Select()) {
+        FWriteGroups = std::max(0, FWriteGroups - 1);
         CheckWrite(cs_SysProp(XBE_PROP_ABANDON_GROUP, 0) != 0, "give up the group of writes");
         Resync({});
     }

@@ -433,27 +433,49 @@ void TDaroruTable::WriteBlobs()
     }
 }
 
+bool TDaroruTable::BlobsModified(TRecordBuffer Buffer)
+{
+    for (TField* field : Fields()) {
+        const TDrBlobEntry* entry =
+                field->IsBlob() ? &BlobEntries(Buffer)[FBlobIndex[field->FieldNo() - 1]] : nullptr;
+        if (entry && entry->Modified == 0xFF)
+            return true;
+    }
+    return false;
+}
+
 void TDaroruTable::InternalPost()
 {
     if (!Select())
         return;
     TRecordBuffer buffer = ActiveBuffer();
-    if (State() == dsInsert && !FBlankAppended) {
+    const bool inserting = State() == dsInsert && !FBlankAppended;
+    if (inserting) {
         // Convert first: a value that cannot be stored must not leave a blank record.
         String probe = FScratch;
         NativeToImage(buffer, probe);
-        CheckWrite(cs_AppendBlank(), "append a record");
-        try {
-            WriteNativeToXBE(buffer);
-        } catch (...) {
-            cs_Delete();
-            cs_Unlock(0);
-            throw;
-        }
-    } else {
-        WriteNativeToXBE(buffer);
     }
-    WriteBlobs();
+    // The record and its memos are one change: a post that fails leaves the
+    // table as before it, the typing stays in the form, and posting it
+    // again writes it once.
+    const bool grouped = !FCachedUpdates && FWriteGroups == 0 && BlobsModified(buffer);
+    if (grouped)
+        CheckWrite(cs_SysProp(XBE_PROP_BEGIN_GROUP, 0) != 0, "write the record");
+    try {
+        if (inserting)
+            CheckWrite(cs_AppendBlank(), "append a record");
+        WriteNativeToXBE(buffer);
+        WriteBlobs();
+    } catch (...) {
+        if (grouped)
+            cs_SysProp(XBE_PROP_ABANDON_GROUP, 0);
+        else if (inserting)
+            cs_Delete();
+        cs_Unlock(0);
+        throw;
+    }
+    if (grouped)
+        CheckWrite(cs_SysProp(XBE_PROP_END_GROUP, 0) != 0, "write the record");
     FBlankAppended = false;
     cs_Unlock(0);
     if (!FSpeedMode) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/xbengine/crc32c.h"
@@ -107,18 +106,6 @@ String DirectoryOf(const String& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == String::npos ? String() : path.substr(0, slash + 1);
-}
-
-// A file made in the directory is there after a power cut once the directory is synced.
-void SyncDirectory(const String& directory)
-{
-    int handle = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        throw EEngineError(XBE_E_IO, "Cannot open the directory " + directory);
-    int synced = ::fsync(handle);
-    ::close(handle);
-    if (synced != 0)
-        throw EEngineError(XBE_E_IO, "Cannot flush the directory " + directory);
 }
 
 [[noreturn]] void CannotRollBack(const String& journal, const String& why)
@@ -246,7 +233,7 @@ void Journal::RollBack()
         const String path = fullPath(name);
         if (::unlink(path.c_str()) == 0) {
             TableFile::LogRemoval(path);
-            SyncDirectory(DirectoryOf(path));
+            TableFile::SyncDirectory(DirectoryOf(path));
         } else if (errno != ENOENT) {
             CannotRollBack(FPath, "the file " + path + " it made cannot be removed");
         }
@@ -284,6 +271,7 @@ void Journal::CreateFile()
 
 bool Journal::Begin()
 {
+    RequireWhole();
     if (FDepth++ > 0)
         return false;
     FFiles.clear();
@@ -292,6 +280,8 @@ bool Journal::Begin()
     FDeferredWrites = 0;
     FEnd = 0;
     FCreatedIn.clear();
+    FJournalWritten = false;
+    FFailure.clear();
     FMark.assign(MarkSize, '\0');
     PutLE(FMark.data(), NewMark(), MarkSize);
     if (!Pending())
@@ -305,8 +295,16 @@ bool Journal::Begin()
     return true;
 }
 
+void Journal::RequireWhole() const
+{
+    if (FBroken)
+        throw EEngineError(XBE_E_CORRUPT_DATA, "A failed change of the table could not be undone: " + FPath +
+                                                       " takes no more writes until it is opened again");
+}
+
 bool Journal::Settle()
 {
+    RequireWhole();
     if (Pending()) {
         RollBack();
         return true;
@@ -328,42 +326,95 @@ void Journal::Finish()
         FDepth = std::max(0, FDepth - 1);
         return;
     }
+    if (!FFailure.empty()) {
+        const String failure = FFailure;
+        GiveUp(failure);
+        throw EEngineError(XBE_E_IO, failure);
+    }
     try {
         Flush();
+        // The change is on the disk before the journal lets it go.
+        if (FEnd > 0 && FDurable) {
+            for (auto& [file, state] : FFiles)
+                if (file->IsOpen())
+                    file->Sync();
+            for (const String& directory : FCreatedIn)
+                TableFile::SyncDirectory(directory);
+        }
+    } catch (const Exception& error) {
+        // Whatever of the change reached the files goes back now.
+        GiveUp(error.Message());
+        throw;
     } catch (...) {
-        // Whatever of the change reached the files, the journal holds it.
-        FDepth = 0;
-        FFiles.clear();
-        FEntries.clear();
-        FEntriesUnsynced = false;
-        for (TableFile* file : FDeferring)
-            file->DropDeferred();
-        FDeferring.clear();
-        FDeferredWrites = 0;
-        FEnd = 0;
-        FCreatedIn.clear();
+        GiveUp("The change failed");
         throw;
     }
     FDepth = 0;
-    std::map<TableFile*, FileState> written;
-    written.swap(FFiles);
+    FFiles.clear();
+    FCreatedIn.clear();
     if (FEnd == 0)
         return;
-    // The change is on the disk before the journal lets it go; a file that
-    // cannot be synced leaves the journal full, for the next change to roll back.
-    if (FDurable) {
-        for (auto& [file, state] : written)
-            if (file->IsOpen())
-                file->Sync();
-        for (const String& directory : FCreatedIn)
-            SyncDirectory(directory);
-    }
-    FCreatedIn.clear();
     FEnd = 0;
+    FJournalWritten = false;
+    MarkDone();
+}
+
+void Journal::MarkDone()
+{
     try {
         Clear();
+        return;
     } catch (const Exception& error) {
-        Errors().Record(XBE_E_IO, "A finished change is still in the journal: " + error.Message());
+        // A journal still holding the change on the disk would undo it at
+        // the next open: the change is undone now instead, and fails. Where
+        // the mark's write went far enough to end the journal (a short
+        // write, a failed sync), the change is done once the mark is whole.
+        try {
+            if (!Pending()) {
+                Clear();
+                return;
+            }
+        } catch (const Exception&) {
+        }
+        FJournalWritten = true;
+        GiveUp(error.Message());
+        throw;
+    }
+}
+
+void Journal::Fail(const String& why)
+{
+    if (FDepth > 0 && FFailure.empty())
+        FFailure = why;
+}
+
+void Journal::GiveUp(const String& failure)
+{
+    FDepth = 0;
+    FFailure.clear();
+    for (TableFile* file : FDeferring)
+        file->DropDeferred();
+    FDeferring.clear();
+    FDeferredWrites = 0;
+    FFiles.clear();
+    FCreatedIn.clear();
+    // Entries not written protect bytes never written.
+    FEntries.clear();
+    FEntriesUnsynced = false;
+    FEnd = 0;
+    // Bytes reached the files only after the journal's file held what they
+    // replaced; with nothing written there, no file was touched.
+    if (!FJournalWritten)
+        return;
+    FJournalWritten = false;
+    try {
+        RollBack();
+    } catch (const Exception& error) {
+        FBroken = true;
+        throw EEngineError(XBE_E_CORRUPT_DATA,
+                           failure + "; the change could not be undone (" + error.Message() +
+                                   "): the table takes no more writes in this open, and the next open "
+                                   "undoes the change or refuses the table");
     }
 }
 
@@ -371,24 +422,7 @@ void Journal::Abandon()
 {
     if (FDepth == 0)
         return;
-    FDepth = 0;
-    for (TableFile* file : FDeferring)
-        file->DropDeferred();
-    FDeferring.clear();
-    FDeferredWrites = 0;
-    FFiles.clear();
-    FCreatedIn.clear();
-    // Bytes reached the files only after the journal's file held what they
-    // replaced; with none written there, no file was touched.
-    if (FEnd == 0) {
-        FEntries.clear();
-        return;
-    }
-    // The entries still kept protect bytes never written: rolled back all the same.
-    WriteEntries();
-    FEnd = 0;
-    FEntriesUnsynced = false;
-    RollBack();
+    GiveUp("The change was given up");
 }
 
 void Journal::End() noexcept
@@ -432,6 +466,7 @@ void Journal::WriteEntries()
     if (FEnd == 0 && !FFile.IsOpen())
         CreateFile();
     FKnownEmpty = false;
+    FJournalWritten = true;
     FFile.WriteAt(FEnd, FEntries.data(), FEntries.size());
     FEnd += Int64(FEntries.size());
     FEntries.clear();
@@ -447,11 +482,13 @@ void Journal::WriteAhead()
 
 void Journal::Flush()
 {
+    if (!FFailure.empty())
+        return;
     WriteEntries();
     // The old bytes are on the disk before the new ones go over them.
     if (FEntriesUnsynced && FDurable) {
         if (FDirectoryOwed)
-            SyncDirectory(FDirectory);
+            TableFile::SyncDirectory(FDirectory);
         FDirectoryOwed = false;
         FFile.Sync();
     }

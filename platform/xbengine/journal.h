@@ -84,19 +84,24 @@ public:
     // A change of the table's files. Changes nest; the outermost Begin rolls
     // back an interrupted change first (true when it did), and the outermost
     // Finish writes what the change holds and marks the journal empty. A
-    // failure there leaves the journal full, for the next change to roll
-    // back. End is Finish for a change given up by an exception: failures
-    // are recorded, not thrown.
+    // change that fails to write there (a write, a sync, or the empty mark)
+    // is undone at once, and Finish throws: a change is on the disk to stay
+    // when Finish returns, and the files are as before it when it throws.
+    // End is Finish with failures recorded, not thrown.
     bool Begin();
     // For writes that need no journal (each leaves the table whole): rolls
     // back an interrupted change first, as Begin does (true when it did).
     bool Settle();
     void Finish();
     void End() noexcept;
-    // Gives the outermost change up: nothing it still holds is written, and
-    // what it wrote already is rolled back now, as the next open would. A
-    // failure leaves the journal full for the next change to roll back.
+    // Gives the change up, all its levels: nothing it still holds is
+    // written, and what it wrote already is rolled back now, as the next
+    // open would.
     void Abandon();
+    // A change that failed could not be undone (its rollback failed too):
+    // the journal still holds it, for the next open to roll back, and this
+    // open writes nothing more. Fails with XBE_E_CORRUPT_DATA then.
+    void RequireWhole() const;
     int Depth() const { return FDepth; }
     bool Active() const { return FDepth > 0; }
 
@@ -117,8 +122,12 @@ public:
     // it is made, so that a rollback removes it. Nothing outside a change.
     void Creating(const String& path);
     // Writes the entries kept so far (synced when durable), then the files'
-    // deferred writes.
+    // deferred writes. Nothing once the change failed.
     void Flush();
+    // A write of the change under way failed where it cannot be thrown (an
+    // index's access ending): nothing more of the change is written, and
+    // its end undoes it and fails with why.
+    void Fail(const String& why);
     // file closes during the change under way: what it holds of the change
     // goes to the disk now (synced when durable).
     void Closing(TableFile& file);
@@ -147,6 +156,12 @@ private:
     void WriteAhead();
     // Marks the journal as holding no change (durably in a durable journal).
     void Clear();
+    // Clear at the end of a change; a change whose mark fails is undone.
+    void MarkDone();
+    // Drops what the change under way still holds and rolls back what it
+    // wrote; failure tells why. A rollback that fails leaves the journal
+    // full and this open refusing writes (see RequireWhole).
+    void GiveUp(const String& failure);
     // Makes the journal's file, its name synced into the directory when durable.
     void CreateFile();
     // Opens the journal's file for writing if there is one; true when open.
@@ -168,6 +183,11 @@ private:
     // Deferred writes counted, to weigh the bytes held now and then.
     std::size_t FDeferredWrites = 0;
     int FDepth = 0;
+    // The change under way wrote to the journal's file.
+    bool FJournalWritten = false;
+    bool FBroken = false;
+    // Why the change under way failed, if it did (see Fail).
+    String FFailure;
     bool FSoleWriter = false;
     // Set when a look at the journal or this open's last write of it left it empty.
     mutable bool FKnownEmpty = false;

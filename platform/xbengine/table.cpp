@@ -1,6 +1,7 @@
 #include "platform/xbengine/table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -53,7 +54,8 @@ Table::Table(const String& path, const String& alias, int mode, int tableType)
     FJournal.SetDurable(EngineSettings().DurableWrites);
     RecoverInterruptedChange();
     FFile.SetJournal(&FJournal);
-    if (!FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()))
+    if (!FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()) &&
+        !OpenAfterRollBack())
         throw EEngineError(XBE_E_IN_USE, "The table is in use: " + path);
     FJournal.SetSoleWriter(mode == omExclusive);
 
@@ -244,15 +246,41 @@ void Table::RecoverInterruptedChange()
 {
     if (!FJournal.Pending())
         return;
-    // Another open may be in the middle of a change; then the next change
-    // made under the journal lock rolls it back.
+    // Another open may be in the middle of a change (it holds the journal
+    // lock) or hold the table; then the next change made under the journal
+    // lock rolls it back. The journal lock is taken first and held through
+    // the rollback, so that an open that meets the claim knows to wait for
+    // it (see OpenAfterRollBack); the claim goes first.
+    sharelocks::OfdLock rollingBack;
+    if (!rollingBack.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Exclusive))
+        return;
     sharelocks::FileClaim claim;
     if (!claim.Claim(FPath))
         return;
     try {
         FJournal.RollBack();
     } catch (const Exception& error) {
-        Errors().Warn(XBE_E_CORRUPT_DATA, error.Message());
+        // The table is half changed: it is not opened until the change is undone.
+        throw EEngineError(XBE_E_CORRUPT_DATA, "The table is damaged: " + error.Message());
+    }
+}
+
+bool Table::OpenAfterRollBack()
+{
+    using Clock = std::chrono::steady_clock;
+    const int timeout = LockTimeout();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(timeout, 0));
+    for (;;) {
+        sharelocks::OfdLock probe;
+        bool rollingBack =
+                !probe.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Shared);
+        probe.Release();
+        if (FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()))
+            return true;
+        // Without a rollback (or another change) under way, the table is held.
+        if (!rollingBack || (timeout >= 0 && Clock::now() >= deadline))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -270,28 +298,19 @@ Table::Change::Change(Table& table, bool journalled)
 Table::Change::~Change()
 {
     if (!FDone && FJournalled)
-        FTable.FJournal.End();
+        FTable.GiveUpChange();
 }
 
 void Table::Change::Done()
 {
     FDone = true;
-    if (FJournalled)
+    if (!FJournalled)
+        return;
+    try {
         FTable.FJournal.Finish();
-}
-
-void Table::ForgetFailedChange() noexcept
-{
-    try {
-        if (WritesAlone() && !FJournal.Active() && FJournal.Pending())
-            FJournal.RollBack();
-    } catch (const Exception&) {
-        // The journal stays full: the next change rolls it back.
-    }
-    try {
-        ReloadAfterRollBack();
-    } catch (const Exception&) {
-        ToEof(false);
+    } catch (...) {
+        FTable.ForgetFailedChange();
+        throw;
     }
 }
 
@@ -302,32 +321,61 @@ void Table::Change::Abandon()
         FTable.FJournal.Abandon();
 }
 
+void Table::GiveUpChange() noexcept
+{
+    // Inside a group, the group is given up at its end; this level only ends.
+    if (FGroup && FJournal.Depth() > 1) {
+        FGroupFailed = true;
+        FJournal.End();
+        return;
+    }
+    try {
+        FJournal.Abandon();
+    } catch (const Exception& error) {
+        Errors().Record(XBE_E_CORRUPT_DATA, error.Message());
+    }
+    ForgetFailedChange();
+}
+
+void Table::ForgetFailedChange() noexcept
+{
+    // An append's open change went with the failed one: the append waited
+    // for its record's first write, and goes with it (see FOpenAppend).
+    FOpenAppend = 0;
+    try {
+        FOrders->DropPending();
+        ReloadAfterRollBack();
+    } catch (const Exception&) {
+        ToEof(false);
+    }
+}
+
 void Table::TagChange(const std::function<void()>& build)
 {
     RequireWritable();
     EndOpenAppend();
-    Change change(*this);
     try {
+        Change change(*this);
         build();
+        change.Done();
     } catch (...) {
-        if (FGroup) {
-            FGroupFailed = true;
-            throw;
-        }
-        try {
-            change.Abandon();
-            ReopenIndexes();
-        } catch (const Exception& error) {
-            // The journal still holds the change: the next one rolls it back.
-            Errors().Record(XBE_E_IO, "A failed index build was not rolled back: " + error.Message());
+        // Inside a group the group is given up at its end; otherwise the
+        // change is rolled back, and the index files are read as it left them.
+        if (!FGroup) {
+            try {
+                ReopenIndexes();
+            } catch (const Exception& error) {
+                Errors().Record(XBE_E_IO, "The index files were not read again: " + error.Message());
+            }
         }
         throw;
     }
-    change.Done();
 }
 
 void Table::ReopenIndexes()
 {
+    // The active order stays the active one, if its tag is still there.
+    const String active = FOrders->Active() ? FOrders->Active()->Tag->Name() : String();
     std::vector<String> others = FOrders->OtherFiles();
     FOrders->DropPending();
     FOrders.reset();
@@ -342,6 +390,8 @@ void Table::ReopenIndexes()
             // A file the rolled-back change made is gone with it.
         }
     }
+    if (int order = active.empty() ? 0 : FOrders->Find(active); order > 0)
+        FOrders->SetCurrent(order);
     ReloadAfterRollBack();
 }
 
@@ -663,25 +713,25 @@ void Table::EndOpenAppend(bool quiet)
 {
     if (FOpenAppend == 0)
         return;
-    FOpenAppend = 0;
     try {
         FOrders->FlushPending();
     } catch (...) {
-        FJournal.End();
-        ForgetFailedChange();
+        GiveUpChange();
         if (!quiet)
             throw;
         return;
     }
     if (quiet) {
+        FOpenAppend = 0;
         FJournal.End();
         return;
     }
     try {
         FJournal.Finish();
+        FOpenAppend = 0;
     } catch (...) {
-        // The appended record did not reach the disk whole: the next append
-        // takes its place.
+        // The change was undone, the appended record with it: the next
+        // append takes its place.
         ForgetFailedChange();
         throw;
     }
@@ -702,7 +752,8 @@ void Table::Rewrite(const String& image, int from, int length)
     // The record stays locked until its keys have moved too.
     RecordWriteLock lock(*this);
     Int64 at = FHeader.HeaderLength + Int64(FRecNo - 1) * FHeader.RecordLength + from;
-    Change change(*this, JournalledWrite(at, length));
+    const bool journalled = JournalledWrite(at, length);
+    Change change(*this, journalled);
     // The record and its keys change together under the index lock, so a
     // reader in another process never meets a record whose keys lag behind.
     // (An access would first give a record appended here, whose keys
@@ -717,10 +768,22 @@ void Table::Rewrite(const String& image, int from, int length)
         RefreshCurrent();
     String old = FRecord;
     FRecord.replace(from, length, image, from, length);
+    // A write without the journal that fails, or whose sync fails, is
+    // written over with the old bytes (a journalled one is rolled back).
+    auto putBack = [&] {
+        FRecord = old;
+        if (FJournal.Active())
+            return;
+        try {
+            WriteCurrent(from, length);
+        } catch (const Exception&) {
+            // The disk takes nothing: what it holds is as before or as written.
+        }
+    };
     try {
         WriteCurrent(from, length);
     } catch (...) {
-        FRecord = old;
+        putBack();
         throw;
     }
     if (FOrders->Count() > 0)
@@ -728,7 +791,14 @@ void Table::Rewrite(const String& image, int from, int length)
     // The keys' access ends inside the change: its last index writes are part of it.
     keys.reset();
     change.Done();
-    SyncUnjournalled();
+    if (!journalled) {
+        try {
+            SyncUnjournalled();
+        } catch (...) {
+            putBack();
+            throw;
+        }
+    }
     EndOpenAppend();
 }
 
@@ -830,6 +900,7 @@ void Table::WriteAppend(const String& image)
     try {
         WriteAppendChange(image);
     } catch (...) {
+        // A journalled change is undone already; this open counts again.
         ForgetFailedChange();
         throw;
     }
@@ -860,27 +931,28 @@ void Table::WriteAppendChange(const String& image)
     std::optional<Change> whole;
     if (!FJournal.Active() && JournalledWrite(at, Int64(written.size())))
         whole.emplace(*this, true);
-    FFile.WriteAt(at, written.data(), written.size());
-    SyncUnjournalled();
+    const Int64 oldSize = FJournal.Active() ? 0 : FFile.Size();
+    try {
+        FFile.WriteAt(at, written.data(), written.size());
+        SyncUnjournalled();
+        // The count follows the record, so a failed write leaves no phantom record.
+        WriteDateAndCount(std::uint32_t(FRecCount + 1));
+        SyncUnjournalled();
+    } catch (...) {
+        if (!FJournal.Active())
+            UndoUnjournalledAppend(at, oldSize);
+        throw;
+    }
     FEndMarkOwed = FEndMarkOwed || markLater;
-    // The count follows the record, so a failed write leaves no phantom record.
-    WriteDateAndCount(std::uint32_t(FRecCount + 1));
-    SyncUnjournalled();
     FOrders->Appended(image, FRecCount + 1);
     if (FMode == omExclusive && NeedsJournal()) {
         // The record's first write joins this change. Without keys to wait
         // for it, the record and count go out now all the same, so that a
         // disk that cannot take the record fails the append itself.
         FJournal.Begin();
-        if (FOrders->Count() == 0) {
-            try {
-                FJournal.Flush();
-            } catch (...) {
-                FJournal.End();
-                throw;
-            }
-        }
         FOpenAppend = FRecCount + 1;
+        if (FOrders->Count() == 0)
+            FJournal.Flush();
     }
     // Until it is written, the record is not counted here either.
     if (whole)
@@ -891,6 +963,20 @@ void Table::WriteAppendChange(const String& image)
     FRecord = image;
     FBof = false;
     FEof = false;
+}
+
+void Table::UndoUnjournalledAppend(Int64 at, Int64 oldSize) noexcept
+{
+    try {
+        WriteDateAndCount(std::uint32_t(FRecCount));
+        FFile.Truncate(std::min(oldSize, at));
+        if (oldSize > at)
+            FFile.WriteAt(at, &EndOfData, 1);
+        SyncUnjournalled();
+    } catch (const Exception&) {
+        // The disk takes nothing: a record left past the count is counted
+        // by the next open, as one a stopped process left.
+    }
 }
 
 Integer Table::RecordsToAppendAfter()
@@ -928,9 +1014,15 @@ void Table::Pack()
 
 void Table::Compact(bool dropDeleted)
 {
-    EndOpenAppend();
     // One change: a pack stopped halfway would leave records twice.
-    Change change(*this);
+    TagChange([&] { CompactRecords(dropDeleted); });
+    FRecordsLost = false;
+    FRecordsDamaged = false;
+    GoTop();
+}
+
+void Table::CompactRecords(bool dropDeleted)
+{
     // One pass moves the kept records down and gathers their keys; the tags
     // are then built from them. The moved records go out in runs, each
     // below the record read next. Before the first, the journal takes every
@@ -990,10 +1082,6 @@ void Table::Compact(bool dropDeleted)
             startSync = std::jthread([this] { FFile.StartSync(); });
         FOrders->Rebuild(std::move(keys), renumbered);
     }
-    change.Done();
-    FRecordsLost = false;
-    FRecordsDamaged = false;
-    GoTop();
 }
 
 void Table::Reindex()
@@ -1115,10 +1203,21 @@ void Table::EndGroup()
     WriteWaitingAppend();
     FOrders->FlushPending();
     std::unique_ptr<Change> group = std::move(FGroup);
-    // The group's writes go out under the index lock, as one change's do.
-    if (FOrders->Count() > 0)
-        TableOrders::Access written(*FOrders, true);
-    group->Done();
+    try {
+        // The group's writes go out under the index lock, as one change's do.
+        if (FOrders->Count() > 0)
+            TableOrders::Access written(*FOrders, true);
+        group->Done();
+    } catch (...) {
+        // The group was undone: its tags are read again as it left them.
+        group.reset();
+        try {
+            ReopenIndexes();
+        } catch (const Exception& error) {
+            Errors().Record(XBE_E_IO, "The index files were not read again: " + error.Message());
+        }
+        throw;
+    }
 }
 
 Integer Table::LastUpdate()

@@ -175,8 +175,8 @@ private:
     public:
         explicit Change(Table& table, bool journalled = true);
         ~Change();
-        // Writes the change out; a change dropped without it (by an
-        // exception) is written as far as it went, its failures recorded.
+        // Writes the change out; one that fails to is undone, and Done
+        // throws. A change dropped without it (by an exception) is undone.
         void Done();
         // Gives the change up: what it wrote is rolled back now (outermost only).
         void Abandon();
@@ -252,14 +252,23 @@ private:
     // end-of-file mark rather than the count; a missing mark is written.
     void CheckRecordCount();
     // Rolls back a change a stopped process left, when no other open holds
-    // the table; one that cannot be rolled back is reported.
+    // the table; one that cannot be rolled back refuses the open.
     void RecoverInterruptedChange();
+    // The open lock, refused while another process rolls back a change:
+    // taken once that rollback is over, within the lock timeout. False
+    // when the table is held otherwise.
+    bool OpenAfterRollBack();
     // Reads again what this open keeps of the files after a rollback.
     void ReloadAfterRollBack();
-    // After a change that failed to write: what of it reached the files is
-    // rolled back now when no other open writes the table (else by the next
-    // change), and this open reads the table again, so that it neither
-    // shows nor counts a record the change did not leave.
+    // A change that failed before its end (an exception inside it) is given
+    // up: what of it reached the files is rolled back now, under the
+    // change's locks, before anything else is written, and this open reads
+    // the table again (see ForgetFailedChange). Inside a group of writes,
+    // the group is given up at its end instead.
+    void GiveUpChange() noexcept;
+    // After a change that failed to write (and was rolled back): this open
+    // reads the table again, so that it neither shows nor counts a record
+    // the change did not leave, nor keeps index pages or keys of it.
     void ForgetFailedChange() noexcept;
     // The first record, from 1 on, whose delete flag is neither blank nor
     // "*": the zero bytes or end-of-file mark a failed write left amid the
@@ -270,6 +279,8 @@ private:
     // tags: Pack without deleted records, and the mending of damaged ones
     // (which a pack drops too) while the deleted ones are kept.
     void Compact(bool dropDeleted);
+    // The records moved and the tags rebuilt, inside Compact's change.
+    void CompactRecords(bool dropDeleted);
     std::uint32_t MemoBlockOf(const String& image, const FieldDef& field) const;
     // The record count from the header in shared mode (always, when asked).
     void ReadHeaderCount(bool always = false);
@@ -334,6 +345,10 @@ private:
     // this open either (see ForgetFailedChange).
     void WriteAppend(const String& image);
     void WriteAppendChange(const String& image);
+    // An append without the journal that failed: the count as before it,
+    // and the file cut back to oldSize, its end-of-file mark at `at` again
+    // if it had one there.
+    void UndoUnjournalledAppend(Int64 at, Int64 oldSize) noexcept;
     // Ends the change an exclusive append keeps open for its record's first
     // write (see FOpenAppend); a failure is thrown unless quiet.
     void EndOpenAppend(bool quiet = false);
@@ -396,6 +411,8 @@ private:
     // The record an exclusive append added, whose change stays open until
     // the record's first write (so that a record appended and then filled is
     // one change), another write, append, commit or close; 0 when none.
+    // A first write that fails takes the append with it, as a waiting
+    // append's does: the failed post leaves the table as before it.
     Integer FOpenAppend = 0;
     // An append that waits for its record's first write: the record
     // is counted and current here, and nothing of it is in the files yet.

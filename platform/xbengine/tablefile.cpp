@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,43 @@ bool DiskFull()
         return false;
     }
     return ++writes >= at;
+}
+
+// The ways one write or sync may be refused in the I/O failure tests.
+enum class Refusal { None, NoSpace, Io, Short };
+
+// XBE_FAIL_AT="n kind [times]" refuses the process's n-th write, cut or
+// sync (of a table, memo, index or journal file, or of a directory) counted
+// while the variable is set, and the times - 1 after it (1 by default): kind
+// "nospace" (ENOSPC), "io" (EIO), or "short" (a write takes half its bytes,
+// then ENOSPC; a cut or sync fails with ENOSPC). Once it has refused, the
+// variable reads "done". Unset, the count starts anew.
+Refusal NextRefusal(bool isWrite)
+{
+    static long operations = 0;
+    const char* text = std::getenv("XBE_FAIL_AT");
+    long at = 0, times = 1;
+    char kind[16] = {};
+    if (!text || std::sscanf(text, "%ld %15s %ld", &at, kind, &times) < 2 || at <= 0) {
+        operations = text ? operations : 0;
+        return Refusal::None;
+    }
+    ++operations;
+    if (operations < at || operations >= at + times)
+        return Refusal::None;
+    if (operations == at + times - 1)
+        ::setenv("XBE_FAIL_AT", "done", 1);
+    if (std::strcmp(kind, "io") == 0)
+        return Refusal::Io;
+    return std::strcmp(kind, "short") == 0 && isWrite ? Refusal::Short : Refusal::NoSpace;
+}
+
+// Fails as the refused operation would; for a write, the bytes it takes.
+std::size_t Refused(Refusal refusal, const String& what, const String& path, std::size_t n)
+{
+    if (refusal == Refusal::Short)
+        return n / 2;
+    Fail(XBE_E_IO, what, path, refusal == Refusal::Io ? EIO : ENOSPC);
 }
 
 // Appends one event, with the bytes written, to the log XBE_WRITE_LOG names.
@@ -234,6 +272,8 @@ void TableFile::WriteAt(Int64 offset, const void* buffer, std::size_t n)
         throw EEngineError(XBE_E_READ_ONLY, "Write error: " + FPath + " is open for reading only");
     if (n == 0)
         return;
+    if (FJournal)
+        FJournal->RequireWhole();
     if (FJournal && FJournal->Active() && !FJournal->Holds(*this, offset, Int64(n))) {
         FJournal->Protect(*this, offset, Int64(n));
         Defer(offset, static_cast<const char*>(buffer), n);
@@ -247,6 +287,8 @@ void TableFile::WriteThrough(Int64 offset, const void* buffer, std::size_t n)
 {
     BeforeWrite();
     std::size_t room = n;
+    if (Refusal refusal = NextRefusal(true); refusal != Refusal::None)
+        room = Refused(refusal, "Write error", FPath, n);
     if (DiskFull()) {
         struct stat info;
         Int64 size = ::fstat(FHandle, &info) == 0 ? Int64(info.st_size) : 0;
@@ -322,12 +364,15 @@ void TableFile::DropDeferred()
 void TableFile::Truncate(Int64 size)
 {
     if (FJournal) {
+        FJournal->RequireWhole();
         // A cut comes after the writes before it.
         FJournal->Flush();
         FJournal->Protect(*this, size, Size() - size);
         FJournal->Flush();
     }
     BeforeWrite();
+    if (Refusal refusal = NextRefusal(false); refusal != Refusal::None)
+        Refused(refusal, "Cannot truncate file", FPath, 0);
     if (::ftruncate(FHandle, size) != 0)
         Fail(XBE_E_IO, "Cannot truncate file", FPath, errno);
     LogEvent("T", FPath, " " + std::to_string(size));
@@ -337,9 +382,26 @@ void TableFile::Sync()
 {
     if (FJournal)
         FJournal->Flush();
+    if (Refusal refusal = NextRefusal(false); refusal != Refusal::None)
+        Refused(refusal, "Cannot flush file", FPath, 0);
     if (::fdatasync(FHandle) != 0)
         Fail(XBE_E_IO, "Cannot flush file", FPath, errno);
     LogEvent("S", FPath);
+}
+
+void TableFile::SyncDirectory(const String& directory)
+{
+    const String path = directory.empty() ? String(".") : directory;
+    if (Refusal refusal = NextRefusal(false); refusal != Refusal::None)
+        Refused(refusal, "Cannot flush the directory", path, 0);
+    int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        Fail(XBE_E_IO, "Cannot open the directory", path, errno);
+    int synced = ::fsync(handle);
+    int err = errno;
+    ::close(handle);
+    if (synced != 0)
+        Fail(XBE_E_IO, "Cannot flush the directory", path, err);
 }
 
 void TableFile::StartSync() noexcept

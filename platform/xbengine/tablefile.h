@@ -16,7 +16,8 @@
 // done, from which the power-cut tests rebuild the files as a disk may have
 // kept them. For the I/O failure tests, XBE_DISK_FULL_AT=n fills the disk at
 // the n-th write made while it is set: from then on no file grows (ENOSPC)
-// until it is unset.
+// until it is unset; XBE_FAIL_AT refuses one write, cut or sync (or a few
+// in a row) as a disk may: see NextRefusal in tablefile.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ public:
     void WriteAt(Int64 offset, const void* buffer, std::size_t n);
     void Truncate(Int64 size);
     void Sync();
+    // Makes the files made in the directory stay there across a power cut.
+    static void SyncDirectory(const String& directory);
     // Starts putting what was written on the disk without waiting for it,
     // so that a Sync later waits less; it promises nothing by itself.
     void StartSync() noexcept;

@@ -733,7 +733,8 @@ void TableOrders::Access::Finish()
         try {
             file->Index->EndChanges();
         } catch (const Exception& error) {
-            Errors().Record(XBE_E_IO, "The index " + file->Path + " was not written: " + error.Message());
+            FOrders.FTable.ChangeJournal().Fail("The index " + file->Path +
+                                                " was not written: " + error.Message());
         }
     }
     // What the change wrote into the indexes reaches them before another
@@ -745,7 +746,7 @@ void TableOrders::Access::Finish()
         if (FOrders.FTable.Mode() != omExclusive && !FOrders.FTable.InGroup())
             FOrders.FTable.ChangeJournal().Flush();
     } catch (const Exception& error) {
-        Errors().Record(XBE_E_IO, "A change was not written whole: " + error.Message());
+        FOrders.FTable.ChangeJournal().Fail(error.Message());
     }
     for (const auto& file : FOrders.FFiles) {
         file->Index->SetCacheOnly(false);

@@ -163,10 +163,14 @@ TEST_F(DamagedTable, AMemoPointerMovedBackNeverHandsOutBlocksInUse)
                 EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
                 EXPECT_TRUE(Mentions(E.xbx_LastErrorText(), "past its end")) << E.xbx_LastErrorText();
                 E.xb_Close();
-                // The append went in; its memo and the longer one did not.
+                // Neither memo went in. An exclusive open's append waits for
+                // the record's first write, here the memo, and goes with it;
+                // a shared open wrote it before the memo.
                 TableSnapshot after = After();
                 ExpectUntouched(after, {});
-                EXPECT_EQ(after.Memos.back(), "");
+                const bool appended = mode == Shared;
+                EXPECT_EQ(after.Images.size(), std::size_t(Records + (appended ? 1 : 0)));
+                EXPECT_EQ(after.Memos.back(), appended ? "" : SampleMemo(Records));
                 continue;
             }
             EXPECT_TRUE(stored && updated) << E.xbx_LastErrorText();

@@ -1,10 +1,13 @@
 // Two processes on one table: open modes, the in-use refusal of creation,
 // record and file locks, and appends from both at once, indexed or not.
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "tests/support/peerprocess.h"
+#include "tests/support/powercut.h"
 #include "tests/xbengine/commandoutput.h"
 #include "tests/xbengine/enginetest.h"
 
@@ -392,6 +395,68 @@ TEST_F(Sharing, TheNextWritableOpenCountsTheRecordAStoppedAppendLeft)
     EXPECT_EQ(E.xb_Use(Table.c_str(), "", 2, 2), 0);
     EXPECT_EQ(E.xbx_LastError(), XBE_E_CORRUPT_DATA);
     EXPECT_EQ(ReadBytes(Table), bytes);
+}
+
+// Three processes open a table, shared, at once while the journal of a pack
+// stopped halfway is pending: the first rolls it back, and the others wait
+// for that (within their lock timeout) instead of finding the table in use.
+TEST_F(Sharing, OpensDuringAnotherProcesssRollBackWaitForIt)
+{
+    namespace fs = std::filesystem;
+    const std::string made = Dir + "made/";
+    fs::create_directories(made);
+    Create(made + "ROLL.DBF", {{"ID", "C", 10, 0}, {"PAD", "C", 250, 0}});
+    ASSERT_NE(E.xb_SysProp(3010, 0), 0) << E.xbx_LastErrorText();
+    constexpr int Records = 3000;
+    for (int i = 1; i <= Records; ++i) {
+        AppendTexts({{"ID", "P" + std::to_string(i)}, {"PAD", std::string(250, 'p')}});
+        if (i % 3 == 0)
+            E.xb_Delete();
+    }
+    ASSERT_NE(E.xb_SysProp(3011, 0), 0) << E.xbx_LastErrorText();
+    ASSERT_GT(E.xb_IndexTag("", "ID", "ID", 0, 0, ""), 0) << E.xbx_LastErrorText();
+    E.xb_Close();
+
+    // A pack stopped with its journal full: it has moved records.
+    const std::string stopped = Dir + "stopped/";
+    auto copy = [](const std::string& from, const std::string& to) {
+        fs::create_directories(to);
+        for (const char* ext : {".DBF", ".CDX", ".JNL"})
+            if (fs::exists(from + "ROLL" + ext))
+                fs::copy_file(from + "ROLL" + ext, to + "ROLL" + ext, fs::copy_options::overwrite_existing);
+    };
+    bool pending = false;
+    for (long stop = 4; stop < 60 && !pending; ++stop) {
+        fs::remove_all(stopped);
+        copy(made, stopped);
+        ASSERT_FALSE(powercut::RunStopped({XBE_PEER_PATH, "pack", stopped + "ROLL.DBF", "1"}, stop));
+        std::ifstream journal(stopped + "ROLL.JNL", std::ios::binary);
+        char magic[8] = {};
+        journal.read(magic, sizeof magic);
+        pending = std::string(magic, sizeof magic) == "XBEJRNL1";
+    }
+    ASSERT_TRUE(pending);
+
+    int refused = 0;
+    for (int round = 1; round <= 20; ++round) {
+        const std::string dir = Dir + "round" + std::to_string(round) + "/";
+        copy(stopped, dir);
+        std::vector<std::unique_ptr<Peer>> peers;
+        for (int p = 0; p < 3; ++p)
+            peers.push_back(
+                    std::make_unique<Peer>(std::vector<std::string> {"open", dir + "ROLL.DBF", "0", "30"}));
+        for (auto& peer : peers) {
+            const std::string line = peer->Line();
+            refused += line != "ready";
+            EXPECT_EQ(line, "ready") << "round " << round;
+        }
+        peers.clear();
+        // The pack is undone: every record is there, the deleted ones too.
+        ASSERT_GT(E.xb_Use((dir + "ROLL.DBF").c_str(), "", 0, 2), 0) << E.xbx_LastErrorText();
+        EXPECT_EQ(E.xb_RecCount(), Records);
+        E.xb_Close();
+    }
+    EXPECT_EQ(refused, 0);
 }
 
 }  // namespace

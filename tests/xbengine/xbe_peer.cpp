@@ -2,7 +2,7 @@
 // command, prints "ready" or "failed <code>", and holds what it opened or
 // locked until its standard input closes.
 //
-//   xbe_peer open <table> <mode>
+//   xbe_peer open <table> <mode> [<lock timeout>]
 //   xbe_peer rlock <table> <record>
 //   xbe_peer rewrite <table> <record> <field>=<text>...
 //       (shared; locks the record, stores the texts, unlocks)
@@ -70,8 +70,11 @@ int main(int argc, char** argv)
     XbeBinding& e = Xbe();
     e.xb_ErrorLevel(0);
     std::string command = argv[1];
-    if (command == "open")
+    if (command == "open") {
+        if (argc >= 5)
+            e.xb_SetLockTimeout(XBSHORT(std::atoi(argv[4])));
         return Report(e.xb_Use(argv[2], "", XBSHORT(std::atoi(argv[3])), 2) > 0);
+    }
     if (command == "rlock")
         return Report(e.xb_Use(argv[2], "", 0, 2) > 0 && e.xb_Rlock(std::atoi(argv[3])));
     if (command == "rewrite" && argc >= 5) {

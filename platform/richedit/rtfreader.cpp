@@ -277,7 +277,10 @@ struct TableInProgress {
 
 struct Font {
     QString Name;
-    int Charset = 0;
+    // As the table names it (-1: not), then as it is written back: the charset of the
+    // font's code page (0 where none has it, whose text is then written as Unicode).
+    int Charset = -1;
+    int CodePage = 1252;
 };
 
 // Hashes of the states formats are kept by: equal states hash alike, and the fields that
@@ -599,6 +602,11 @@ private:
         if (!(W == "u"))
             EndSurrogate();
         Group& g = Top();
+        // Binary data is skipped wherever it stands, as the groups kept as read skip it.
+        if ((g.Dest == Destination::Skip || g.Dest == Destination::ObjectBody) && W == "bin") {
+            SkipBinary(Value);
+            return;
+        }
         if (g.Dest == Destination::Skip)
             return;
         if (g.Dest == Destination::ObjectBody) {
@@ -661,6 +669,12 @@ private:
         const bool on = !HasParameter || Value != 0;
         if (W == "ansicpg")
             FCodePage = Value > 0 ? Value : 1252;
+        else if (W == "mac")
+            FCodePage = 10000;
+        else if (W == "pc")
+            FCodePage = 437;
+        else if (W == "pca")
+            FCodePage = 850;
         else if (W == "deff")
             FDefaultFont = Value;
         else if (W == "uc")
@@ -1294,8 +1308,7 @@ private:
     {
         const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
         const auto it = FFonts.find(font);
-        const int fromCharset = it != FFonts.end() ? CodePageOfCharset(it->Charset) : 0;
-        return fromCharset ? fromCharset : FCodePage;
+        return it != FFonts.end() ? it->CodePage : FCodePage;
     }
 
     void Insert(const QString& Text)
@@ -1409,12 +1422,16 @@ private:
         if (!FFontEntryOpen)
             return;
         FFontEntryOpen = false;
+        // A font that names no charset, or the default one (1), is in the document's code page.
         const int codePage = CodePageOfCharset(FFontEntry.Charset);
-        FFontEntry.Name = DecodeCodePage(FFontBytes, codePage ? codePage : FCodePage).trimmed();
+        FFontEntry.CodePage = codePage ? codePage : FCodePage;
+        if (FFontEntry.Charset < 0 || FFontEntry.Charset == 1)
+            FFontEntry.Charset = CharsetOfCodePage(FFontEntry.CodePage);
+        FFontEntry.Name = DecodeCodePage(FFontBytes, FFontEntry.CodePage).trimmed();
         // A control character, or a byte that is no character of the page, is a question
         // mark, as the name is written.
         for (QChar& c : FFontEntry.Name)
-            if (c < ' ' || c == QChar(0xFFFD))
+            if (c.category() == QChar::Other_Control || c == QChar(0xFFFD))
                 c = '?';
         FFontBytes.clear();
         FFonts.insert(FFontNumber, FFontEntry);

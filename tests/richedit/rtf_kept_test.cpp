@@ -95,6 +95,21 @@ const std::vector<KeptCase>& Cases()
               "After the lists."}},
             // A lone surrogate is no character: the replacement character stands for it. A
             // cell mark outside a table parts the text.
+            // Code pages as the file gives them: Mac Roman, the PC pages, a Far East page for
+            // fonts that name no charset, the user-defined ranges as Windows maps them, and
+            // a control character written as itself. LibreOffice reads a font of the default
+            // charset (1) in a code page of its own choosing.
+            {"mac",
+             {QString::fromUtf8("It’s a café on the “corner” – open daily…"),
+              QString::fromUtf8("Naïve résumé, 30° and † dagger")}},
+            {"dos", {}},
+            {"fareast",
+             {QString::fromUtf8("テスト (test)"), QString::fromUtf8("日本語 and 一"),
+              QString::fromUtf8("Café in the Latin font")}},
+            {"charsets",
+             {QString::fromUtf8("x†y and “quoted”"), QString::fromUtf8("a control \u009Dcharacter"),
+              QString::fromUtf8("user \uF0B7 and \uE000 and 中"), QString::fromUtf8("user \uE000 and 가"),
+              QString::fromUtf8("user \uE000 and あ")}},
             {"odd",
              {"Before the nesting deep text after it.",
               QString::fromUtf8("A face 😊 paired, a lone high \uFFFD"),

@@ -171,6 +171,9 @@ struct Group {
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
     // Row definitions inside describe the rows of a nested table.
     bool NestedRowProperties = false;
+    // An outer row was defined here after this many rows had ended: until it ends, its
+    // cell marks end cells and its paragraphs are in its cells, whether they say so or not.
+    int RowDefinedAfter = -1;
 
     // A group inside opens as a copy of this one, and this one needs not know where it
     // began (it keeps no bytes of its own).
@@ -786,6 +789,8 @@ private:
             FCellMerge = 0;
         } else if (W == "cellx") {
             RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+            if (!Peek().NestedRowProperties)
+                Top().RowDefinedAfter = FRowsEnded;
         } else if (W == "clmgf")
             FCellMerge |= MergeFirst;
         else if (W == "clmrg")
@@ -1441,7 +1446,11 @@ private:
     // ---- paragraphs
 
     // The table depth of the paragraph being read.
-    int ParagraphDepth() const { return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth; }
+    int ParagraphDepth() const
+    {
+        const int depth = FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth;
+        return Peek().RowDefinedAfter == FRowsEnded ? std::max(depth, 1) : depth;
+    }
 
     void ParagraphMark()
     {
@@ -1619,22 +1628,21 @@ private:
         FTables.push_back(table);
     }
 
-    // The table that ends right before the cursor, in an empty block of its own.
+    // The table that ends right before the cursor, in an empty block of its own: the one
+    // closed last, when nothing came after it.
     QTextTable* TableJustBefore() const
     {
-        if (FParagraphHasContent || FCursor.block().length() != 1 || FCursor.position() == 0)
+        if (FParagraphHasContent || FCursor.block().length() != 1 || !FClosedTable ||
+            FClosedTable->lastPosition() + 1 != FCursor.position())
             return nullptr;
+        // (An object kept on its result's table ends with it. Qt links frames to their
+        // parents only once the edit ends: the frame the table stands in is that of the
+        // block before it.)
         QTextCursor before(FCursor);
-        before.setPosition(FCursor.position() - 1);
-        QTextTable* table = before.currentTable();
-        while (table && table->lastPosition() + 1 != FCursor.position()) {
-            QTextFrame* parent = table->parentFrame();
-            table = parent ? qobject_cast<QTextTable*>(parent) : nullptr;
-        }
-        // (An object kept on its result's table ends with it.)
-        return table && table->parentFrame() == FCursor.currentFrame() &&
-                               !table->format().hasProperty(KeptGroup)
-                       ? table
+        before.setPosition(FClosedTable->firstPosition() - 1);
+        return before.currentFrame() == FCursor.currentFrame() &&
+                               !FClosedTable->format().hasProperty(KeptGroup)
+                       ? FClosedTable.data()
                        : nullptr;
     }
 
@@ -1668,7 +1676,7 @@ private:
     {
         if (Peek().Dest != Destination::Text)
             return;
-        if (ParagraphDepth() == 0 && FTables.empty()) {
+        if (ParagraphDepth() == 0) {
             // Outside any table a cell mark only parts the text before it from what follows.
             Special(QLatin1Char('\t'));
             return;
@@ -1691,6 +1699,8 @@ private:
             return;
         Flush();
         CommitRun();
+        if (Depth == 1)
+            ++FRowsEnded;
         if (static_cast<int>(FTables.size()) < Depth) {
             // A row end with no cells before it: a paragraph end at most.
             ParagraphMark();
@@ -1889,6 +1899,7 @@ private:
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
         FCursor.setPosition(table.Table->lastPosition() + 1);
+        FClosedTable = table.Table;
         FTables.pop_back();
         FParagraphHasContent = false;
         FEndedByMark = false;
@@ -2299,8 +2310,11 @@ private:
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
+    QPointer<QTextTable> FClosedTable;
     // How the cell whose edge comes next merges (CellMerges).
     int FCellMerge = 0;
+    // How many outer rows have ended.
+    int FRowsEnded = 0;
 };
 
 }  // namespace

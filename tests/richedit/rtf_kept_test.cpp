@@ -83,6 +83,9 @@ const std::vector<KeptCase>& Cases()
             // An object and a shape whose results are tables.
             {"tables", {}},
             {"merged", {}},
+            // Rows whose paragraphs do not say they are in a table, and text before a
+            // row's first cell mark.
+            {"rows", {}},
             {"covered", {}},
             {"fields", {}},
             // The labels the file gives, which LibreOffice ignores where the file names no

@@ -471,13 +471,13 @@ private:
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
-            KeepDestination(closing, EndPos);
+            Keep(FData.mid(closing.Start, EndPos - closing.Start));
         if (keptField) {
             if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
                 !symbol.isNull())
                 KeepSymbol(closing, EndPos, symbol, font);
             else
-                KeepDestination(closing, EndPos);
+                Keep(FData.mid(closing.Start, EndPos - closing.Start));
         }
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
@@ -741,6 +741,9 @@ private:
             Special(QChar(0x201D));
         else if (W == "emspace" || W == "enspace" || W == "qmspace")
             Special(QLatin1Char(' '));
+        else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
+                 W == "sectnum")
+            KeepWord(W);
         else
             return false;
         return true;
@@ -1433,11 +1436,19 @@ private:
         if (FFontEntry.Charset < 0 || FFontEntry.Charset == 1)
             FFontEntry.Charset = CharsetOfCodePage(FFontEntry.CodePage);
         FFontEntry.Name = DecodeCodePage(FFontBytes, FFontEntry.CodePage).trimmed();
-        // A control character, or a byte that is no character of the page, is a question
-        // mark, as the name is written.
-        for (QChar& c : FFontEntry.Name)
-            if (c.category() == QChar::Other_Control || c == QChar(0xFFFD))
+        // A control character, a byte that is no character of the page, or a character
+        // the page of the charset written back cannot hold, is a question mark, as the name
+        // is written.
+        const int writtenPage =
+                CodePageOfCharset(FFontEntry.Charset) ? CodePageOfCharset(FFontEntry.Charset) : 1252;
+        std::optional<CodePageEncoder> written;
+        for (QChar& c : FFontEntry.Name) {
+            if (c.unicode() >= 0x80 && writtenPage != FFontEntry.CodePage && !written)
+                written.emplace(writtenPage);
+            if (c.category() == QChar::Other_Control || c == QChar(0xFFFD) || c.isSurrogate() ||
+                (c.unicode() >= 0x80 && written && written->Encode(c.unicode()).isEmpty()))
                 c = '?';
+        }
         FFontBytes.clear();
         FFonts.insert(FFontNumber, FFontEntry);
         FCharFormats.Clear();
@@ -2093,8 +2104,9 @@ private:
         return fonts;
     }
 
-    // A group the document does not show is kept whole on a character that shows nothing.
-    void KeepDestination(const Group& G, qsizetype EndPos)
+    // A group the document does not show, or a word that stands for text other readers
+    // make (a page number), is kept as read on a character that shows nothing.
+    void Keep(const QByteArray& Raw)
     {
         CommitRun();
         EnterTables(ParagraphDepth(), true);
@@ -2108,11 +2120,20 @@ private:
                 anchor.setProperty(property, around.property(property));
         anchor.setWidth(0);
         anchor.setHeight(0);
-        anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
+        anchor.setProperty(KeptGroup, Raw);
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
-        anchor.setProperty(KeptGroupFonts, FontsNamed(anchor.property(KeptGroup).toByteArray()));
+        anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
         FCursor.insertImage(anchor);
         FParagraphHasContent = true;
+    }
+
+    // A word of the text that other readers put their own text for, kept in its place.
+    void KeepWord(const WordName& W)
+    {
+        if (Peek().Dest != Destination::Text || FSkipCount > 0)
+            return;
+        Flush();
+        Keep('\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) + ' ');
     }
 
     // The character a SYMBOL field's instruction names, and its font; null for other fields.

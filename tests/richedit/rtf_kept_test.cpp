@@ -88,6 +88,8 @@ const std::vector<KeptCase>& Cases()
             {"rows", {}},
             {"covered", {}},
             {"fields", {}},
+            // Page numbers, dates and times other readers put in, in the text and in a cell.
+            {"pagefields", {}},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.
             {"lists",

@@ -162,7 +162,8 @@ struct Group {
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
     bool OpensField = false;
-    // The group is a field's instruction from its start; it holds a field.
+    // The group is a field's instruction from its start; it holds a field or a form field's
+    // data (and is kept as read).
     bool OpensInstruction = false, NestsField = false;
     // The field the group is part of, and the fields whose results it holds: an index of
     // FResultChains (-1: none).
@@ -208,6 +209,11 @@ public:
             if (Is(FRuns[run].Copy))
                 return FRuns[run].Copy;
         return FRuns.front().Copy;
+    }
+
+    template<typename Predicate> bool Any(Predicate Is) const
+    {
+        return std::any_of(FRuns.begin(), FRuns.end(), [&](const Run& R) { return Is(R.Copy); });
     }
 
     // A group inside the innermost one, opened at Start (the brace) and Position (in the
@@ -962,6 +968,10 @@ private:
                 FResultChains.push_back({g.ResultOf, g.Field});
                 g.ResultOf = static_cast<int>(FResultChains.size() - 1);
             }
+        } else if ((W == "formfield" || W == "datafield") && g.Dest == Destination::FieldInstruction) {
+            // A form field's data: the instruction is kept as read, with it.
+            FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
+            Top().Dest = Destination::Skip;
         } else if (W == "nesttableprops")
             g.NestedRowProperties = true;
         else if (W == "shppict" || W == "rtf") {
@@ -1646,6 +1656,12 @@ private:
         if (FParagraphHasContent || FCursor.block().length() != 1 || !FClosedTable ||
             FClosedTable->lastPosition() + 1 != FCursor.position())
             return nullptr;
+        // Rows of an object's result begun after the table are the object's, when it is kept.
+        const int after = FClosedTable->lastPosition() + 1;
+        if (FGroups.Any([&](const Group& G) {
+                return G.KeepsObject && G.ObjectStartPosition >= after && GroupCloses(G.Start);
+            }))
+            return nullptr;
         // (An object kept on its result's table ends with it. Qt links frames to their
         // parents only once the edit ends: the frame the table stands in is that of the
         // block before it.)
@@ -1655,6 +1671,29 @@ private:
                                !FClosedTable->format().hasProperty(KeptGroup)
                        ? FClosedTable.data()
                        : nullptr;
+    }
+
+    // Whether the group whose brace stands at Start closes before the data ends.
+    bool GroupCloses(qsizetype Start) const
+    {
+        int depth = 0;
+        for (qsizetype at = Start; at < FEnd; ++at) {
+            const char c = FData[at];
+            if (c == '{')
+                ++depth;
+            else if (c == '}' && --depth == 0)
+                return true;
+            else if (c == '\\' && FData.mid(at + 1, 3) == "bin" && at + 4 < FEnd && FData[at + 4] >= '0' &&
+                     FData[at + 4] <= '9') {
+                qsizetype digits = at + 4;
+                long long count = 0;
+                while (digits < FEnd && FData[digits] >= '0' && FData[digits] <= '9')
+                    count = std::min<long long>(count * 10 + (FData[digits++] - '0'), FEnd);
+                at = digits + (digits < FEnd && FData[digits] == ' ' ? 1 : 0) + count - 1;
+            } else if (c == '\\')
+                ++at;  // the character after it is no brace
+        }
+        return false;
     }
 
     void OpenPendingCell(TableInProgress& T)

@@ -1,8 +1,9 @@
 // What other programs show of a document stays through a save. Each file of
 // tests/fixtures/richedit/kept/ is read and written by us, and LibreOffice converts the
-// originals and the saved files side by side (one run to text, one to HTML): the saved
-// file's text (list labels and cells included) and its notes, headers and footers, links,
-// bookmarks, comments, merged cells, pictures, hidden and raised text are the original's.
+// originals and the saved files side by side (one run to text, one to HTML, one to its flat
+// document): the saved file's text (list labels and cells included) and its notes, headers
+// and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised text and
+// form fields are the original's.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
 
@@ -67,6 +68,34 @@ QStringList HtmlParts(const QString& Html)
     return out;
 }
 
+// The form fields of LibreOffice's flat document, a line a field: its kind, its name (where
+// the file gives one) and its data.
+QStringList FormFields(const QString& Document)
+{
+    static const QRegularExpression field(
+            QStringLiteral("<field:fieldmark(?:-start)?((?: [^>/]*)?)(?:/>|>(.*?)</field:fieldmark>)"));
+    static const QRegularExpression attribute(QStringLiteral("(text:name|field:type)=\"([^\"]*)\""));
+    static const QRegularExpression parameter(
+            QStringLiteral("<field:param field:name=\"([^\"]*)\" field:value=\"([^\"]*)\"/>"));
+    QStringList out;
+    for (auto it = field.globalMatch(Document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QStringList parts;
+        for (auto each = attribute.globalMatch(match.captured(1)); each.hasNext();) {
+            const QRegularExpressionMatch named = each.next();
+            // (LibreOffice names a field the file leaves unnamed by where it stands.)
+            if (!named.captured(2).startsWith(QLatin1String("__Fieldmark__")))
+                parts << named.captured(2);
+        }
+        for (auto each = parameter.globalMatch(match.captured(2)); each.hasNext();) {
+            const QRegularExpressionMatch param = each.next();
+            parts << param.captured(1) + '=' + param.captured(2);
+        }
+        out << parts.join(" | ");
+    }
+    return out;
+}
+
 struct KeptCase {
     const char* Name;
     // What the saved file shows as text, where LibreOffice misreads the original; empty:
@@ -90,6 +119,8 @@ const std::vector<KeptCase>& Cases()
             {"fields", {}},
             // Page numbers, dates and times other readers put in, in the text and in a cell.
             {"pagefields", {}},
+            // Form fields with their names, entries and defaults.
+            {"formfields", {}},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.
             {"lists",
@@ -150,6 +181,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     }
     rtftest::ConvertWithLibreOffice(home.path(), files, "txt:Text (encoded):UTF8", home.filePath("text"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "html", home.filePath("html"));
+    rtftest::ConvertWithLibreOffice(home.path(), files, "fodt", home.filePath("fodt"));
     for (const KeptCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const auto converted = [&](const QString& Directory, const QString& Prefix,
@@ -169,6 +201,11 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedHtml.isEmpty()) << "LibreOffice wrote no HTML";
         EXPECT_EQ(HtmlParts(savedHtml).join('\n').toStdString(),
                   HtmlParts(originalHtml).join('\n').toStdString());
+        const QString originalDocument = converted("fodt", "", "fodt"),
+                      savedDocument = converted("fodt", "saved-", "fodt");
+        ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
+        EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
+                  FormFields(originalDocument).join('\n').toStdString());
     }
 }
 

@@ -502,11 +502,10 @@ private:
             FNumberText.clear();
         }
         if (closing.OpensLevel && FLevelCount < static_cast<int>(FLevels.size())) {
-            const auto font = FFonts.find(FLevelFont);
-            if (font != FFonts.end() && !IsSymbolFont(*font))
+            if (const auto font = FFonts.find(FLevelFont); font != FFonts.end()) {
                 FLevel.Font = font->Name;
-            if (font != FFonts.end() && IsSymbolFont(*font))
-                FLevel.Text = FromSymbolFont(FLevel.Text);
+                FLevel.FontCharset = font->Charset;
+            }
             FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
         }
         if (closing.OpensList)
@@ -1128,9 +1127,6 @@ private:
         Style = upper ? NumberUpperLetter : NumberLowerLetter;
         return Value[0].toLower().unicode() - 'a' + 1;
     }
-
-    // A label in a symbol font as it shows: its bullet is the bullet character.
-    static QString FromSymbolFont(QString Text) { return Text.replace(QChar(0x00B7), QChar(0x2022)); }
 
     // The identity of the list of an override, the same for all its items.
     int OverrideIdentity(int Override)

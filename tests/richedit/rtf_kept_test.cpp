@@ -3,7 +3,8 @@
 // originals and the saved files side by side (one run to text, one to HTML, one to its flat
 // document): the saved file's text (list labels and cells included) and its notes, headers
 // and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised text and
-// form fields are the original's.
+// form fields are the original's; where the labels have fonts of their own, LibreOffice draws
+// the saved file in the original's fonts.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
 
@@ -96,11 +97,26 @@ QStringList FormFields(const QString& Document)
     return out;
 }
 
+// The fonts LibreOffice draws a document with (it puts its own for those it lacks).
+QStringList DrawnFonts(const QString& Pdf)
+{
+    QStringList fonts;
+    const QStringList lines =
+            QString::fromUtf8(rtftest::Run("pdffonts", {Pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
+    for (const QString& line : lines)
+        fonts << line.section(' ', 0, 0).section('+', -1);
+    fonts.sort();
+    fonts.removeDuplicates();
+    return fonts;
+}
+
 struct KeptCase {
     const char* Name;
     // What the saved file shows as text, where LibreOffice misreads the original; empty:
     // what LibreOffice shows of the original.
     QStringList Text;
+    // The saved file is drawn in the original's fonts (labels in fonts of their own).
+    bool Fonts = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -121,6 +137,8 @@ const std::vector<KeptCase>& Cases()
             {"pagefields", {}},
             // Form fields with their names, entries and defaults.
             {"formfields", {}},
+            // List bullets in fonts of symbols.
+            {"symbolbullets", {}, true},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.
             {"lists",
@@ -182,6 +200,12 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     rtftest::ConvertWithLibreOffice(home.path(), files, "txt:Text (encoded):UTF8", home.filePath("text"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "html", home.filePath("html"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "fodt", home.filePath("fodt"));
+    QStringList drawn;
+    for (const KeptCase& c : Cases())
+        if (c.Fonts)
+            drawn << home.filePath(QStringLiteral("%1.rtf").arg(c.Name))
+                  << home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name));
+    rtftest::ConvertWithLibreOffice(home.path(), drawn, "pdf", home.filePath("pdf"));
     for (const KeptCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const auto converted = [&](const QString& Directory, const QString& Prefix,
@@ -206,6 +230,11 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
         EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
                   FormFields(originalDocument).join('\n').toStdString());
+        if (c.Fonts) {
+            const QStringList fonts = DrawnFonts(home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)));
+            ASSERT_FALSE(fonts.isEmpty()) << "LibreOffice drew no PDF";
+            EXPECT_EQ(DrawnFonts(home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name))), fonts);
+        }
     }
 }
 

@@ -368,8 +368,11 @@ const std::vector<KeptCase>& KeptCases()
                            QStringList({"10. ten", "(a) sub", "(b) sub", "plain", "11. eleven", "(a) again",
                                         QString::fromUtf8("• dot"), "III) old", "IV) form"}));
                  EXPECT_EQ(d.findBlockByNumber(0).textList()->format().style(), QTextListFormat::ListDecimal);
-                 // The symbol font's bullet is the bullet character, in no font of its own.
-                 EXPECT_FALSE(d.findBlockByNumber(6).textList()->format().hasProperty(rtf::ListLevelFont));
+                 // The symbol font's bullet shows as the bullet character, and keeps its font.
+                 EXPECT_EQ(d.findBlockByNumber(6).textList()->format().stringProperty(rtf::ListLevelFont),
+                           "Symbol");
+                 EXPECT_TRUE(written.contains("\\fcharset2 Symbol;"));
+                 EXPECT_TRUE(written.contains("{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f"));
                  EXPECT_TRUE(written.contains("{\\listtext\\plain\\f0 10.\\tab}"));
                  EXPECT_TRUE(written.contains("\\levelstartat10{\\leveltext\\'02\\'00.;}"));
              }},

@@ -87,6 +87,13 @@ enum ListStyles {
     NumberNone = 255,
 };
 
+// The document's own settings, on its root frame.
+enum DocumentProperty {
+    // How footnotes and endnotes number (where they start, in what figures, where they go):
+    // their words as read (QByteArray).
+    NoteNumbering = QTextFormat::UserProperty + 80,
+};
+
 // A table cell: the right edge it had in its row (\cellx, twips from the row's left), or
 // that the row had no such cell (the table is as wide as its widest row).
 enum CellProperty {

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
@@ -355,6 +356,15 @@ public:
     {
         FCursor.beginEditBlock();
         FCursor.removeSelectedText();
+        if (FOptions.WholeDocument) {
+            // The document's settings are those it reads.
+            QTextFrame* root = FCursor.document()->rootFrame();
+            QTextFrameFormat format = root->frameFormat();
+            if (format.hasProperty(NoteNumbering)) {
+                format.clearProperty(NoteNumbering);
+                root->setFrameFormat(format);
+            }
+        }
         FFirstBlock = FCursor.block().blockNumber();
         Parse();
         Flush();
@@ -749,6 +759,8 @@ private:
         else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
                  W == "sectnum")
             KeepWord(W);
+        else if (IsNoteNumbering(W))
+            KeepNoteNumbering(W, HasParameter, Value);
         else
             return false;
         return true;
@@ -2160,6 +2172,33 @@ private:
         anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
         FCursor.insertImage(anchor);
         FParagraphHasContent = true;
+    }
+
+    // The words of the document's settings that say how its notes number.
+    static bool IsNoteNumbering(const WordName& W)
+    {
+        static constexpr std::array<std::string_view, 28> words {
+                "ftnstart", "aftnstart", "ftnrstpg", "ftnrestart", "ftnrstcont", "aftnrestart", "aftnrstcont",
+                "ftnnar",   "ftnnalc",   "ftnnauc",  "ftnnrlc",    "ftnnruc",    "ftnnchi",     "aftnnar",
+                "aftnnalc", "aftnnauc",  "aftnnrlc", "aftnnruc",   "aftnnchi",   "fet",         "endnotes",
+                "enddoc",   "ftntj",     "ftnbj",    "aendnotes",  "aenddoc",    "aftntj",      "aftnbj"};
+        return std::find(words.begin(), words.end(), W.Text()) != words.end();
+    }
+
+    // Kept on the document, to be written back among its settings.
+    void KeepNoteNumbering(const WordName& W, bool HasParameter, int Value)
+    {
+        if (Peek().Dest != Destination::Text || !FOptions.WholeDocument)
+            return;
+        QTextFrame* root = FCursor.document()->rootFrame();
+        QTextFrameFormat format = root->frameFormat();
+        QByteArray words = format.property(NoteNumbering).toByteArray();
+        if (words.size() > 512)
+            return;
+        words += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+                 (HasParameter ? QByteArray::number(Value) : QByteArray());
+        format.setProperty(NoteNumbering, words);
+        root->setFrameFormat(format);
     }
 
     // A word of the text that other readers put their own text for, kept in its place.

@@ -80,6 +80,8 @@ public:
             out += '}';
         }
         ListTables(out);
+        if (FWhole)
+            out += FDocument.rootFrame()->frameFormat().property(NoteNumbering).toByteArray();
         out += "\r\n\\viewkind4\\uc1";
         out += body;
         out += "}\r\n";

@@ -124,6 +124,8 @@ const std::vector<KeptCase>& Cases()
     static const std::vector<KeptCase> cases = {
             {"superscript", {}},
             {"notes", {}},
+            // Notes numbered from where the document says.
+            {"notenumbers", {}},
             {"shapes", {}},
             // An object and a shape whose results are tables.
             {"tables", {}},

@@ -173,6 +173,9 @@ struct Group {
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
     // Row definitions inside describe the rows of a nested table.
     bool NestedRowProperties = false;
+    // A shape's picture (\shppict), which its alternative after it repeats; an alternative
+    // (\nonshppict) with none before it.
+    bool OpensShapePicture = false, OpensPictureAlternative = false;
     // An outer row was defined here after this many rows had ended: until it ends, its
     // cell marks end cells and its paragraphs are in its cells, whether they say so or not.
     int RowDefinedAfter = -1;
@@ -182,7 +185,8 @@ struct Group {
     bool Fresh() const
     {
         return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
-               !NumberTextAfter && Dest != Destination::Picture && Dest != Destination::FieldInstruction;
+               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative &&
+               Dest != Destination::Picture && Dest != Destination::FieldInstruction;
     }
 };
 
@@ -231,7 +235,8 @@ public:
             FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
                     false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
-            FRuns.back().Copy.NumberTextAfter = false;
+            FRuns.back().Copy.NumberTextAfter = FRuns.back().Copy.OpensShapePicture = false;
+            FRuns.back().Copy.OpensPictureAlternative = false;
         }
         FRuns.back().Copy.Start = Start;
         FRuns.back().Copy.StartPosition = Position;
@@ -495,6 +500,10 @@ private:
             else
                 Keep(FData.mid(closing.Start, EndPos - closing.Start));
         }
+        if (closing.OpensShapePicture && Closed)
+            FAfterShapePicture = Position();
+        if (closing.OpensPictureAlternative && Closed && Peek().Dest == Destination::Text)
+            KeepPictureAlternative(FData.mid(closing.Start, EndPos - closing.Start), closing.StartPosition);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
@@ -837,19 +846,19 @@ private:
         Group& g = Top();
         // What the document has no use for: tables and settings of the document it reads
         // otherwise or writes anew, labels it numbers itself, parts of pictures and objects.
-        static constexpr std::array<std::string_view, 36> dropped {
-                "stylesheet",    "info",          "rsidtbl",
-                "xmlnstbl",      "themedata",     "colorschememapping",
-                "datastore",     "latentstyles",  "generator",
-                "userprops",     "pgdsctbl",      "filetbl",
-                "revtbl",        "nonshppict",    "objdata",
-                "objclass",      "objname",       "picprop",
-                "panose",        "falt",          "pnseclvl",
-                "template",      "mmathPr",       "docvar",
-                "nonesttables",  "levelnumbers",  "listname",
-                "liststylename", "listpicture",   "defchp",
-                "defpap",        "wgrffmtfilter", "fchars",
-                "lchars",        "protusertbl",   "blipuid"};
+        static constexpr std::array<std::string_view, 35> dropped {
+                "stylesheet",    "info",         "rsidtbl",
+                "xmlnstbl",      "themedata",    "colorschememapping",
+                "datastore",     "latentstyles", "generator",
+                "userprops",     "pgdsctbl",     "filetbl",
+                "revtbl",        "objdata",      "objclass",
+                "objname",       "picprop",      "panose",
+                "falt",          "pnseclvl",     "template",
+                "mmathPr",       "docvar",       "nonesttables",
+                "levelnumbers",  "listname",     "liststylename",
+                "listpicture",   "defchp",       "defpap",
+                "wgrffmtfilter", "fchars",       "lchars",
+                "protusertbl",   "blipuid"};
         // What the document keeps as read where it stands, though it does not show it.
         static constexpr std::array<std::string_view, 26> kept {
                 "header",  "footer",   "headerl",    "headerr",   "headerf",   "footerl",   "footerr",
@@ -985,8 +994,18 @@ private:
             Top().Dest = Destination::Skip;
         } else if (W == "nesttableprops")
             g.NestedRowProperties = true;
-        else if (W == "shppict" || W == "rtf") {
-            // Their contents are the document's.
+        else if (W == "shppict")
+            // The picture of a shape, for readers that know shapes: the document's.
+            g.OpensShapePicture = true;
+        else if (W == "nonshppict") {
+            // The same picture for readers without shapes, or the only one the file gives,
+            // which those with shapes do not show: kept as read.
+            if (Position() == FAfterShapePicture)
+                g.Dest = Destination::Skip;
+            else
+                g.OpensPictureAlternative = g.Dest == Destination::Text && AtGroupStart(g);
+        } else if (W == "rtf") {
+            // Its contents are the document's.
         } else if (Ignorable) {
             // One the document does not know, in its text: kept where it stands. Before the
             // text begins it is a setting of the document's, which it writes anew.
@@ -2201,6 +2220,27 @@ private:
         root->setFrameFormat(format);
     }
 
+    // A picture only for readers without shapes is shown (when it can be) and written back
+    // as it was read.
+    void KeepPictureAlternative(const QByteArray& Raw, int Start)
+    {
+        CommitRun();
+        if (Position() == Start) {
+            Keep(Raw);
+            return;
+        }
+        QTextCursor picture(FCursor.document());
+        picture.setPosition(Start);
+        picture.setPosition(Start + 1, QTextCursor::KeepAnchor);
+        if (Position() != Start + 1 || FMarkDue || !picture.charFormat().isImageFormat())
+            return;
+        QTextImageFormat kept;
+        kept.setProperty(KeptGroup, Raw);
+        kept.setProperty(KeptGroupId, ++FKeptGroups);
+        kept.setProperty(KeptGroupFonts, FontsNamed(Raw));
+        picture.mergeCharFormat(kept);
+    }
+
     // A word of the text that other readers put their own text for, kept in its place.
     void KeepWord(const WordName& W)
     {
@@ -2410,6 +2450,8 @@ private:
     int FCellMerge = 0;
     // How many outer rows have ended.
     int FRowsEnded = 0;
+    // Where the document stood after the last shape's picture.
+    int FAfterShapePicture = -1;
 };
 
 }  // namespace

@@ -127,6 +127,8 @@ const std::vector<KeptCase>& Cases()
             // Notes numbered from where the document says.
             {"notenumbers", {}},
             {"shapes", {}},
+            // A picture only for readers without shapes, and one that repeats a shape's.
+            {"nonshppict", {}},
             // An object and a shape whose results are tables.
             {"tables", {}},
             {"merged", {}},

@@ -105,6 +105,8 @@ private:
 // The numbering of the older paragraph form (\pn).
 struct OldNumbering {
     bool Active = false;
+    // A paragraph without a label of its own in the list around it (\pnlvlcont).
+    bool GoesOn = false;
     int Font = -1;  // \pnf
     int Level = 0;
     int Style = NumberDecimal;
@@ -653,12 +655,7 @@ private:
         case Destination::Picture: PictureWord(W, HasParameter, Value); return;
         case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); return;
         case Destination::ListTable: ListTableWord(W, Value); return;
-        case Destination::ListOverrides:
-            if (W == "listid")
-                FOverrideListId = Value;
-            else if (W == "ls")
-                FListOverrides.insert(Value, FOverrideListId);
-            return;
+        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); return;
         default: break;
         }
         if (!TextWord(W, HasParameter, Value))
@@ -1054,6 +1051,8 @@ private:
     void OldNumberingWord(const WordName& W, bool HasParameter, int Value)
     {
         OldNumbering& n = FindParagraphGroup().Para.Numbering;
+        if (W == "pnlvlblt" || W == "pnlvlbody" || (W == "pnlvl" && HasParameter))
+            n.GoesOn = false;
         if (W == "pnlvlblt") {
             n.Active = true;
             n.Level = 0;
@@ -1064,9 +1063,10 @@ private:
         } else if (W == "pnlvl" && HasParameter) {
             n.Active = true;
             n.Level = std::clamp(Value - 1, 0, 8);
-        } else if (W == "pnlvlcont")
+        } else if (W == "pnlvlcont") {
             n.Active = false;
-        else if (W == "pndec" || W == "pncard" || W == "pnord" || W == "pnordt")
+            n.GoesOn = true;
+        } else if (W == "pndec" || W == "pncard" || W == "pnord" || W == "pnordt")
             n.Style = NumberDecimal;
         else if (W == "pnucrm")
             n.Style = NumberUpperRoman;
@@ -1092,6 +1092,24 @@ private:
             FLevel.StartAt = std::clamp(Value, 0, 32767);
         else if (W == "f")
             FLevelFont = Value;
+    }
+
+    // An override names its list and the levels it starts anew (in level order).
+    void ListOverrideWord(const WordName& W, bool HasParameter, int Value)
+    {
+        if (W == "listid") {
+            FOverrideListId = Value;
+            FOverride = {};
+        } else if (W == "lfolevel")
+            FOverride.Level = std::min(FOverride.Level + 1, 8);
+        else if (W == "listoverridestartat")
+            FOverride.StartsAgain = !HasParameter || Value != 0;
+        else if (W == "levelstartat" && FOverride.StartsAgain && FOverride.Level >= 0)
+            FOverride.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
+        else if (W == "ls") {
+            FListOverrides.insert(Value, FOverrideListId);
+            FOverrideStarts.insert(Value, FOverride.StartAt);
+        }
     }
 
     static bool IsSymbolFont(const Font& F)
@@ -1179,6 +1197,9 @@ private:
         if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
             identity = OverrideIdentity(P.ListOverride);
             level = (*definition)[static_cast<size_t>(P.ListLevel)];
+            if (const auto starts = FOverrideStarts.constFind(P.ListOverride);
+                starts != FOverrideStarts.constEnd() && (*starts)[static_cast<size_t>(P.ListLevel)] >= 0)
+                level.StartAt = (*starts)[static_cast<size_t>(P.ListLevel)];
             for (const ListLevelDefinition& each : *definition)
                 level.LevelStyles.append(each.Style);
             level.Level = P.ListLevel;
@@ -1192,17 +1213,14 @@ private:
             // A list the file does not define (override 0, or one it lacks): numbered as
             // its labels say.
             identity = LabelledItem(P, label, block, level);
-        } else if (P.ListOverride > 0 && !P.Numbering.Active) {
-            identity = OverrideIdentity(P.ListOverride);
-            level.Text = QString(QChar(0x2022));
-            level.Level = P.ListLevel;
         } else if (P.Numbering.Active) {
-            // Items of the older form count on while they follow each other alike.
+            // Items of the older form count on while they follow each other alike, over
+            // paragraphs that say they go on with them.
             const QTextBlock previous = block.previous();
-            if (!(FLastNumbering == P.Numbering && previous.isValid() && previous.textList() &&
-                  previous.textList()->format().intProperty(ListIdentity) == FLastNumberingIdentity))
+            if (!(FLastNumbering == P.Numbering && previous.isValid() && previous == FLastNumbered))
                 FLastNumberingIdentity = ++FListIdentities;
             FLastNumbering = P.Numbering;
+            FLastNumbered = block;
             identity = FLastNumberingIdentity;
             level.Level = P.Numbering.Level;
             level.Style = P.Numbering.Style;
@@ -1218,8 +1236,11 @@ private:
                 level.Text = symbol ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
             level.Text.truncate(MaxLevelTextLength);
         } else {
+            // (A list the file names but does not define numbers nothing.)
             if (QTextList* list = block.textList())
                 list->remove(block);
+            if (P.Numbering.GoesOn && block.previous().isValid() && block.previous() == FLastNumbered)
+                FLastNumbered = block;
             return;
         }
         // A deeper level starts again after each item above it.
@@ -2419,6 +2440,13 @@ private:
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
     QMap<int, int> FListOverrides;
     int FListId = 0, FOverrideListId = 0;
+    // The override being read, and where each starts its levels anew (-1: as its list).
+    struct {
+        int Level = -1;
+        bool StartsAgain = false;
+        std::array<int, 9> StartAt {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    } FOverride;
+    QMap<int, std::array<int, 9>> FOverrideStarts;
     std::array<ListLevelDefinition, 9> FLevels {};
     int FLevelCount = 0;
     ListLevelDefinition FLevel;
@@ -2442,6 +2470,8 @@ private:
     QHash<qint64, QPointer<QTextList>> FListsOpen;
     OldNumbering FLastNumbering;
     int FLastNumberingIdentity = 0;
+    // The paragraph the next item of that numbering goes on after.
+    QTextBlock FLastNumbered;
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;

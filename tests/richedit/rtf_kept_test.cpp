@@ -151,6 +151,14 @@ const std::vector<KeptCase>& Cases()
               "a) first letter", "b) second letter", "A list of its own:", "IV. fourth", "V. fifth",
               "Bullets:", QString::fromUtf8("• one bullet"), QString::fromUtf8("• another bullet"),
               "After the lists."}},
+            // Lists that start again where their override says, items of the older form
+            // counting on over a paragraph that goes on with them, and a list the file does
+            // not have, which numbers nothing. LibreOffice counts the override and the older
+            // form on from the list before them.
+            {"listnumbers",
+             {"A list:", "1. first", "A list that starts again at five:", "5. fifth", "6. sixth",
+              "Numbered the older way, over a paragraph that goes on with the list:", "1. one", "more of one",
+              "2. two", "A paragraph naming a list the file does not have:", "no label", "After the lists."}},
             // A lone surrogate is no character: the replacement character stands for it. A
             // cell mark outside a table parts the text.
             // Code pages as the file gives them: Mac Roman, the PC pages, a Far East page for

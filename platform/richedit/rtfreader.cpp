@@ -474,11 +474,12 @@ private:
         const bool keptField = closing.OpensField && Closed && Peek().Dest == Destination::Text &&
                                Position() == closing.StartPosition;
         std::optional<ParaState> carriedBefore;
-        if ((closing.KeepsObject || closing.OpensField) && !FCarriedBeforeKept.empty()) {
+        if ((closing.KeepsObject || closing.OpensField || closing.OpensPictureAlternative) &&
+            !FCarriedBeforeKept.empty()) {
             carriedBefore = FCarriedBeforeKept.back();
             FCarriedBeforeKept.pop_back();
         }
-        if (closing.KeepsObject || keptField)
+        if (closing.KeepsObject || keptField || closing.OpensPictureAlternative)
             FCarriedPara = carriedBefore;
         else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
             const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
@@ -503,7 +504,7 @@ private:
                 Keep(FData.mid(closing.Start, EndPos - closing.Start));
         }
         if (closing.OpensShapePicture && Closed)
-            FAfterShapePicture = Position();
+            FAfterShapePicture = EndPos;
         if (closing.OpensPictureAlternative && Closed && Peek().Dest == Destination::Text)
             KeepPictureAlternative(FData.mid(closing.Start, EndPos - closing.Start), closing.StartPosition);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
@@ -955,6 +956,8 @@ private:
                 return true;
             CommitRun();
             EnterTables(ParagraphDepth(), true);
+            // An object of the text is text: the document's settings are behind.
+            FTextBegun = true;
             g.Dest = Destination::ObjectBody;
             if (!g.OpensField)
                 FCarriedBeforeKept.push_back(FCarriedPara);
@@ -972,6 +975,8 @@ private:
             if (g.Dest == Destination::FieldInstruction && !g.OpensInstruction)
                 FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
             Group& field = Top();
+            // A field of the text is text: the document's settings are behind.
+            FTextBegun = FTextBegun || field.Dest == Destination::Text;
             field.Field = static_cast<int>(FFields.size());
             field.OpensField = field.Dest == Destination::Text && AtGroupStart(field);
             if (field.OpensField)
@@ -997,10 +1002,14 @@ private:
         else if (W == "nonshppict") {
             // The same picture for readers without shapes, or the only one the file gives,
             // which those with shapes do not show: kept as read.
-            if (Position() == FAfterShapePicture)
+            if (FAfterShapePicture >= 0 && g.Start >= FAfterShapePicture &&
+                FData.mid(FAfterShapePicture, g.Start - FAfterShapePicture).trimmed().isEmpty())
                 g.Dest = Destination::Skip;
-            else
-                g.OpensPictureAlternative = g.Dest == Destination::Text && AtGroupStart(g);
+            else if (g.Dest == Destination::Text && AtGroupStart(g) && !g.OpensField && !g.KeepsObject) {
+                // (What it sets of the paragraph is its own, as an object's is.)
+                g.OpensPictureAlternative = true;
+                FCarriedBeforeKept.push_back(FCarriedPara);
+            }
         } else if (W == "rtf") {
             // Its contents are the document's.
         } else if (Ignorable) {
@@ -2480,8 +2489,8 @@ private:
     int FCellMerge = 0;
     // How many outer rows have ended.
     int FRowsEnded = 0;
-    // Where the document stood after the last shape's picture.
-    int FAfterShapePicture = -1;
+    // Where the last shape's picture ended in the data.
+    qsizetype FAfterShapePicture = -1;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -23,21 +24,95 @@ constexpr std::array<std::pair<int, int>, 34> CharsetCodePages {{
         {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
 }};
 
-// iconv's names of the code pages it does not call "CP" and a number; the Mac pages of the
-// Far East are read as the Windows pages they extend.
+// The Mac pages of the Far East are read as the Windows pages they extend.
+int WindowsPageOf(int CodePage)
+{
+    switch (CodePage) {
+    case 10001: return 932;
+    case 10002: return 950;
+    case 10003: return 949;
+    case 10008: return 936;
+    default: return CodePage;
+    }
+}
+
+// iconv's names of the code pages it does not call "CP" and a number.
 std::string IconvName(int CodePage)
 {
     switch (CodePage) {
     case 10000: return "MACINTOSH";
-    case 10001: return "CP932";
-    case 10002: return "CP950";
-    case 10003: return "CP949";
     case 10007: return "MAC-CYRILLIC";
-    case 10008: return "CP936";
     case 10029: return "MAC-CENTRALEUROPE";
     case 1361: return "JOHAB";
-    default: return "CP" + std::to_string(CodePage);
+    default: return "CP" + std::to_string(WindowsPageOf(CodePage));
     }
+}
+
+// The user-defined ranges of the Far East pages that iconv does not know, as Windows maps
+// them: lead bytes First to Last, each with the trail bytes of its page, in order onto the
+// private use characters from Private.
+struct UserDefinedRange {
+    int CodePage;
+    unsigned char First, Last;
+    // Trail bytes: one or two ranges.
+    std::array<std::pair<unsigned char, unsigned char>, 2> Trails;
+    char16_t Private;
+};
+constexpr std::array<UserDefinedRange, 8> UserDefinedRanges {{
+        {936, 0xAA, 0xAF, {{{0xA1, 0xFE}, {1, 0}}}, 0xE000},
+        {936, 0xF8, 0xFE, {{{0xA1, 0xFE}, {1, 0}}}, 0xE234},
+        {936, 0xA1, 0xA7, {{{0x40, 0x7E}, {0x80, 0xA0}}}, 0xE4C6},
+        {949, 0xC9, 0xC9, {{{0xA1, 0xFE}, {1, 0}}}, 0xE000},
+        {949, 0xFE, 0xFE, {{{0xA1, 0xFE}, {1, 0}}}, 0xE05E},
+        {950, 0xFA, 0xFE, {{{0x40, 0x7E}, {0xA1, 0xFE}}}, 0xE000},
+        {950, 0x8E, 0xA0, {{{0x40, 0x7E}, {0xA1, 0xFE}}}, 0xE311},
+        {950, 0x81, 0x8D, {{{0x40, 0x7E}, {0xA1, 0xFE}}}, 0xEEB8},
+}};
+
+int TrailsPerLead(const UserDefinedRange& Range)
+{
+    int count = 0;
+    for (const auto& [first, last] : Range.Trails)
+        count += std::max(last - first + 1, 0);
+    return count;
+}
+
+// The private use character of a user-defined pair of bytes; 0 when it is none.
+char16_t UserDefinedCharacter(int CodePage, unsigned char Lead, unsigned char Trail)
+{
+    for (const UserDefinedRange& range : UserDefinedRanges) {
+        if (range.CodePage != WindowsPageOf(CodePage) || Lead < range.First || Lead > range.Last)
+            continue;
+        int index = (Lead - range.First) * TrailsPerLead(range);
+        for (const auto& [first, last] : range.Trails) {
+            if (Trail >= first && Trail <= last)
+                return static_cast<char16_t>(range.Private + index + (Trail - first));
+            index += std::max(last - first + 1, 0);
+        }
+    }
+    return 0;
+}
+
+// The pair of bytes of a private use character in a user-defined range; empty when none.
+QByteArray UserDefinedBytes(int CodePage, char32_t C)
+{
+    for (const UserDefinedRange& range : UserDefinedRanges) {
+        const int perLead = TrailsPerLead(range);
+        const auto size = static_cast<char32_t>((range.Last - range.First + 1) * perLead);
+        if (range.CodePage != WindowsPageOf(CodePage) || C < range.Private || C >= range.Private + size)
+            continue;
+        const auto index = static_cast<int>(C - range.Private);
+        int trail = index % perLead;
+        for (const auto& [first, last] : range.Trails) {
+            if (trail <= last - first) {
+                const std::array<char, 2> pair {static_cast<char>(range.First + index / perLead),
+                                                static_cast<char>(first + trail)};
+                return QByteArray(pair.data(), 2);
+            }
+            trail -= last - first + 1;
+        }
+    }
+    return QByteArray();
 }
 
 // Windows-1252's characters 0x80 to 0x9F; 0 where it has none.
@@ -61,7 +136,10 @@ QString DecodeCp1252(const QByteArray& Bytes)
 // Closes the descriptor however the conversion ends.
 class Converter {
 public:
-    explicit Converter(int CodePage) : FHandle(iconv_open("UTF-16LE", IconvName(CodePage).c_str())) { }
+    explicit Converter(int CodePage)
+        : FCodePage(CodePage), FHandle(iconv_open("UTF-16LE", IconvName(CodePage).c_str()))
+    {
+    }
     ~Converter()
     {
         if (Usable())
@@ -87,16 +165,22 @@ public:
             text.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), written / 2));
             if (done != static_cast<size_t>(-1) || errno == E2BIG)
                 continue;
-            // A byte that is not (or not whole) a character of the code page.
-            text.append(QChar(0xFFFD));
-            ++in;
-            --inLeft;
+            // A pair of a user-defined range, or a byte that is not (or not whole) a
+            // character of the code page.
+            const char16_t own = inLeft >= 2
+                                         ? UserDefinedCharacter(FCodePage, static_cast<unsigned char>(in[0]),
+                                                                static_cast<unsigned char>(in[1]))
+                                         : 0;
+            text.append(QChar(own ? own : char16_t(0xFFFD)));
+            in += own ? 2 : 1;
+            inLeft -= own ? 2 : 1;
             iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
         }
         return text;
     }
 
 private:
+    int FCodePage;
     iconv_t FHandle;
 };
 
@@ -107,6 +191,15 @@ int CodePageOfCharset(int Charset)
     for (const auto& [charset, codePage] : CharsetCodePages)
         if (charset == Charset)
             return codePage;
+    return 0;
+}
+
+int CharsetOfCodePage(int CodePage)
+{
+    // (Charset 2 shares Windows-1252 with charset 0, and 130 Johab with 82.)
+    for (const auto& [charset, codePage] : CharsetCodePages)
+        if (codePage == CodePage && charset != 2 && charset != 82)
+            return charset;
     return 0;
 }
 
@@ -126,9 +219,6 @@ int EncodeCp1252(QChar C)
 {
     const char16_t u = C.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    // The five bytes the page leaves free read as the control characters of their value.
-    if (u < 0xA0 && !Cp1252High[u - 0x80])
         return u;
     for (size_t i = 0; i < Cp1252High.size(); ++i)
         if (Cp1252High[i] && Cp1252High[i] == u)
@@ -159,6 +249,10 @@ QByteArray CodePageEncoder::Encode(char32_t C)
     }
     if (const auto known = FKnown.constFind(C); known != FKnown.constEnd())
         return *known;
+    // Control characters go as Unicode: a page's bytes for them are read as other
+    // characters elsewhere.
+    if (C >= 0x80 && C < 0xA0)
+        return QByteArray();
     auto handle = static_cast<iconv_t>(FHandle);
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
     std::array<char, 4> in {static_cast<char>(C & 0xFF), static_cast<char>((C >> 8) & 0xFF),
@@ -171,6 +265,8 @@ QByteArray CodePageEncoder::Encode(char32_t C)
     if (iconv(handle, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) &&
         iconv(handle, nullptr, nullptr, &outAt, &outLeft) != static_cast<size_t>(-1))
         bytes = QByteArray(out.data(), static_cast<qsizetype>(out.size() - outLeft));
+    else
+        bytes = UserDefinedBytes(FCodePage, C);
     // Only bytes that read back as the same character: a page's look-alikes would change
     // the text.
     const char16_t units[2] = {QChar::highSurrogate(C), QChar::lowSurrogate(C)};

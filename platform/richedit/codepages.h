@@ -1,5 +1,6 @@
 #pragma once
-// The Windows code pages of RTF text, through glibc's iconv.
+// The Windows code pages of RTF text, through glibc's iconv (and our own table of the
+// user-defined ranges it does not know).
 
 #include <QByteArray>
 #include <QHash>
@@ -9,8 +10,11 @@ namespace rtf {
 
 // The code page an \fcharset stands for; 0 when the charset names none (Windows-1252 then).
 int CodePageOfCharset(int Charset);
-// Bytes in the code page (Windows-1252 when it is unknown to iconv); a byte that does not
-// convert becomes U+FFFD.
+// The charset whose code page this is; 0 when none is.
+int CharsetOfCodePage(int CodePage);
+// Bytes in the code page (Windows-1252 when it is unknown to iconv); the user-defined
+// ranges of the Far East pages are the private use characters Windows maps them to, and a
+// byte that does not convert becomes U+FFFD.
 QString DecodeCodePage(const QByteArray& Bytes, int CodePage);
 // The character in Windows-1252, or -1 when it has none there.
 int EncodeCp1252(QChar C);

@@ -113,6 +113,7 @@ ListLevelDefinition ListLevelOf(const QTextListFormat& Format)
         level.StartAt = Format.intProperty(ListStartAt);
         level.Text = Format.stringProperty(ListLevelText);
         level.Font = Format.stringProperty(ListLevelFont);
+        level.FontCharset = Format.intProperty(ListLevelFontCharset);
         level.LevelStyles = Format.property(ListLevelStyles).value<QList<int>>();
         return level;
     }
@@ -156,11 +157,19 @@ QTextListFormat ListFormatOf(const ListLevelDefinition& Level, int Identity)
     format.setProperty(ListNumberStyle, Level.Style);
     format.setProperty(ListStartAt, Level.StartAt);
     format.setProperty(ListLevelText, Level.Text);
-    if (!Level.Font.isEmpty())
+    if (!Level.Font.isEmpty()) {
         format.setProperty(ListLevelFont, Level.Font);
+        format.setProperty(ListLevelFontCharset, Level.FontCharset);
+    }
     if (!Level.LevelStyles.isEmpty())
         format.setProperty(ListLevelStyles, QVariant::fromValue(Level.LevelStyles));
     return format;
+}
+
+QString FromSymbolFont(QString Text)
+{
+    // The bullet of the font's own code page, and where fonts of symbols put it in Unicode.
+    return Text.replace(QChar(0x00B7), QChar(0x2022)).replace(QChar(0xF0B7), QChar(0x2022));
 }
 
 QString HyperlinkTarget(const QString& Instruction)
@@ -220,8 +229,12 @@ QString ListNumbering::Next(qint64 List, const ListLevelDefinition& Level)
         }
     for (size_t deeper = at + 1; deeper < counters.Started.size(); ++deeper)
         counters.Started[deeper] = false;
+    if (Level.Style == NumberBullet && Level.Text.isEmpty())
+        return QString(QChar(0x2022));
     if (Level.Style == NumberBullet)
-        return Level.Text.isEmpty() ? QString(QChar(0x2022)) : Level.Text;
+        return Level.FontCharset == 2 || Level.Font.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+                       ? FromSymbolFont(Level.Text)
+                       : Level.Text;
     QString label;
     for (const QChar c : Level.Text) {
         if (!IsPlaceholder(c)) {

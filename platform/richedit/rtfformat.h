@@ -69,7 +69,8 @@ enum ListProperty {
     ListStartAt,
     // The label: QChar(0) to QChar(8) stand for the numbers of those levels.
     ListLevelText,
-    ListLevelFont,  // the label's font family, when it has one of its own
+    ListLevelFont,         // the label's font family, when it has one of its own
+    ListLevelFontCharset,  // and that font's charset
     // How each level of the list numbers (QList<int> of ListStyles), for the labels that
     // show the numbers of the levels above.
     ListLevelStyles,
@@ -84,6 +85,13 @@ enum ListStyles {
     NumberLowerLetter = 4,
     NumberBullet = 23,
     NumberNone = 255,
+};
+
+// The document's own settings, on its root frame.
+enum DocumentProperty {
+    // How footnotes and endnotes number (where they start, in what figures, where they go):
+    // their words as read (QByteArray).
+    NoteNumbering = QTextFormat::UserProperty + 80,
 };
 
 // A table cell: the right edge it had in its row (\cellx, twips from the row's left), or
@@ -113,10 +121,14 @@ struct ListLevelDefinition {
     int Level = 0;
     int Style = NumberBullet;
     int StartAt = 1;
+    // As the level's font has it (a symbol font's bullet is its own character).
     QString Text;
     QString Font;
+    int FontCharset = 0;
     QList<int> LevelStyles;
 };
+// Text in a symbol font as it shows: its bullets are the bullet character.
+QString FromSymbolFont(QString Text);
 // The most characters a level's text has: its length is written in one byte.
 constexpr qsizetype MaxLevelTextLength = 255;
 ListLevelDefinition ListLevelOf(const QTextListFormat& Format);

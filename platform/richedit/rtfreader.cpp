@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
@@ -104,6 +105,8 @@ private:
 // The numbering of the older paragraph form (\pn).
 struct OldNumbering {
     bool Active = false;
+    // A paragraph without a label of its own in the list around it (\pnlvlcont).
+    bool GoesOn = false;
     int Font = -1;  // \pnf
     int Level = 0;
     int Style = NumberDecimal;
@@ -162,7 +165,8 @@ struct Group {
     // field without a result: kept whole in its place.
     bool KeepsDestination = false;
     bool OpensField = false;
-    // The group is a field's instruction from its start; it holds a field.
+    // The group is a field's instruction from its start; it holds a field or a form field's
+    // data (and is kept as read).
     bool OpensInstruction = false, NestsField = false;
     // The field the group is part of, and the fields whose results it holds: an index of
     // FResultChains (-1: none).
@@ -171,13 +175,20 @@ struct Group {
     bool OpensList = false, OpensLevel = false, NumberTextAfter = false;
     // Row definitions inside describe the rows of a nested table.
     bool NestedRowProperties = false;
+    // A shape's picture (\shppict), which its alternative after it repeats; an alternative
+    // (\nonshppict) with none before it.
+    bool OpensShapePicture = false, OpensPictureAlternative = false;
+    // An outer row was defined here after this many rows had ended: until it ends, its
+    // cell marks end cells and its paragraphs are in its cells, whether they say so or not.
+    int RowDefinedAfter = -1;
 
     // A group inside opens as a copy of this one, and this one needs not know where it
     // began (it keeps no bytes of its own).
     bool Fresh() const
     {
         return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
-               !NumberTextAfter && Dest != Destination::Picture && Dest != Destination::FieldInstruction;
+               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative &&
+               Dest != Destination::Picture && Dest != Destination::FieldInstruction;
     }
 };
 
@@ -207,6 +218,11 @@ public:
         return FRuns.front().Copy;
     }
 
+    template<typename Predicate> bool Any(Predicate Is) const
+    {
+        return std::any_of(FRuns.begin(), FRuns.end(), [&](const Run& R) { return Is(R.Copy); });
+    }
+
     // A group inside the innermost one, opened at Start (the brace) and Position (in the
     // document).
     void Open(qsizetype Start, int Position)
@@ -221,7 +237,8 @@ public:
             FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
                     false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
-            FRuns.back().Copy.NumberTextAfter = false;
+            FRuns.back().Copy.NumberTextAfter = FRuns.back().Copy.OpensShapePicture = false;
+            FRuns.back().Copy.OpensPictureAlternative = false;
         }
         FRuns.back().Copy.Start = Start;
         FRuns.back().Copy.StartPosition = Position;
@@ -277,7 +294,10 @@ struct TableInProgress {
 
 struct Font {
     QString Name;
-    int Charset = 0;
+    // As the table names it (-1: not), then as it is written back: the charset of the
+    // font's code page (0 where none has it, whose text is then written as Unicode).
+    int Charset = -1;
+    int CodePage = 1252;
 };
 
 // Hashes of the states formats are kept by: equal states hash alike, and the fields that
@@ -343,6 +363,15 @@ public:
     {
         FCursor.beginEditBlock();
         FCursor.removeSelectedText();
+        if (FOptions.WholeDocument) {
+            // The document's settings are those it reads.
+            QTextFrame* root = FCursor.document()->rootFrame();
+            QTextFrameFormat format = root->frameFormat();
+            if (format.hasProperty(NoteNumbering)) {
+                format.clearProperty(NoteNumbering);
+                root->setFrameFormat(format);
+            }
+        }
         FFirstBlock = FCursor.block().blockNumber();
         Parse();
         Flush();
@@ -445,11 +474,12 @@ private:
         const bool keptField = closing.OpensField && Closed && Peek().Dest == Destination::Text &&
                                Position() == closing.StartPosition;
         std::optional<ParaState> carriedBefore;
-        if ((closing.KeepsObject || closing.OpensField) && !FCarriedBeforeKept.empty()) {
+        if ((closing.KeepsObject || closing.OpensField || closing.OpensPictureAlternative) &&
+            !FCarriedBeforeKept.empty()) {
             carriedBefore = FCarriedBeforeKept.back();
             FCarriedBeforeKept.pop_back();
         }
-        if (closing.KeepsObject || keptField)
+        if (closing.KeepsObject || keptField || closing.OpensPictureAlternative)
             FCarriedPara = carriedBefore;
         else if (closing.Dest == Destination::Text && (FParagraphHasContent || !FRun.isEmpty())) {
             const bool innerHolds = FCarriedPara && closing.Para == FParaAroundCarried;
@@ -465,14 +495,18 @@ private:
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
-            KeepDestination(closing, EndPos);
+            Keep(FData.mid(closing.Start, EndPos - closing.Start));
         if (keptField) {
             if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
                 !symbol.isNull())
                 KeepSymbol(closing, EndPos, symbol, font);
             else
-                KeepDestination(closing, EndPos);
+                Keep(FData.mid(closing.Start, EndPos - closing.Start));
         }
+        if (closing.OpensShapePicture && Closed)
+            FAfterShapePicture = EndPos;
+        if (closing.OpensPictureAlternative && Closed && Peek().Dest == Destination::Text)
+            KeepPictureAlternative(FData.mid(closing.Start, EndPos - closing.Start), closing.StartPosition);
         if (closing.Dest == Destination::FontTable && FFontEntryOpen)
             FinishFontEntry();
         if (closing.Dest == Destination::FieldInstruction && Peek().Dest != Destination::FieldInstruction &&
@@ -490,11 +524,10 @@ private:
             FNumberText.clear();
         }
         if (closing.OpensLevel && FLevelCount < static_cast<int>(FLevels.size())) {
-            const auto font = FFonts.find(FLevelFont);
-            if (font != FFonts.end() && !IsSymbolFont(*font))
+            if (const auto font = FFonts.find(FLevelFont); font != FFonts.end()) {
                 FLevel.Font = font->Name;
-            if (font != FFonts.end() && IsSymbolFont(*font))
-                FLevel.Text = FromSymbolFont(FLevel.Text);
+                FLevel.FontCharset = font->Charset;
+            }
             FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
         }
         if (closing.OpensList)
@@ -599,6 +632,11 @@ private:
         if (!(W == "u"))
             EndSurrogate();
         Group& g = Top();
+        // Binary data is skipped wherever it stands, as the groups kept as read skip it.
+        if ((g.Dest == Destination::Skip || g.Dest == Destination::ObjectBody) && W == "bin") {
+            SkipBinary(Value);
+            return;
+        }
         if (g.Dest == Destination::Skip)
             return;
         if (g.Dest == Destination::ObjectBody) {
@@ -618,12 +656,7 @@ private:
         case Destination::Picture: PictureWord(W, HasParameter, Value); return;
         case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); return;
         case Destination::ListTable: ListTableWord(W, Value); return;
-        case Destination::ListOverrides:
-            if (W == "listid")
-                FOverrideListId = Value;
-            else if (W == "ls")
-                FListOverrides.insert(Value, FOverrideListId);
-            return;
+        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); return;
         default: break;
         }
         if (!TextWord(W, HasParameter, Value))
@@ -661,6 +694,12 @@ private:
         const bool on = !HasParameter || Value != 0;
         if (W == "ansicpg")
             FCodePage = Value > 0 ? Value : 1252;
+        else if (W == "mac")
+            FCodePage = 10000;
+        else if (W == "pc")
+            FCodePage = 437;
+        else if (W == "pca")
+            FCodePage = 850;
         else if (W == "deff")
             FDefaultFont = Value;
         else if (W == "uc")
@@ -724,6 +763,11 @@ private:
             Special(QChar(0x201D));
         else if (W == "emspace" || W == "enspace" || W == "qmspace")
             Special(QLatin1Char(' '));
+        else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
+                 W == "sectnum")
+            KeepWord(W);
+        else if (IsNoteNumbering(W))
+            KeepNoteNumbering(W, HasParameter, Value);
         else
             return false;
         return true;
@@ -772,6 +816,8 @@ private:
             FCellMerge = 0;
         } else if (W == "cellx") {
             RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+            if (!Peek().NestedRowProperties)
+                Top().RowDefinedAfter = FRowsEnded;
         } else if (W == "clmgf")
             FCellMerge |= MergeFirst;
         else if (W == "clmrg")
@@ -798,19 +844,19 @@ private:
         Group& g = Top();
         // What the document has no use for: tables and settings of the document it reads
         // otherwise or writes anew, labels it numbers itself, parts of pictures and objects.
-        static constexpr std::array<std::string_view, 36> dropped {
-                "stylesheet",    "info",          "rsidtbl",
-                "xmlnstbl",      "themedata",     "colorschememapping",
-                "datastore",     "latentstyles",  "generator",
-                "userprops",     "pgdsctbl",      "filetbl",
-                "revtbl",        "nonshppict",    "objdata",
-                "objclass",      "objname",       "picprop",
-                "panose",        "falt",          "pnseclvl",
-                "template",      "mmathPr",       "docvar",
-                "nonesttables",  "levelnumbers",  "listname",
-                "liststylename", "listpicture",   "defchp",
-                "defpap",        "wgrffmtfilter", "fchars",
-                "lchars",        "protusertbl",   "blipuid"};
+        static constexpr std::array<std::string_view, 35> dropped {
+                "stylesheet",    "info",         "rsidtbl",
+                "xmlnstbl",      "themedata",    "colorschememapping",
+                "datastore",     "latentstyles", "generator",
+                "userprops",     "pgdsctbl",     "filetbl",
+                "revtbl",        "objdata",      "objclass",
+                "objname",       "picprop",      "panose",
+                "falt",          "pnseclvl",     "template",
+                "mmathPr",       "docvar",       "nonesttables",
+                "levelnumbers",  "listname",     "liststylename",
+                "listpicture",   "defchp",       "defpap",
+                "wgrffmtfilter", "fchars",       "lchars",
+                "protusertbl",   "blipuid"};
         // What the document keeps as read where it stands, though it does not show it.
         static constexpr std::array<std::string_view, 26> kept {
                 "header",  "footer",   "headerl",    "headerr",   "headerf",   "footerl",   "footerr",
@@ -910,6 +956,8 @@ private:
                 return true;
             CommitRun();
             EnterTables(ParagraphDepth(), true);
+            // An object of the text is text: the document's settings are behind.
+            FTextBegun = true;
             g.Dest = Destination::ObjectBody;
             if (!g.OpensField)
                 FCarriedBeforeKept.push_back(FCarriedPara);
@@ -927,6 +975,8 @@ private:
             if (g.Dest == Destination::FieldInstruction && !g.OpensInstruction)
                 FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
             Group& field = Top();
+            // A field of the text is text: the document's settings are behind.
+            FTextBegun = FTextBegun || field.Dest == Destination::Text;
             field.Field = static_cast<int>(FFields.size());
             field.OpensField = field.Dest == Destination::Text && AtGroupStart(field);
             if (field.OpensField)
@@ -940,10 +990,28 @@ private:
                 FResultChains.push_back({g.ResultOf, g.Field});
                 g.ResultOf = static_cast<int>(FResultChains.size() - 1);
             }
+        } else if ((W == "formfield" || W == "datafield") && g.Dest == Destination::FieldInstruction) {
+            // A form field's data: the instruction is kept as read, with it.
+            FGroups.Find([](const Group& G) { return G.OpensInstruction; }).NestsField = true;
+            Top().Dest = Destination::Skip;
         } else if (W == "nesttableprops")
             g.NestedRowProperties = true;
-        else if (W == "shppict" || W == "rtf") {
-            // Their contents are the document's.
+        else if (W == "shppict")
+            // The picture of a shape, for readers that know shapes: the document's.
+            g.OpensShapePicture = true;
+        else if (W == "nonshppict") {
+            // The same picture for readers without shapes, or the only one the file gives,
+            // which those with shapes do not show: kept as read.
+            if (FAfterShapePicture >= 0 && g.Start >= FAfterShapePicture &&
+                FData.mid(FAfterShapePicture, g.Start - FAfterShapePicture).trimmed().isEmpty())
+                g.Dest = Destination::Skip;
+            else if (g.Dest == Destination::Text && AtGroupStart(g) && !g.OpensField && !g.KeepsObject) {
+                // (What it sets of the paragraph is its own, as an object's is.)
+                g.OpensPictureAlternative = true;
+                FCarriedBeforeKept.push_back(FCarriedPara);
+            }
+        } else if (W == "rtf") {
+            // Its contents are the document's.
         } else if (Ignorable) {
             // One the document does not know, in its text: kept where it stands. Before the
             // text begins it is a setting of the document's, which it writes anew.
@@ -992,6 +1060,8 @@ private:
     void OldNumberingWord(const WordName& W, bool HasParameter, int Value)
     {
         OldNumbering& n = FindParagraphGroup().Para.Numbering;
+        if (W == "pnlvlblt" || W == "pnlvlbody" || (W == "pnlvl" && HasParameter))
+            n.GoesOn = false;
         if (W == "pnlvlblt") {
             n.Active = true;
             n.Level = 0;
@@ -1002,9 +1072,10 @@ private:
         } else if (W == "pnlvl" && HasParameter) {
             n.Active = true;
             n.Level = std::clamp(Value - 1, 0, 8);
-        } else if (W == "pnlvlcont")
+        } else if (W == "pnlvlcont") {
             n.Active = false;
-        else if (W == "pndec" || W == "pncard" || W == "pnord" || W == "pnordt")
+            n.GoesOn = true;
+        } else if (W == "pndec" || W == "pncard" || W == "pnord" || W == "pnordt")
             n.Style = NumberDecimal;
         else if (W == "pnucrm")
             n.Style = NumberUpperRoman;
@@ -1030,6 +1101,24 @@ private:
             FLevel.StartAt = std::clamp(Value, 0, 32767);
         else if (W == "f")
             FLevelFont = Value;
+    }
+
+    // An override names its list and the levels it starts anew (in level order).
+    void ListOverrideWord(const WordName& W, bool HasParameter, int Value)
+    {
+        if (W == "listid") {
+            FOverrideListId = Value;
+            FOverride = {};
+        } else if (W == "lfolevel")
+            FOverride.Level = std::min(FOverride.Level + 1, 8);
+        else if (W == "listoverridestartat")
+            FOverride.StartsAgain = !HasParameter || Value != 0;
+        else if (W == "levelstartat" && FOverride.StartsAgain && FOverride.Level >= 0)
+            FOverride.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
+        else if (W == "ls") {
+            FListOverrides.insert(Value, FOverrideListId);
+            FOverrideStarts.insert(Value, FOverride.StartAt);
+        }
     }
 
     static bool IsSymbolFont(const Font& F)
@@ -1097,9 +1186,6 @@ private:
         return Value[0].toLower().unicode() - 'a' + 1;
     }
 
-    // A label in a symbol font as it shows: its bullet is the bullet character.
-    static QString FromSymbolFont(QString Text) { return Text.replace(QChar(0x00B7), QChar(0x2022)); }
-
     // The identity of the list of an override, the same for all its items.
     int OverrideIdentity(int Override)
     {
@@ -1120,6 +1206,9 @@ private:
         if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
             identity = OverrideIdentity(P.ListOverride);
             level = (*definition)[static_cast<size_t>(P.ListLevel)];
+            if (const auto starts = FOverrideStarts.constFind(P.ListOverride);
+                starts != FOverrideStarts.constEnd() && (*starts)[static_cast<size_t>(P.ListLevel)] >= 0)
+                level.StartAt = (*starts)[static_cast<size_t>(P.ListLevel)];
             for (const ListLevelDefinition& each : *definition)
                 level.LevelStyles.append(each.Style);
             level.Level = P.ListLevel;
@@ -1133,17 +1222,14 @@ private:
             // A list the file does not define (override 0, or one it lacks): numbered as
             // its labels say.
             identity = LabelledItem(P, label, block, level);
-        } else if (P.ListOverride > 0 && !P.Numbering.Active) {
-            identity = OverrideIdentity(P.ListOverride);
-            level.Text = QString(QChar(0x2022));
-            level.Level = P.ListLevel;
         } else if (P.Numbering.Active) {
-            // Items of the older form count on while they follow each other alike.
+            // Items of the older form count on while they follow each other alike, over
+            // paragraphs that say they go on with them.
             const QTextBlock previous = block.previous();
-            if (!(FLastNumbering == P.Numbering && previous.isValid() && previous.textList() &&
-                  previous.textList()->format().intProperty(ListIdentity) == FLastNumberingIdentity))
+            if (!(FLastNumbering == P.Numbering && previous.isValid() && previous == FLastNumbered))
                 FLastNumberingIdentity = ++FListIdentities;
             FLastNumbering = P.Numbering;
+            FLastNumbered = block;
             identity = FLastNumberingIdentity;
             level.Level = P.Numbering.Level;
             level.Style = P.Numbering.Style;
@@ -1159,8 +1245,11 @@ private:
                 level.Text = symbol ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
             level.Text.truncate(MaxLevelTextLength);
         } else {
+            // (A list the file names but does not define numbers nothing.)
             if (QTextList* list = block.textList())
                 list->remove(block);
+            if (P.Numbering.GoesOn && block.previous().isValid() && block.previous() == FLastNumbered)
+                FLastNumbered = block;
             return;
         }
         // A deeper level starts again after each item above it.
@@ -1294,8 +1383,7 @@ private:
     {
         const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
         const auto it = FFonts.find(font);
-        const int fromCharset = it != FFonts.end() ? CodePageOfCharset(it->Charset) : 0;
-        return fromCharset ? fromCharset : FCodePage;
+        return it != FFonts.end() ? it->CodePage : FCodePage;
     }
 
     void Insert(const QString& Text)
@@ -1409,13 +1497,25 @@ private:
         if (!FFontEntryOpen)
             return;
         FFontEntryOpen = false;
+        // A font that names no charset, or the default one (1), is in the document's code page.
         const int codePage = CodePageOfCharset(FFontEntry.Charset);
-        FFontEntry.Name = DecodeCodePage(FFontBytes, codePage ? codePage : FCodePage).trimmed();
-        // A control character, or a byte that is no character of the page, is a question
-        // mark, as the name is written.
-        for (QChar& c : FFontEntry.Name)
-            if (c < ' ' || c == QChar(0xFFFD))
+        FFontEntry.CodePage = codePage ? codePage : FCodePage;
+        if (FFontEntry.Charset < 0 || FFontEntry.Charset == 1)
+            FFontEntry.Charset = CharsetOfCodePage(FFontEntry.CodePage);
+        FFontEntry.Name = DecodeCodePage(FFontBytes, FFontEntry.CodePage).trimmed();
+        // A control character, a byte that is no character of the page, or a character
+        // the page of the charset written back cannot hold, is a question mark, as the name
+        // is written.
+        const int writtenPage =
+                CodePageOfCharset(FFontEntry.Charset) ? CodePageOfCharset(FFontEntry.Charset) : 1252;
+        std::optional<CodePageEncoder> written;
+        for (QChar& c : FFontEntry.Name) {
+            if (c.unicode() >= 0x80 && writtenPage != FFontEntry.CodePage && !written)
+                written.emplace(writtenPage);
+            if (c.category() == QChar::Other_Control || c == QChar(0xFFFD) || c.isSurrogate() ||
+                (c.unicode() >= 0x80 && written && written->Encode(c.unicode()).isEmpty()))
                 c = '?';
+        }
         FFontBytes.clear();
         FFonts.insert(FFontNumber, FFontEntry);
         FCharFormats.Clear();
@@ -1424,7 +1524,11 @@ private:
     // ---- paragraphs
 
     // The table depth of the paragraph being read.
-    int ParagraphDepth() const { return FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth; }
+    int ParagraphDepth() const
+    {
+        const int depth = FCarriedPara ? FCarriedPara->TableDepth : Peek().Para.TableDepth;
+        return Peek().RowDefinedAfter == FRowsEnded ? std::max(depth, 1) : depth;
+    }
 
     void ParagraphMark()
     {
@@ -1602,23 +1706,51 @@ private:
         FTables.push_back(table);
     }
 
-    // The table that ends right before the cursor, in an empty block of its own.
+    // The table that ends right before the cursor, in an empty block of its own: the one
+    // closed last, when nothing came after it.
     QTextTable* TableJustBefore() const
     {
-        if (FParagraphHasContent || FCursor.block().length() != 1 || FCursor.position() == 0)
+        if (FParagraphHasContent || FCursor.block().length() != 1 || !FClosedTable ||
+            FClosedTable->lastPosition() + 1 != FCursor.position())
             return nullptr;
+        // Rows of an object's result begun after the table are the object's, when it is kept.
+        const int after = FClosedTable->lastPosition() + 1;
+        if (FGroups.Any([&](const Group& G) {
+                return G.KeepsObject && G.ObjectStartPosition >= after && GroupCloses(G.Start);
+            }))
+            return nullptr;
+        // (An object kept on its result's table ends with it. Qt links frames to their
+        // parents only once the edit ends: the frame the table stands in is that of the
+        // block before it.)
         QTextCursor before(FCursor);
-        before.setPosition(FCursor.position() - 1);
-        QTextTable* table = before.currentTable();
-        while (table && table->lastPosition() + 1 != FCursor.position()) {
-            QTextFrame* parent = table->parentFrame();
-            table = parent ? qobject_cast<QTextTable*>(parent) : nullptr;
-        }
-        // (An object kept on its result's table ends with it.)
-        return table && table->parentFrame() == FCursor.currentFrame() &&
-                               !table->format().hasProperty(KeptGroup)
-                       ? table
+        before.setPosition(FClosedTable->firstPosition() - 1);
+        return before.currentFrame() == FCursor.currentFrame() &&
+                               !FClosedTable->format().hasProperty(KeptGroup)
+                       ? FClosedTable.data()
                        : nullptr;
+    }
+
+    // Whether the group whose brace stands at Start closes before the data ends.
+    bool GroupCloses(qsizetype Start) const
+    {
+        int depth = 0;
+        for (qsizetype at = Start; at < FEnd; ++at) {
+            const char c = FData[at];
+            if (c == '{')
+                ++depth;
+            else if (c == '}' && --depth == 0)
+                return true;
+            else if (c == '\\' && FData.mid(at + 1, 3) == "bin" && at + 4 < FEnd && FData[at + 4] >= '0' &&
+                     FData[at + 4] <= '9') {
+                qsizetype digits = at + 4;
+                long long count = 0;
+                while (digits < FEnd && FData[digits] >= '0' && FData[digits] <= '9')
+                    count = std::min<long long>(count * 10 + (FData[digits++] - '0'), FEnd);
+                at = digits + (digits < FEnd && FData[digits] == ' ' ? 1 : 0) + count - 1;
+            } else if (c == '\\')
+                ++at;  // the character after it is no brace
+        }
+        return false;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -1651,7 +1783,7 @@ private:
     {
         if (Peek().Dest != Destination::Text)
             return;
-        if (ParagraphDepth() == 0 && FTables.empty()) {
+        if (ParagraphDepth() == 0) {
             // Outside any table a cell mark only parts the text before it from what follows.
             Special(QLatin1Char('\t'));
             return;
@@ -1674,6 +1806,8 @@ private:
             return;
         Flush();
         CommitRun();
+        if (Depth == 1)
+            ++FRowsEnded;
         if (static_cast<int>(FTables.size()) < Depth) {
             // A row end with no cells before it: a paragraph end at most.
             ParagraphMark();
@@ -1872,6 +2006,7 @@ private:
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
         FCursor.setPosition(table.Table->lastPosition() + 1);
+        FClosedTable = table.Table;
         FTables.pop_back();
         FParagraphHasContent = false;
         FEndedByMark = false;
@@ -2065,8 +2200,9 @@ private:
         return fonts;
     }
 
-    // A group the document does not show is kept whole on a character that shows nothing.
-    void KeepDestination(const Group& G, qsizetype EndPos)
+    // A group the document does not show, or a word that stands for text other readers
+    // make (a page number), is kept as read on a character that shows nothing.
+    void Keep(const QByteArray& Raw)
     {
         CommitRun();
         EnterTables(ParagraphDepth(), true);
@@ -2080,11 +2216,68 @@ private:
                 anchor.setProperty(property, around.property(property));
         anchor.setWidth(0);
         anchor.setHeight(0);
-        anchor.setProperty(KeptGroup, FData.mid(G.Start, EndPos - G.Start));
+        anchor.setProperty(KeptGroup, Raw);
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
-        anchor.setProperty(KeptGroupFonts, FontsNamed(anchor.property(KeptGroup).toByteArray()));
+        anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
         FCursor.insertImage(anchor);
         FParagraphHasContent = true;
+    }
+
+    // The words of the document's settings that say how its notes number.
+    static bool IsNoteNumbering(const WordName& W)
+    {
+        static constexpr std::array<std::string_view, 28> words {
+                "ftnstart", "aftnstart", "ftnrstpg", "ftnrestart", "ftnrstcont", "aftnrestart", "aftnrstcont",
+                "ftnnar",   "ftnnalc",   "ftnnauc",  "ftnnrlc",    "ftnnruc",    "ftnnchi",     "aftnnar",
+                "aftnnalc", "aftnnauc",  "aftnnrlc", "aftnnruc",   "aftnnchi",   "fet",         "endnotes",
+                "enddoc",   "ftntj",     "ftnbj",    "aendnotes",  "aenddoc",    "aftntj",      "aftnbj"};
+        return std::find(words.begin(), words.end(), W.Text()) != words.end();
+    }
+
+    // Kept on the document, to be written back among its settings.
+    void KeepNoteNumbering(const WordName& W, bool HasParameter, int Value)
+    {
+        if (Peek().Dest != Destination::Text || !FOptions.WholeDocument)
+            return;
+        QTextFrame* root = FCursor.document()->rootFrame();
+        QTextFrameFormat format = root->frameFormat();
+        QByteArray words = format.property(NoteNumbering).toByteArray();
+        if (words.size() > 512)
+            return;
+        words += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+                 (HasParameter ? QByteArray::number(Value) : QByteArray());
+        format.setProperty(NoteNumbering, words);
+        root->setFrameFormat(format);
+    }
+
+    // A picture only for readers without shapes is shown (when it can be) and written back
+    // as it was read.
+    void KeepPictureAlternative(const QByteArray& Raw, int Start)
+    {
+        CommitRun();
+        if (Position() == Start) {
+            Keep(Raw);
+            return;
+        }
+        QTextCursor picture(FCursor.document());
+        picture.setPosition(Start);
+        picture.setPosition(Start + 1, QTextCursor::KeepAnchor);
+        if (Position() != Start + 1 || FMarkDue || !picture.charFormat().isImageFormat())
+            return;
+        QTextImageFormat kept;
+        kept.setProperty(KeptGroup, Raw);
+        kept.setProperty(KeptGroupId, ++FKeptGroups);
+        kept.setProperty(KeptGroupFonts, FontsNamed(Raw));
+        picture.mergeCharFormat(kept);
+    }
+
+    // A word of the text that other readers put their own text for, kept in its place.
+    void KeepWord(const WordName& W)
+    {
+        if (Peek().Dest != Destination::Text || FSkipCount > 0)
+            return;
+        Flush();
+        Keep('\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) + ' ');
     }
 
     // The character a SYMBOL field's instruction names, and its font; null for other fields.
@@ -2256,6 +2449,13 @@ private:
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
     QMap<int, int> FListOverrides;
     int FListId = 0, FOverrideListId = 0;
+    // The override being read, and where each starts its levels anew (-1: as its list).
+    struct {
+        int Level = -1;
+        bool StartsAgain = false;
+        std::array<int, 9> StartAt {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    } FOverride;
+    QMap<int, std::array<int, 9>> FOverrideStarts;
     std::array<ListLevelDefinition, 9> FLevels {};
     int FLevelCount = 0;
     ListLevelDefinition FLevel;
@@ -2279,11 +2479,18 @@ private:
     QHash<qint64, QPointer<QTextList>> FListsOpen;
     OldNumbering FLastNumbering;
     int FLastNumberingIdentity = 0;
+    // The paragraph the next item of that numbering goes on after.
+    QTextBlock FLastNumbered;
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
+    QPointer<QTextTable> FClosedTable;
     // How the cell whose edge comes next merges (CellMerges).
     int FCellMerge = 0;
+    // How many outer rows have ended.
+    int FRowsEnded = 0;
+    // Where the last shape's picture ended in the data.
+    qsizetype FAfterShapePicture = -1;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // rich edit writes, and of what word processors commonly write. Unknown control words are
 // skipped, as the RTF standard asks. What the editor cannot show is kept byte for byte in
 // its place, to be written back: footnotes, headers and footers, annotations, bookmarks,
-// fields without a result and other destinations (on a character that shows nothing), and
+// fields without a result, other destinations and the page numbers and dates other readers
+// fill in (on a character that shows nothing), and
 // OLE objects, shapes and pictures we cannot show (on the result they offer readers that
 // do not know them). Groups nest as deep as the input goes. Damaged input gives the
 // document read so far, never a crash.

@@ -80,6 +80,8 @@ public:
             out += '}';
         }
         ListTables(out);
+        if (FWhole)
+            out += FDocument.rootFrame()->frameFormat().property(NoteNumbering).toByteArray();
         out += "\r\n\\viewkind4\\uc1";
         out += body;
         out += "}\r\n";
@@ -390,7 +392,7 @@ private:
         const auto at = static_cast<size_t>(level.Level);
         if (!written.Levels[at]) {
             written.Levels[at] = level;
-            written.LevelFonts[at] = level.Font.isEmpty() ? -1 : FontIndex(level.Font, 0);
+            written.LevelFonts[at] = level.Font.isEmpty() ? -1 : FontIndex(level.Font, level.FontCharset);
         }
         const QString label = FNumbering.Next(key, level);
         Out += "\\ls" + QByteArray::number(known->second) + "\\ilvl" + QByteArray::number(level.Level) +

@@ -1,8 +1,10 @@
 // What other programs show of a document stays through a save. Each file of
 // tests/fixtures/richedit/kept/ is read and written by us, and LibreOffice converts the
-// originals and the saved files side by side (one run to text, one to HTML): the saved
-// file's text (list labels and cells included) and its notes, headers and footers, links,
-// bookmarks, comments, merged cells, pictures, hidden and raised text are the original's.
+// originals and the saved files side by side (one run to text, one to HTML, one to its flat
+// document): the saved file's text (list labels and cells included) and its notes, headers
+// and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised text and
+// form fields are the original's; where the labels have fonts of their own, LibreOffice draws
+// the saved file in the original's fonts.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
 
@@ -67,11 +69,54 @@ QStringList HtmlParts(const QString& Html)
     return out;
 }
 
+// The form fields of LibreOffice's flat document, a line a field: its kind, its name (where
+// the file gives one) and its data.
+QStringList FormFields(const QString& Document)
+{
+    static const QRegularExpression field(
+            QStringLiteral("<field:fieldmark(?:-start)?((?: [^>/]*)?)(?:/>|>(.*?)</field:fieldmark>)"));
+    static const QRegularExpression attribute(QStringLiteral("(text:name|field:type)=\"([^\"]*)\""));
+    static const QRegularExpression parameter(
+            QStringLiteral("<field:param field:name=\"([^\"]*)\" field:value=\"([^\"]*)\"/>"));
+    QStringList out;
+    for (auto it = field.globalMatch(Document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QStringList parts;
+        for (auto each = attribute.globalMatch(match.captured(1)); each.hasNext();) {
+            const QRegularExpressionMatch named = each.next();
+            // (LibreOffice names a field the file leaves unnamed by where it stands.)
+            if (!named.captured(2).startsWith(QLatin1String("__Fieldmark__")))
+                parts << named.captured(2);
+        }
+        for (auto each = parameter.globalMatch(match.captured(2)); each.hasNext();) {
+            const QRegularExpressionMatch param = each.next();
+            parts << param.captured(1) + '=' + param.captured(2);
+        }
+        out << parts.join(" | ");
+    }
+    return out;
+}
+
+// The fonts LibreOffice draws a document with (it puts its own for those it lacks).
+QStringList DrawnFonts(const QString& Pdf)
+{
+    QStringList fonts;
+    const QStringList lines =
+            QString::fromUtf8(rtftest::Run("pdffonts", {Pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
+    for (const QString& line : lines)
+        fonts << line.section(' ', 0, 0).section('+', -1);
+    fonts.sort();
+    fonts.removeDuplicates();
+    return fonts;
+}
+
 struct KeptCase {
     const char* Name;
     // What the saved file shows as text, where LibreOffice misreads the original; empty:
     // what LibreOffice shows of the original.
     QStringList Text;
+    // The saved file is drawn in the original's fonts (labels in fonts of their own).
+    bool Fonts = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -79,12 +124,25 @@ const std::vector<KeptCase>& Cases()
     static const std::vector<KeptCase> cases = {
             {"superscript", {}},
             {"notes", {}},
+            // Notes numbered from where the document says.
+            {"notenumbers", {}},
             {"shapes", {}},
+            // A picture only for readers without shapes, and one that repeats a shape's.
+            {"nonshppict", {}},
             // An object and a shape whose results are tables.
             {"tables", {}},
             {"merged", {}},
+            // Rows whose paragraphs do not say they are in a table, and text before a
+            // row's first cell mark.
+            {"rows", {}},
             {"covered", {}},
             {"fields", {}},
+            // Page numbers, dates and times other readers put in, in the text and in a cell.
+            {"pagefields", {}},
+            // Form fields with their names, entries and defaults.
+            {"formfields", {}},
+            // List bullets in fonts of symbols.
+            {"symbolbullets", {}, true},
             // The labels the file gives, which LibreOffice ignores where the file names no
             // list it defines.
             {"lists",
@@ -93,8 +151,31 @@ const std::vector<KeptCase>& Cases()
               "a) first letter", "b) second letter", "A list of its own:", "IV. fourth", "V. fifth",
               "Bullets:", QString::fromUtf8("• one bullet"), QString::fromUtf8("• another bullet"),
               "After the lists."}},
+            // Lists that start again where their override says, items of the older form
+            // counting on over a paragraph that goes on with them, and a list the file does
+            // not have, which numbers nothing. LibreOffice counts the override and the older
+            // form on from the list before them.
+            {"listnumbers",
+             {"A list:", "1. first", "A list that starts again at five:", "5. fifth", "6. sixth",
+              "Numbered the older way, over a paragraph that goes on with the list:", "1. one", "more of one",
+              "2. two", "A paragraph naming a list the file does not have:", "no label", "After the lists."}},
             // A lone surrogate is no character: the replacement character stands for it. A
             // cell mark outside a table parts the text.
+            // Code pages as the file gives them: Mac Roman, the PC pages, a Far East page for
+            // fonts that name no charset, the user-defined ranges as Windows maps them, and
+            // a control character written as itself. LibreOffice reads a font of the default
+            // charset (1) in a code page of its own choosing.
+            {"mac",
+             {QString::fromUtf8("It’s a café on the “corner” – open daily…"),
+              QString::fromUtf8("Naïve résumé, 30° and † dagger")}},
+            {"dos", {}},
+            {"fareast",
+             {QString::fromUtf8("テスト (test)"), QString::fromUtf8("日本語 and 一"),
+              QString::fromUtf8("Café in the Latin font")}},
+            {"charsets",
+             {QString::fromUtf8("x†y and “quoted”"), QString::fromUtf8("a control \u009Dcharacter"),
+              QString::fromUtf8("user \uF0B7 and \uE000 and 中"), QString::fromUtf8("user \uE000 and 가"),
+              QString::fromUtf8("user \uE000 and あ")}},
             {"odd",
              {"Before the nesting deep text after it.",
               QString::fromUtf8("A face 😊 paired, a lone high \uFFFD"),
@@ -130,6 +211,13 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     }
     rtftest::ConvertWithLibreOffice(home.path(), files, "txt:Text (encoded):UTF8", home.filePath("text"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "html", home.filePath("html"));
+    rtftest::ConvertWithLibreOffice(home.path(), files, "fodt", home.filePath("fodt"));
+    QStringList drawn;
+    for (const KeptCase& c : Cases())
+        if (c.Fonts)
+            drawn << home.filePath(QStringLiteral("%1.rtf").arg(c.Name))
+                  << home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name));
+    rtftest::ConvertWithLibreOffice(home.path(), drawn, "pdf", home.filePath("pdf"));
     for (const KeptCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const auto converted = [&](const QString& Directory, const QString& Prefix,
@@ -149,6 +237,16 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedHtml.isEmpty()) << "LibreOffice wrote no HTML";
         EXPECT_EQ(HtmlParts(savedHtml).join('\n').toStdString(),
                   HtmlParts(originalHtml).join('\n').toStdString());
+        const QString originalDocument = converted("fodt", "", "fodt"),
+                      savedDocument = converted("fodt", "saved-", "fodt");
+        ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
+        EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
+                  FormFields(originalDocument).join('\n').toStdString());
+        if (c.Fonts) {
+            const QStringList fonts = DrawnFonts(home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)));
+            ASSERT_FALSE(fonts.isEmpty()) << "LibreOffice drew no PDF";
+            EXPECT_EQ(DrawnFonts(home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name))), fonts);
+        }
     }
 }
 

@@ -368,8 +368,11 @@ const std::vector<KeptCase>& KeptCases()
                            QStringList({"10. ten", "(a) sub", "(b) sub", "plain", "11. eleven", "(a) again",
                                         QString::fromUtf8("• dot"), "III) old", "IV) form"}));
                  EXPECT_EQ(d.findBlockByNumber(0).textList()->format().style(), QTextListFormat::ListDecimal);
-                 // The symbol font's bullet is the bullet character, in no font of its own.
-                 EXPECT_FALSE(d.findBlockByNumber(6).textList()->format().hasProperty(rtf::ListLevelFont));
+                 // The symbol font's bullet shows as the bullet character, and keeps its font.
+                 EXPECT_EQ(d.findBlockByNumber(6).textList()->format().stringProperty(rtf::ListLevelFont),
+                           "Symbol");
+                 EXPECT_TRUE(written.contains("\\fcharset2 Symbol;"));
+                 EXPECT_TRUE(written.contains("{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f"));
                  EXPECT_TRUE(written.contains("{\\listtext\\plain\\f0 10.\\tab}"));
                  EXPECT_TRUE(written.contains("\\levelstartat10{\\leveltext\\'02\\'00.;}"));
              }},
@@ -517,6 +520,22 @@ const std::vector<KeptCase>& KeptCases()
              [](const QTextDocument& d, const QByteArray& written) {
                  EXPECT_EQ(d.toPlainText(), "{");
                  EXPECT_FALSE(written.contains("\\pict")) << written.constData();
+             }},
+            // A picture given only for readers without shapes is shown and written back as it
+            // was read; one that repeats a shape's picture is not shown twice.
+            {"picture for readers without shapes",
+             R"({\rtf1 a{\nonshppict{\pict\pngblip\picwgoal120\pichgoal90 )"
+             R"(89504e470d0a1a0a0000000d4948445200000008000000060802000000716748ac0000001249444154789c)"
+             R"(63f8cfc080156117a593040033282fd1ecc105f90000000049454e44ae426082}}b{\*\shppict{\pict\pngblip )"
+             R"(89504e470d0a1a0a0000000d4948445200000008000000060802000000716748ac0000001249444154789c)"
+             R"(63f8cfc080156117a593040033282fd1ecc105f90000000049454e44ae426082}}{\nonshppict{\pict}}c})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("a\uFFFCb\uFFFCc"));
+                 ASSERT_TRUE(CharAt(d, 1).isImageFormat());
+                 EXPECT_FALSE(CharAt(d, 1).toImageFormat().name().isEmpty());
+                 EXPECT_TRUE(written.contains("a{\\nonshppict{\\pict\\pngblip\\picwgoal120"))
+                         << written.constData();
+                 EXPECT_EQ(written.count("nonshppict"), 1) << written.constData();
              }},
             // A picture word in the font table: the entries before it stand.
             {"picture in the font table", R"({\rtf1{\fonttbl{\f0 Serif;}{\f1 Mono;}\pict 0102}\f1 r})",

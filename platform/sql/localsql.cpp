@@ -101,6 +101,10 @@ void ReadValue(sqlite3_stmt* Statement, int Column, TValue& v)
     }
 }
 
+// From this width on, a field without decimals may hold whole numbers no double holds exactly
+// (2^53 has 16 digits): its column is a 64-bit integer one.
+constexpr int LargeintWidth = 16;
+
 // The field type of a column declared by a table of the statement; false for a
 // computed column, whose type its values decide.
 bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
@@ -113,7 +117,10 @@ bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
         Type = ftString;
         Size = width;
     } else if (std::sscanf(decl.c_str(), "NUMERIC(%d,%d)", &width, &decimals) == 2) {
-        Type = decimals == 0 && width <= 9 ? ftInteger : ftFloat;
+        // Whole numbers: 32-bit ones, those a double holds exactly, and 64-bit ones.
+        Type = width <= 9 ? ftInteger : width < LargeintWidth ? ftFloat : ftLargeint;
+    } else if (std::sscanf(decl.c_str(), "REAL(%d,%d)", &width, &decimals) == 2) {
+        Type = ftFloat;
     } else if (decl == "DATE") {
         Type = ftDate;
     } else if (decl == "LOGICAL") {
@@ -407,7 +414,7 @@ String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
         for (size_t i = 0; i < table.Fields.size(); ++i) {
             const TFieldInfo& field = table.Fields[i];
             if (!SameSqlName(field.Name, Minimum.Field) || !table.Orders[i].Order || table.Orders[i].Upper ||
-                (field.Type != 'D' && field.Type != 'N' && field.Type != 'F'))
+                !KeysHoldValues(field))
                 continue;
             // The least value is the first in SQL's order that is not NULL (equal values are one
             // value, whichever record holds it); with none, the answer is NULL.

@@ -106,6 +106,7 @@ int TTableChanges::Update(XBLONG RecNo, const std::vector<TStoredValue>& Values,
     if (rc != SQLITE_OK)
         Message = "Record " + IntToStr(RecNo) + " of " + FTable.Alias + " cannot be read: " + EngineError();
     else {
+        kept.Change = FChanges++;
         FKept.push_back(std::move(kept));
         rc = Write(RecNo, Values, Message);
     }
@@ -126,6 +127,7 @@ int TTableChanges::Delete(XBLONG RecNo, String& Message)
         Message = "Record " + IntToStr(RecNo) + " of " + FTable.Alias + " was not deleted: " + EngineError();
         rc = SQLITE_ERROR;
     }
+    kept.Change = FChanges++;
     FKept.push_back(std::move(kept));
     f.xb_Unlock(RecNo);
     return rc;
@@ -133,7 +135,7 @@ int TTableChanges::Delete(XBLONG RecNo, String& Message)
 
 XBLONG TTableChanges::Insert(std::vector<TStoredValue> Values)
 {
-    FInserts.push_back(std::move(Values));
+    FInserts.push_back(TInsert {std::move(Values), FChanges++});
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
     return f.xb_RecCount() + XBLONG(FInserts.size());
@@ -143,19 +145,17 @@ int TTableChanges::Append(String& Message)
 {
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
-    std::vector<std::vector<TStoredValue>> inserts;
+    std::vector<TInsert> inserts;
     inserts.swap(FInserts);
-    for (TMark& mark : FMarks)
-        mark.Inserts = 0;
-    for (const std::vector<TStoredValue>& values : inserts) {
+    for (const TInsert& insert : inserts) {
         Group();
         if (!f.xb_AppendBlank()) {
             Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
             return SQLITE_ERROR;
         }
         const XBLONG recno = f.xb_RecNo();
-        FKept.push_back(TKept {recno, String(), {}});
-        const int rc = Write(recno, values, Message);
+        FKept.push_back(TKept {recno, String(), {}, insert.Change});
+        const int rc = Write(recno, insert.Values, Message);
         f.xb_Unlock(recno);
         if (rc != SQLITE_OK)
             return rc;
@@ -183,24 +183,29 @@ int TTableChanges::Restore(const TKept& Kept, String& Message)
     return SQLITE_ERROR;
 }
 
-int TTableChanges::Undo(size_t Kept, String& Message)
+int TTableChanges::Undo(Int64 From, String& Message)
 {
     int result = SQLITE_OK;
-    while (FKept.size() > Kept) {
+    std::erase_if(FInserts, [From](const TInsert& Insert) { return Insert.Change >= From; });
+    // Records appended for inserts made before From come after earlier changes, but are kept.
+    for (size_t i = FKept.size(); i-- > 0;) {
+        if (FKept[i].Change < From)
+            continue;
         String problem;
-        if (int rc = Restore(FKept.back(), problem); rc != SQLITE_OK && result == SQLITE_OK) {
+        if (int rc = Restore(FKept[i], problem); rc != SQLITE_OK && result == SQLITE_OK) {
             result = rc;
             Message = problem;
         }
-        FKept.pop_back();
+        FKept.erase(FKept.begin() + std::ptrdiff_t(i));
     }
     return result;
 }
 
 void TTableChanges::Savepoint(int Level)
 {
-    FMarks.resize(size_t(std::max(Level, 0)));
-    FMarks.push_back(TMark {FKept.size(), FInserts.size()});
+    // Levels this table was not part of yet hold nothing it changed: their rollback undoes it all.
+    FMarks.resize(size_t(std::max(Level, 0)), 0);
+    FMarks.push_back(FChanges);
 }
 
 void TTableChanges::Release(int Level)
@@ -211,11 +216,12 @@ void TTableChanges::Release(int Level)
 
 int TTableChanges::RollBackTo(int Level, String& Message)
 {
-    if (Level < 0 || size_t(Level) >= FMarks.size())
-        return SQLITE_OK;
-    const TMark mark = FMarks[size_t(Level)];
-    FInserts.resize(std::min(FInserts.size(), mark.Inserts));
-    return Undo(mark.Kept, Message);
+    if (size_t(Level) >= FMarks.size() && Level >= 0)
+        return SQLITE_OK;  // nothing was changed after the mark
+    // Below every mark lies the savepoint that opened the transaction: back to its beginning.
+    if (Level < 0)
+        FMarks.clear();
+    return Undo(Level < 0 ? 0 : FMarks[size_t(Level)], Message);
 }
 
 void TTableChanges::Commit()
@@ -229,10 +235,10 @@ void TTableChanges::Commit()
 
 int TTableChanges::RollBack(String& Message)
 {
-    FInserts.clear();
     FMarks.clear();
     if (!FGrouped)
         return Undo(0, Message);
+    FInserts.clear();
     EndGroup(false);
     FKept.clear();
     return SQLITE_OK;

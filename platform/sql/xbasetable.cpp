@@ -198,21 +198,17 @@ bool TextInSqlOrder(TXbaseTable& Owner, int Field)
 }
 
 // Whether walking the order of a field gives the rows in SQLite's order of its
-// values: dates, whose blank (NULL) keys come first as NULL does; numbers, whose
-// blanks (NULL) key as 0 and are walked apart (see TXbaseCursor); text while its
-// bytes order as its UTF-8 does (an order on UPPER() never).
+// values: dates, whose blank (NULL) keys come first as NULL does; numbers the
+// keys hold exactly, whose blanks (NULL) key as 0 and are walked apart (see
+// TXbaseCursor); text while its bytes order as its UTF-8 does (an order on
+// UPPER() never).
 bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
 {
     const TOpenTable& table = *Owner.Table;
     if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
         return false;
-    switch (table.Fields[size_t(Field)].Type) {
-    case 'D':
-    case 'N':
-    case 'F': return true;
-    case 'C': return TextInSqlOrder(Owner, Field);
-    default: return false;
-    }
+    const TFieldInfo& field = table.Fields[size_t(Field)];
+    return field.Type == 'C' ? TextInSqlOrder(Owner, Field) : KeysHoldValues(field);
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
@@ -955,12 +951,21 @@ const sqlite3_module XbaseModule = {
 
 }  // namespace
 
+bool KeysHoldValues(const TFieldInfo& Field)
+{
+    const int digits = Field.Width - (Field.Decimals > 0 ? 1 : 0);
+    return Field.Type == 'D' || ((Field.Type == 'N' || Field.Type == 'F') && digits <= 15);
+}
+
 String DeclaredType(const TFieldInfo& Field)
 {
     switch (Field.Type) {
     case 'C': return "CHAR(" + IntToStr(Field.Width) + ")";
     case 'N':
-    case 'F': return "NUMERIC(" + IntToStr(Field.Width) + "," + IntToStr(Field.Decimals) + ")";
+    case 'F':
+        // A field with decimals holds money and measures, which divide as real numbers whatever they hold.
+        return String(Field.Decimals > 0 ? "REAL(" : "NUMERIC(") + IntToStr(Field.Width) + "," +
+               IntToStr(Field.Decimals) + ")";
     case 'D': return "DATE";
     case 'L': return "LOGICAL";
     case 'M': return "MEMO";

@@ -65,6 +65,10 @@ struct TModuleContext {
 // CREATE VIRTUAL TABLE temp."alias" USING xbase(<index into Tables>).
 int RegisterXbaseModule(sqlite3* Db, TModuleContext* Context);
 
+// Whether an order on a date or numeric field keys its values in SQL's order and distinct values
+// apart: dates, and numbers of at most 15 digits, which the keys (doubles) hold exactly.
+bool KeysHoldValues(const TFieldInfo& Field);
+
 // The declared SQL type of a field, from which a result column's field type is read back.
 String DeclaredType(const TFieldInfo& Field);
 

@@ -344,8 +344,11 @@ struct TStatement::TImpl {
     // when no table is known by that name, or a transaction holds records not yet appended.
     bool CountRecords(const String& Alias, Int64& Count);
     // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
-    // from the order's first value that is not NULL; empty for any other field.
-    String MinimumFromOrder(const TBareAggregate& Minimum) const;
+    // from the order's first value that is not NULL (among the records its condition takes); empty
+    // for any other field, or a condition that is no expression of its own.
+    String MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const;
+    // Whether Sql is one statement that SQLite compiles.
+    bool IsOneStatement(const String& Sql) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
@@ -406,7 +409,7 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
     return false;
 }
 
-String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
+String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const
 {
     for (const TOpenTable& table : Tables) {
         if (!SameSqlName(table.Alias, Minimum.Table))
@@ -419,11 +422,29 @@ String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
             // The least value is the first in SQL's order that is not NULL (equal values are one
             // value, whichever record holds it); with none, the answer is NULL.
             const String name = QuotedName(field.Name);
-            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " + name +
-                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+            const String minimum = "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
+                                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") +
+                                   name + " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+            // A condition compiles in parentheses alone when it is one expression, whose rows are those
+            // of the statement as written (which compiles too).
+            if (!Minimum.Where.empty() && !(IsOneStatement(minimum) && IsOneStatement(Sql)))
+                return {};
+            return minimum;
         }
     }
     return {};
+}
+
+bool TStatement::TImpl::IsOneStatement(const String& Sql) const
+{
+    const std::string text = ToSqlText(Sql);
+    sqlite3_stmt* compiled = nullptr;
+    const char* tail = nullptr;
+    const bool compiles = sqlite3_prepare_v2(Db, text.c_str(), -1, &compiled, &tail) == SQLITE_OK && compiled;
+    sqlite3_finalize(compiled);
+    while (compiles && *tail && std::strchr(" \t\r\n\f", *tail))
+        ++tail;
+    return compiles && !*tail;
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -574,7 +595,7 @@ int TStatement::Open(const String& Sql, String& Message)
     const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
     const String minimum =
-            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
+            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(Sql, bare) : String();
     if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);

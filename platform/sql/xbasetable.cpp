@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rtl/strutils.h"
 #include "platform/sql/indexscope.h"
@@ -23,6 +25,7 @@ struct TXbaseTable : sqlite3_vtab {
     TModuleContext* Context;
     TOpenTable* Table;
     TTableChanges Changes;
+    Int64 Writes = 0;  // the statement's writes and rollbacks of the table, which outdate a lookup index
 
     const TXbeFunctions& F() const { return *Context->Engine->Functions; }
     // Makes the table's work area the engine's current one.
@@ -39,7 +42,9 @@ struct TXbaseTable : sqlite3_vtab {
 // or 'D' when the walk gives the ORDER BY, ascending or descending, 'N' when
 // it need not, then one letter per argument: 'E'
 // equal, 'X' equal to a text the walk checks on each record itself, 'L' lower
-// bound, 'H' upper bound on that field; 'e', 'l', 'h' on the
+// bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound
+// the field is below, 'N' is NULL, 'V' is not NULL on that field;
+// 'e', 'l', 'h' on the
 // record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT;
 // 'P' a number a numeric field is compared with, which the walk checks itself.
 // After the letters, a '|' and each such comparison as "field:operator,".
@@ -47,6 +52,18 @@ constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
 constexpr int KeysOnlyPlan = 1 << 20;
+// Added to idxNum (with the field, 1-based) for an equality on an untagged character field with a
+// value known only as the statement runs, a join's column: the walk looks the value up in a
+// temporary index, built at its first look-up.
+constexpr int LookedUpPlan = 1 << 21;
+
+// A temporary index of a character field: the record numbers of each of its values as SQL reads
+// them, in record order, and the count of the table's writes it was built after.
+struct TLookupIndex {
+    int Field = -1;
+    Int64 Writes = -1;
+    std::unordered_map<std::string, std::vector<XBLONG>> Records;
+};
 
 // A comparison of a numeric field with a number that the walk checks on each
 // record, so that the records failing it never reach SQL (which checks those
@@ -69,6 +86,9 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     XBSHORT Order = 0;
     TScope Scope;
     std::vector<XBLONG> Batch;
+    // Walk of the records a lookup index gives (none: nullptr).
+    const std::vector<XBLONG>* Listed = nullptr;
+    TLookupIndex Lookup;
     size_t BatchSize = 0;
     Int64 Skip = 0;   // rows the walk passes over before its first: the OFFSET
     Int64 Limit = 0;  // rows the statement takes at most, when it says
@@ -256,6 +276,38 @@ bool IsExactText(const TOpenTable& Table, int Field, sqlite3_index_info* Info, i
            (text.empty() || text.back() != ' ');
 }
 
+// How many record numbers the statement's constant bounds on the record number leave of Records,
+// so that SQLite weighs a walk of a few record numbers as the few reads it is; a quarter of them
+// when the bounds are known only as the statement runs.
+double RecordNumberSpan(sqlite3_index_info* Info, double Records)
+{
+    double low = 1, high = Records;
+    bool known = false;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (!c.usable || c.iColumn != -1 || !(IsLowerBound(c.op) || IsUpperBound(c.op)) ||
+            sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
+            continue;
+        const int type = sqlite3_value_numeric_type(value);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+            continue;
+        const double bound = sqlite3_value_double(value);
+        (IsLowerBound(c.op) ? low : high) = IsLowerBound(c.op) ? std::max(low, bound) : std::min(high, bound);
+        known = true;
+    }
+    return known ? std::clamp(high - low + 1, 1.0, Records) : Records / 4;
+}
+
+// 'N' for a date field tested for NULL, 'V' for one tested for a value (not NULL), 0 for any other
+// constraint: a date is NULL exactly where it keys as blank (an invalid date keys so too).
+char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index_constraint& C)
+{
+    if (C.iColumn < 0 || Table.Fields[size_t(C.iColumn)].Type != 'D')
+        return 0;
+    return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
@@ -273,9 +325,28 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn < 0)
             rank = equal ? 4 : range ? 2 : 0;
         else if (const TOrderInfo& order = table.Orders[size_t(c.iColumn)]; order.Order)
-            rank = equal ? 3 : range && !order.Upper ? 1 : 0;
+            rank = equal || IsNullTest(table, c) == 'N'              ? 3
+                   : (range || IsNullTest(table, c)) && !order.Upper ? 1
+                                                                     : 0;
         if (rank > bestRank)
             bestField = c.iColumn, bestRank = rank;
+    }
+    // With nothing else to narrow the walk, an equality on an untagged character field whose value
+    // is known only as the statement runs (a join's column) is looked up in a temporary index, which
+    // SQLite weighs as a tag (it checks each row again).
+    for (int i = 0; bestRank == 0 && i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
+            c.iColumn >= int(table.Fields.size()) || table.Fields[size_t(c.iColumn)].Type != 'C' ||
+            !ComparesAsKeys(table, Info, i) || sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
+            continue;
+        Info->aConstraintUsage[i].argvIndex = 1;
+        Info->idxNum = LookedUpPlan | (c.iColumn + 1);
+        Info->idxStr = const_cast<char*>("N");
+        Info->estimatedCost = 10 + std::log2(records);
+        Info->estimatedRows = 10;
+        return SQLITE_OK;
     }
     bool descending = false;
     const int ordered = OrderedBy(*static_cast<TXbaseTable*>(Vtab), Info, descending);
@@ -292,12 +363,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
             continue;
         char letter = 0;
-        if (bestRank >= 3 && c.op == SQLITE_INDEX_CONSTRAINT_EQ && plan.size() == PlanArguments)
-            letter = 'E';
+        const char nullTest = IsNullTest(table, c);
+        if (bestRank >= 3 && (c.op == SQLITE_INDEX_CONSTRAINT_EQ || nullTest == 'N') &&
+            plan.size() == PlanArguments)
+            letter = nullTest ? nullTest : 'E';
+        else if (bestRank < 3 && nullTest == 'V')
+            letter = 'V';  // narrows no bound that leaves the blank keys out already
         else if (bestRank < 3 && IsLowerBound(c.op) && !haveLow)
-            letter = 'L', haveLow = true;
+            letter = c.op == SQLITE_INDEX_CONSTRAINT_GT && !byRecNo ? 'A' : 'L', haveLow = true;
         else if (bestRank < 3 && IsUpperBound(c.op) && !haveHigh)
-            letter = 'H', haveHigh = true;
+            letter = c.op == SQLITE_INDEX_CONSTRAINT_LT && !byRecNo ? 'B' : 'H', haveHigh = true;
         if (!letter)
             continue;
         const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
@@ -308,32 +383,30 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         }
         // Keys and record ranges can be coarser than SQL's comparison: SQL checks again, but for a
-        // record number at least, at most or equal to a number, and for a date at least, at most or
-        // equal to a whole date written in the statement, whose keys the (inclusive) scope takes
-        // exactly; blank dates (NULL) key below every date, and only a lower bound leaves them out.
+        // record number at least, at most or equal to a number, and for a date compared with a text
+        // whose keys the scope takes exactly (see DateScopeIsExact); blank dates (NULL) key below
+        // every date, and only a lower bound leaves them out.
         sqlite3_value* value = nullptr;
         const bool inclusive = c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT;
-        const int type = inclusive && sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK
-                                 ? sqlite3_value_type(value)
-                                 : SQLITE_NULL;
-        int year = 0, month = 0, day = 0;
+        const int type = sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK ? sqlite3_value_type(value)
+                                                                              : SQLITE_NULL;
         const bool exact =
-                byRecNo ? type == SQLITE_INTEGER || type == SQLITE_FLOAT
+                nullTest || byRecNo
+                        ? nullTest || (inclusive && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
                         : table.Fields[size_t(bestField)].Type == 'D' && type == SQLITE_TEXT &&
-                                  ParseIsoDate(
+                                  DateScopeIsExact(
                                           String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                                                  size_t(sqlite3_value_bytes(value))),
-                                          year, month, day);
+                                          c.op);
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
     bool lowSettled = false;
     for (int i = 0; i < Info->nConstraint; ++i)
-        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit &&
-                                    Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LE);
+        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit && !IsUpperBound(Info->aConstraint[i].op));
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (Info->aConstraintUsage[i].omit && c.op == SQLITE_INDEX_CONSTRAINT_LE && !lowSettled)
+        if (Info->aConstraintUsage[i].omit && IsUpperBound(c.op) && !lowSettled)
             Info->aConstraintUsage[i].omit = 0;
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
@@ -353,14 +426,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->aConstraintUsage[i].omit = 0;
         tests += std::to_string(c.iColumn) + ':' + std::to_string(c.op) + ',';
     }
-    // With no condition to check on its rows, the walk gives the rows the OFFSET passes over
-    // itself, and stops at the LIMIT; SQLite offers them only then, and the rows in its order.
-    // A numeric order walked whole passes over its blank records where it meets them.
+    // With no condition left for SQL to check on its rows (every other one the scope settles), the
+    // walk gives the rows the OFFSET passes over itself, and stops at the LIMIT; SQLite offers them
+    // only then, and the rows in its order. A numeric order walked whole passes over its blank
+    // records where it meets them.
     bool conditions =
             consumed && !byRecNo &&
             (table.Fields[size_t(bestField)].Type == 'N' || table.Fields[size_t(bestField)].Type == 'F');
     for (int i = 0; i < Info->nConstraint; ++i)
-        conditions = conditions || !IsLimitOrOffset(Info->aConstraint[i].op);
+        conditions =
+                conditions || (!IsLimitOrOffset(Info->aConstraint[i].op) && !Info->aConstraintUsage[i].omit);
     for (int i = 0; !conditions && (consumed || Info->nOrderBy == 0) && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || !IsLimitOrOffset(c.op))
@@ -389,10 +464,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedCost = 10 + std::log2(records);
         Info->estimatedRows = 10;
         break;
-    case 2:
-        Info->estimatedCost = records / 4;
-        Info->estimatedRows = sqlite3_int64(records / 4);
+    case 2: {
+        const double span = RecordNumberSpan(Info, records);
+        Info->estimatedCost = span;
+        Info->estimatedRows = sqlite3_int64(span);
         break;
+    }
     case 1:
         Info->estimatedCost = records / 2;
         Info->estimatedRows = sqlite3_int64(records / 4);
@@ -522,17 +599,22 @@ bool PassesTests(const TXbaseCursor& Cursor)
     return true;
 }
 
+// The text of a character field as SQL reads it (without trailing blanks and NULs), in the code page.
+std::string_view FieldText(const TFieldInfo& Field, const char* Image)
+{
+    const char* bytes = Image + Field.Offset;
+    size_t end = size_t(Field.Width);
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return {bytes, end};
+}
+
 // Whether the record at the cursor holds the text of the cursor's equality, as SQL reads the field.
 bool HoldsText(const TXbaseCursor& Cursor)
 {
     if (Cursor.TextField < 0)
         return true;
-    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.TextField)];
-    const char* bytes = Cursor.Image + field.Offset;
-    size_t end = size_t(field.Width);
-    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
-        --end;
-    return std::string_view(bytes, end) == Cursor.Text;
+    return FieldText(Cursor.Owner().Table->Fields[size_t(Cursor.TextField)], Cursor.Image) == Cursor.Text;
 }
 
 // Narrows the walk to the keys of a character field equal to Value, whose text (with no blank at
@@ -598,6 +680,11 @@ int Step(TXbaseCursor& Cursor, bool Advance)
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
+        } else if (Cursor.Listed) {
+            Cursor.Position += Advance;
+            Cursor.AtEnd = Cursor.Position >= Cursor.Listed->size();
+            if (!Cursor.AtEnd)
+                Cursor.RecNo = (*Cursor.Listed)[Cursor.Position];
         } else {
             if (Advance)
                 Cursor.RecNo += Cursor.Descending ? -1 : 1;
@@ -622,13 +709,56 @@ void NarrowRecNos(TXbaseCursor& Cursor, char Condition, sqlite3_value* Value)
         Cursor.Last = 0;
         return;
     }
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        return;  // SQL decides on every record
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        // A record number is below every text and blob: none is at least or equal to one.
+        if (Condition != 'h')
+            Cursor.Last = 0;
+        return;
+    }
     const double value = std::clamp(sqlite3_value_double(Value), -1.0, double(Cursor.Last) + 1);
     if (Condition != 'h')
         Cursor.First = std::max(Cursor.First, XBLONG(std::ceil(value)));
     if (Condition != 'l')
         Cursor.Last = std::min(Cursor.Last, XBLONG(std::floor(value)));
+}
+
+// Walks the records whose field holds Value, from the cursor's lookup index, which is built (or
+// built again after the statement wrote the table) by reading every record once. A value that is
+// no text is compared by SQL with every record.
+int FilterByLookup(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
+{
+    TXbaseTable& table = Cursor.Owner();
+    TLookupIndex& lookup = Cursor.Lookup;
+    const TFieldInfo& field = table.Table->Fields[size_t(Field)];
+    if (sqlite3_value_type(Value) != SQLITE_TEXT) {
+        Cursor.RecNo = Cursor.First;
+        return Step(Cursor, false);
+    }
+    if (lookup.Field != Field || lookup.Writes != table.Writes) {
+        const TXbeFunctions& f = table.F();
+        lookup = TLookupIndex {Field, table.Writes, {}};
+        table.Select();
+        String image(size_t(table.Table->RecordSize), ' ');
+        for (XBLONG recno = 1; recno <= Cursor.Last; ++recno) {
+            f.xb_Go(recno);
+            if (f.xb_GetRecord(image.data()) <= 0) {
+                lookup.Field = -1;
+                SetError(&table, "Record " + IntToStr(recno) + " of " + table.Table->Alias +
+                                         " cannot be read: " + table.EngineError());
+                return SQLITE_ERROR;
+            }
+            lookup.Records[std::string(FieldText(field, image.data()))].push_back(recno);
+        }
+        table.Context->Counters->RecordsRead += Cursor.Last;
+    }
+    static const std::vector<XBLONG> none;
+    String text;
+    const bool held = FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
+                                         size_t(sqlite3_value_bytes(Value)), text);
+    const auto found = held ? lookup.Records.find(text) : lookup.Records.end();
+    Cursor.Listed = found == lookup.Records.end() ? &none : &found->second;
+    Cursor.Position = 0;
+    return Step(Cursor, false);
 }
 
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
@@ -673,6 +803,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankField = -1;
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
+    cursor.Listed = nullptr;
+    if (IdxNum & LookedUpPlan)
+        return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
@@ -716,7 +849,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         }
     }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0) {
+    // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
+    // itself): only a walk in no order counts its keys first.
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0 && plan[0] == 'N') {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
@@ -828,6 +963,7 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
 int Update(sqlite3_vtab* Vtab, int Argc, sqlite3_value** Argv, sqlite3_int64* RowidOut)
 {
     auto& table = *static_cast<TXbaseTable*>(Vtab);
+    ++table.Writes;
     if (table.Context->Settings->ReadOnly) {
         SetError(Vtab, "The statement is read-only: " + table.Table->Alias + " cannot be changed");
         return SQLITE_READONLY;
@@ -894,6 +1030,7 @@ int Commit(sqlite3_vtab* Vtab)
 
 int Rollback(sqlite3_vtab* Vtab)
 {
+    ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
     const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBack(message);
     if (rc != SQLITE_OK)
@@ -915,6 +1052,7 @@ int Release(sqlite3_vtab* Vtab, int Level)
 
 int RollbackTo(sqlite3_vtab* Vtab, int Level)
 {
+    ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
     const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBackTo(Level, message);
     if (rc != SQLITE_OK)

@@ -4,15 +4,19 @@
 // natural order, a range of record numbers, or a single-field index for
 // equality and range conditions on that field (text conditions only under
 // SQLite's BINARY collation, which is the keys' order), in either direction
-// when that gives the order the statement asks for: a date or numeric field's
-// order always, a character field's while every value's bytes order as its
-// UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a virtual
-// table no order for MIN() of a field that may be NULL (a date, a number): it
-// reads those whole, but for a statement that is that MIN() alone (see
-// bareaggregate.h). A walk whose rows need no field only counts its keys. A
-// statement's OFFSET and LIMIT are the walk's own when no condition is left
-// for SQL to check. Writes go through the engine under a record lock, as one
-// group of its journal per transaction, and a statement that fails is undone.
+// when that gives the order the statement asks for: a date field's order
+// always, a numeric field's while its keys (doubles) hold its values exactly
+// (15 digits at most), a character field's while every value's bytes order as
+// its UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a
+// virtual table no order for MIN() of a field that may be NULL (a date, a
+// number): it reads those whole, but for a statement that is that MIN() alone
+// (see bareaggregate.h). A date's tag also serves IS NULL and IS NOT NULL (a
+// blank or invalid date keys as blank), and a text's strict upper bound stops
+// before the keys that begin with it. A walk in no particular order whose rows
+// need no field only counts its keys. A statement's OFFSET and LIMIT are the
+// walk's own when no condition is left for SQL to check. Writes go through the
+// engine under a record lock, as one group of its journal per transaction, and
+// a statement that fails is undone.
 
 #include <sqlite3.h>
 

@@ -316,17 +316,21 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
             const char* const ops[] = {" < ", " <= ", " > ", " >= ", " = "};
             return column + Pick(ops) + Pick(partial);
         }
-        case 0: return column + " IS NULL";
+        case 0: return column + (Chance(50) ? " IS NULL" : " IS NOT NULL");
         case 1: return column + " = " + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
         case 3: return column + " < '2008-06'";
-        default: return column + (Chance(50) ? " >= " : " < ") + Quoted(Iso());
+        default: {
+            const char* const ops[] = {" < ", " <= ", " > ", " >= "};
+            return column + Pick(ops) + Quoted(Iso());
+        }
         }
     }
     default: {
         const std::string name = Name();
         const std::string column = Collated(Prefix + f.Name);
-        switch (Below(11)) {
+        switch (Below(12)) {
+        case 11: return column + " < " + Quoted(Chance(50) ? "Sm" : "E105");
         case 9: return column + " = " + Quoted(Chance(50) ? "smith" : "e10" + std::to_string(Below(10)));
         case 10: return column + " = " + Quoted(name + "  ");
         case 0: return column + " = ''";
@@ -406,6 +410,13 @@ inline TStatementCase TGenerator::Join(int RowCount)
     if (Chance(30)) {
         c.Sql = "SELECT " + WithType("T.rowid") + ", " + WithType("T.EMP_ID") +
                 " FROM T LEFT JOIN E ON E.ID = T.EMP_ID WHERE E.ID IS NULL";
+        return c;
+    }
+    if (Chance(20)) {
+        // On an untagged field, of which the layer builds an index for the statement.
+        c.Sql = "SELECT " + WithType("X.rowid") + ", count(*), " + WithType("min(Y.rowid)") +
+                " FROM E AS X JOIN E AS Y ON Y.STATE = X.STATE" + Where(Employee, "X.", c, RowCount / 10) +
+                " GROUP BY X.rowid";
         return c;
     }
     const char* const joins[] = {"E.ID = T.EMP_ID", "T.EMP_ID = lower(E.ID) COLLATE NOCASE",

@@ -1,5 +1,6 @@
 #include "platform/sql/indexscope.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -24,19 +25,35 @@ String NumberBound(double Value, int Decimals, bool Lower)
     return text;
 }
 
-bool NarrowNumber(const TFieldInfo& Field, char Condition, double Value, TScope& Scope)
+// A number as the engine reads a scope text back to the same double: plain digits, no exponent.
+String ExactNumberText(double Value)
 {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed).ptr;
+    return String(text, end);
+}
+
+// Where the keys (doubles) hold a field's values exactly, a bound that is a double itself bounds
+// the keys as it bounds the values, the strict one from the next double on; any other bound is
+// widened by a unit of the field's last decimal, for SQL to check.
+bool NarrowNumber(const TFieldInfo& Field, char Condition, bool Strict, double Value, TScope& Scope)
+{
+    const bool exact = IsExactNumberBound(Field, Value);
     // Beyond what the field's width can hold the bound is either open or shuts every key out.
     const double limit = std::pow(10.0, Field.Width);
     if (Condition != 'H') {
         if (Value >= limit)
             Scope.Empty = true;
+        else if (exact)
+            Scope.Low = ExactNumberText(Strict ? std::nextafter(Value, HUGE_VAL) : Value);
         else if (Value > -limit)
             Scope.Low = NumberBound(Value, Field.Decimals, true);
     }
     if (Condition != 'L') {
         if (Value <= -limit)
             Scope.Empty = true;
+        else if (exact)
+            Scope.High = ExactNumberText(Strict ? std::nextafter(Value, -HUGE_VAL) : Value);
         else if (Value < limit)
             Scope.High = NumberBound(Value, Field.Decimals, false);
     }
@@ -180,6 +197,11 @@ int KindRank(int Type)
 
 }  // namespace
 
+bool IsExactNumberBound(const TFieldInfo& Field, double Value)
+{
+    return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
+}
+
 bool DateScopeIsExact(const String& Text, unsigned char Op)
 {
     int year = 0, month = 0, day = 0;
@@ -189,7 +211,7 @@ bool DateScopeIsExact(const String& Text, unsigned char Op)
 TScope BlankNumberScope(const TFieldInfo& Field)
 {
     TScope scope;
-    NarrowNumber(Field, 'E', 0, scope);
+    NarrowNumber(Field, 'E', false, 0, scope);
     return scope;
 }
 
@@ -229,7 +251,7 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
         const int numeric = sqlite3_value_numeric_type(Value);
         if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
             return NarrowByKind(0, KindRank(numeric), Condition, Scope);
-        return NarrowNumber(Field, Condition, sqlite3_value_double(Value), Scope);
+        return NarrowNumber(Field, Condition, above || below, sqlite3_value_double(Value), Scope);
     }
     case 'D': {
         // A date is text to SQL; the field's NUMERIC affinity still makes text that reads as a

@@ -28,6 +28,11 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
 // every value of that day is below).
 bool DateScopeIsExact(const String& Text, unsigned char Op);
 
+// Whether a numeric field's scope bounds its keys exactly by a number SQL compares it with: where
+// the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself
+// (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
+bool IsExactNumberBound(const TFieldInfo& Field, double Value);
+
 // The scope of a numeric field's order that holds the keys of its blank values, which key as 0.
 TScope BlankNumberScope(const TFieldInfo& Field);
 

@@ -308,6 +308,28 @@ char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index
     return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
 }
 
+bool IsNumeric(const TFieldInfo& Field) { return Field.Type == 'N' || Field.Type == 'F'; }
+
+// Whether the conditions on a field that its scope settles (omitted) leave 0 out.
+bool LeavesOutZero(sqlite3_index_info* Info, int Field)
+{
+    bool leavesOut = false;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (c.iColumn != Field || !Info->aConstraintUsage[i].omit ||
+            sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
+            continue;
+        const double bound = sqlite3_value_double(value);
+        leavesOut = leavesOut || (c.op == SQLITE_INDEX_CONSTRAINT_EQ && bound != 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_GE && bound > 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_GT && bound >= 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_LE && bound < 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_LT && bound <= 0);
+    }
+    return leavesOut;
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
@@ -390,17 +412,26 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool inclusive = c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT;
         const int type = sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK ? sqlite3_value_type(value)
                                                                               : SQLITE_NULL;
+        const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
         const bool exact =
-                nullTest || byRecNo
-                        ? nullTest || (inclusive && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
-                        : table.Fields[size_t(bestField)].Type == 'D' && type == SQLITE_TEXT &&
-                                  DateScopeIsExact(
-                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                                 size_t(sqlite3_value_bytes(value))),
-                                          c.op);
+                nullTest || byRecNo ? nullTest || (inclusive && number)
+                : field->Type == 'D'
+                        ? type == SQLITE_TEXT && DateScopeIsExact(String(reinterpret_cast<const char*>(
+                                                                                 sqlite3_value_text(value)),
+                                                                         size_t(sqlite3_value_bytes(value))),
+                                                                  c.op)
+                        : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
+    // A numeric scope takes the blank records (NULL to SQL), which key as 0, unless its bounds leave 0
+    // out: else SQL checks every bound again.
+    if (!byRecNo && bestRank > 0 && IsNumeric(table.Fields[size_t(bestField)]) &&
+        !LeavesOutZero(Info, bestField))
+        for (int i = 0; i < Info->nConstraint; ++i)
+            if (Info->aConstraint[i].iColumn == bestField && !IsLimitOrOffset(Info->aConstraint[i].op))
+                Info->aConstraintUsage[i].omit = 0;
     bool lowSettled = false;
     for (int i = 0; i < Info->nConstraint; ++i)
         lowSettled = lowSettled || (Info->aConstraintUsage[i].omit && !IsUpperBound(Info->aConstraint[i].op));

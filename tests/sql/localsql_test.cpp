@@ -554,7 +554,12 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT NAME FROM PY WHERE ID = 'P0001'", 0, 0},
             {"SELECT NAME FROM PY WHERE ID = ''", 0, 0},
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO < 1e15", 3000, 3000},
-            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 0.00001 AND CHECKNO < 11", 12, 12},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 0.00001 AND CHECKNO < 11", 12, 24},
+            // Numbers the keys hold exactly bound them exactly where the bounds leave out 0 (blanks):
+            // the tag counts them.
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO > 100 AND CHECKNO <= 2000.5", 0, 1900},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO = 7", 0, 1},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3", 3, 3},
             // The tag gives the order, in either direction, and the walk stops with the LIMIT.
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid DESC LIMIT 5 OFFSET 10", 5, 16},
             {"SELECT CHECKNO FROM PM ORDER BY rowid DESC LIMIT 3 OFFSET 2990", 3, 0},

@@ -84,8 +84,15 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     XBLONG First = 1, Last = 0;
     // Walk in an order.
     XBSHORT Order = 0;
+    int OrderField = 0;  // the field whose order is walked
     TScope Scope;
     std::vector<XBLONG> Batch;
+    // A character order's records that its keys place apart from SQL's order: the walk passes
+    // over them and gives them where SQL places them (none: nullptr).
+    const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
+    std::vector<XBLONG> OutOfOrderRecNos;  // sorted
+    size_t OutOfOrderTaken = 0;
+    bool OnOutOfOrder = false;  // the cursor's record is one of them
     // Walk of the records a lookup index gives (none: nullptr).
     const std::vector<XBLONG>* Listed = nullptr;
     TLookupIndex Lookup;
@@ -194,27 +201,52 @@ bool BytesOrderAsText(const char* Bytes, int Width)
     return true;
 }
 
-// Whether every record's value of a character field orders as SQLite orders it, read once a
-// statement asks and kept while the table is open: the statement's own writes of such a byte
-// clear it.
+// The text of a character field as SQL reads it (without trailing blanks and NULs), in the code page.
+std::string_view FieldText(const TFieldInfo& Field, const char* Image)
+{
+    const char* bytes = Image + Field.Offset;
+    size_t end = size_t(Field.Width);
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return {bytes, end};
+}
+
+// Whether every record's value of a character field orders as SQLite orders it but for a few,
+// kept apart in SQL's order; read once a statement asks and kept while the table is open, until
+// the statement writes the field.
+// The records out of SQL's order a walk of an order still gives in SQL's order, merging them in.
+constexpr size_t MostOutOfOrder = 4096;
+
 bool TextInSqlOrder(TXbaseTable& Owner, int Field)
 {
     TOpenTable& table = *Owner.Table;
     table.TextInSqlOrder.resize(table.Fields.size(), -1);
+    table.OutOfOrder.resize(table.Fields.size());
     signed char& known = table.TextInSqlOrder[size_t(Field)];
     if (known >= 0)
         return known;
     const TXbeFunctions& f = Owner.F();
     const TFieldInfo& field = table.Fields[size_t(Field)];
+    std::vector<std::pair<std::string, XBLONG>>& outOfOrder = table.OutOfOrder[size_t(Field)];
+    outOfOrder.clear();
     Owner.Select();
     String image(size_t(table.RecordSize), ' ');
     known = 1;
     for (XBLONG recno = 1, count = f.xb_RecCount(); known && recno <= count; ++recno) {
         f.xb_Go(recno);
-        known = f.xb_GetRecord(image.data()) > 0 &&
-                BytesOrderAsText(image.data() + field.Offset, field.Width);
+        known = f.xb_GetRecord(image.data()) > 0;
+        if (known && !BytesOrderAsText(image.data() + field.Offset, field.Width)) {
+            outOfOrder.emplace_back(ToSqlText(String(FieldText(field, image.data()))), recno);
+            known = outOfOrder.size() <= MostOutOfOrder;
+        }
     }
+    std::sort(outOfOrder.begin(), outOfOrder.end());
     return known;
+}
+
+bool HasOutOfOrder(const TOpenTable& Table, int Field)
+{
+    return Field >= 0 && size_t(Field) < Table.OutOfOrder.size() && !Table.OutOfOrder[size_t(Field)].empty();
 }
 
 // Whether walking the order of a field gives the rows in SQLite's order of its
@@ -461,9 +493,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     // walk gives the rows the OFFSET passes over itself, and stops at the LIMIT; SQLite offers them
     // only then, and the rows in its order. A numeric order walked whole passes over its blank
     // records where it meets them.
-    bool conditions =
-            consumed && !byRecNo &&
-            (table.Fields[size_t(bestField)].Type == 'N' || table.Fields[size_t(bestField)].Type == 'F');
+    bool conditions = consumed && !byRecNo &&
+                      (IsNumeric(table.Fields[size_t(bestField)]) || HasOutOfOrder(table, bestField));
     for (int i = 0; i < Info->nConstraint; ++i)
         conditions =
                 conditions || (!IsLimitOrOffset(Info->aConstraint[i].op) && !Info->aConstraintUsage[i].omit);
@@ -535,7 +566,7 @@ int Load(TXbaseCursor& Cursor)
     TXbaseTable& table = Cursor.Owner();
     ++table.Context->Counters->RecordsRead;
     const size_t size = size_t(table.Table->RecordSize);
-    if (Cursor.Order && !Cursor.BatchImages.empty()) {
+    if (Cursor.Order && !Cursor.OnOutOfOrder && !Cursor.BatchImages.empty()) {
         Cursor.Image = Cursor.BatchImages.data() + Cursor.Position * size;
         return SQLITE_OK;
     }
@@ -630,16 +661,6 @@ bool PassesTests(const TXbaseCursor& Cursor)
     return true;
 }
 
-// The text of a character field as SQL reads it (without trailing blanks and NULs), in the code page.
-std::string_view FieldText(const TFieldInfo& Field, const char* Image)
-{
-    const char* bytes = Image + Field.Offset;
-    size_t end = size_t(Field.Width);
-    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
-        --end;
-    return {bytes, end};
-}
-
 // Whether the record at the cursor holds the text of the cursor's equality, as SQL reads the field.
 bool HoldsText(const TXbaseCursor& Cursor)
 {
@@ -687,6 +708,33 @@ void StartSecondWalk(TXbaseCursor& Cursor)
     NextBatch(Cursor);
 }
 
+// Makes the next record out of the order's sequence the cursor's record when SQL places it before
+// the order's record at the cursor (or the order is at its end).
+int MergeOutOfOrder(TXbaseCursor& Cursor)
+{
+    const auto* outOfOrder = Cursor.OutOfOrder;
+    if (!outOfOrder || Cursor.OutOfOrderTaken >= outOfOrder->size())
+        return SQLITE_OK;
+    const auto& next = (*outOfOrder)[Cursor.Descending ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken
+                                                       : Cursor.OutOfOrderTaken];
+    bool first = Cursor.AtEnd;
+    if (!first) {
+        if (int rc = Load(Cursor); rc != SQLITE_OK)
+            return rc;
+        const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
+        const std::pair<std::string, XBLONG> here {ToSqlText(String(FieldText(field, Cursor.Image))),
+                                                   Cursor.RecNo};
+        first = Cursor.Descending ? here < next : next < here;
+    }
+    if (first) {
+        Cursor.OnOutOfOrder = true;
+        Cursor.AtEnd = false;
+        Cursor.RecNo = next.second;
+        Cursor.Image = nullptr;
+    }
+    return SQLITE_OK;
+}
+
 // Moves to the first record from the cursor's place on (Advance: the one
 // after it) that the statement sees and that passes its number tests; deleted
 // records are passed over when the statement hides them.
@@ -703,14 +751,23 @@ int Step(TXbaseCursor& Cursor, bool Advance)
         Cursor.Image = nullptr;
         if (Cursor.Order) {
             if (Advance)
-                ++Cursor.Position;
-            if (Cursor.Position >= Cursor.Batch.size())
-                NextBatch(Cursor);
-            if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
-                StartSecondWalk(Cursor);
+                ++(Cursor.OnOutOfOrder ? Cursor.OutOfOrderTaken : Cursor.Position);
+            Cursor.OnOutOfOrder = false;
+            for (;; ++Cursor.Position) {
+                if (Cursor.Position >= Cursor.Batch.size())
+                    NextBatch(Cursor);
+                if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
+                    StartSecondWalk(Cursor);
+                if (Cursor.Position >= Cursor.Batch.size() ||
+                    !std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
+                                        Cursor.Batch[Cursor.Position]))
+                    break;
+            }
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
+            if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+                return rc;
         } else if (Cursor.Listed) {
             Cursor.Position += Advance;
             Cursor.AtEnd = Cursor.Position >= Cursor.Listed->size();
@@ -724,7 +781,7 @@ int Step(TXbaseCursor& Cursor, bool Advance)
         if (Cursor.AtEnd ||
             (!hideDeleted && Cursor.Tests.empty() && Cursor.TextField < 0 && Cursor.BlankField < 0))
             return SQLITE_OK;
-        if (int rc = Load(Cursor); rc != SQLITE_OK)
+        if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
             return rc;
         if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && HoldsText(Cursor) &&
             InItsWalk(Cursor))
@@ -835,6 +892,10 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
     cursor.Listed = nullptr;
+    cursor.OutOfOrder = nullptr;
+    cursor.OutOfOrderRecNos.clear();
+    cursor.OutOfOrderTaken = 0;
+    cursor.OnOutOfOrder = false;
     if (IdxNum & LookedUpPlan)
         return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
@@ -866,6 +927,15 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    cursor.OrderField = IdxNum - 1;
+    // A character order walked for the ORDER BY gives its records out of sequence where SQL places
+    // them (SQL checks the walk's conditions on them too).
+    if (cursor.Order && plan[0] != 'N' && HasOutOfOrder(*table.Table, IdxNum - 1)) {
+        cursor.OutOfOrder = &table.Table->OutOfOrder[size_t(IdxNum - 1)];
+        for (const auto& record : *cursor.OutOfOrder)
+            cursor.OutOfOrderRecNos.push_back(record.second);
+        std::sort(cursor.OutOfOrderRecNos.begin(), cursor.OutOfOrderRecNos.end());
+    }
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
@@ -982,11 +1052,13 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
-        // Text that does not order as SQLite orders it takes the field's order out of ORDER BY.
+        // A character field written is read again for its records out of SQL's order when a
+        // statement asks for its order.
         std::vector<signed char>& inOrder = Table.Table->TextInSqlOrder;
-        if (fields[i].Type == 'C' && i < inOrder.size() &&
-            !BytesOrderAsText(Values[i].Text.data(), int(Values[i].Text.size())))
-            inOrder[i] = 0;
+        if (fields[i].Type == 'C' && i < inOrder.size()) {
+            inOrder[i] = -1;
+            Table.Table->OutOfOrder[i].clear();
+        }
     }
     return SQLITE_OK;
 }

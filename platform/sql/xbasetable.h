@@ -6,20 +6,20 @@
 // SQLite's BINARY collation, which is the keys' order), in either direction
 // when that gives the order the statement asks for: a date field's order
 // always, a numeric field's while its keys (doubles) hold its values exactly
-// (15 digits at most), a character field's while every value's bytes order as
-// its UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a
-// virtual table no order for MIN() of a field that may be NULL (a date, a
-// number): it reads those whole, but for a statement that is that MIN() alone
-// (see bareaggregate.h). A date's tag also serves IS NULL and IS NOT NULL (a
-// blank or invalid date keys as blank), and a text's strict upper bound stops
-// before the keys that begin with it. A walk in no particular order whose rows
-// need no field only counts its keys. A statement's OFFSET and LIMIT are the
-// walk's own when no condition is left for SQL to check. Writes go through the
-// engine under a record lock, as one group of its journal per transaction, and
-// a statement that fails is undone.
+// (15 digits at most), a character field's with the few records whose bytes do
+// not order as their UTF-8 (a control character, one of 0x80-0x9F) given apart
+// where SQL places them. SQLite hands a virtual table no order for MIN() of a
+// field that may be NULL (a date, a number): it reads those whole, but for a
+// statement that is that MIN() alone (see bareaggregate.h). A date's tag also serves IS NULL and IS NOT NULL
+// (a blank or invalid date keys as blank), and a text's strict upper bound stops before the keys that begin
+// with it. A walk in no particular order whose rows need no field only counts its keys. A statement's OFFSET
+// and LIMIT are the walk's own when no condition is left for SQL to check. Writes go through the engine under
+// a record lock, as one group of its journal per transaction, and a statement that fails is undone.
 
 #include <sqlite3.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/types.h"
@@ -53,8 +53,12 @@ struct TOpenTable {
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
     // Per character field with an order: 1 when its keys are in SQLite's order of the field's
-    // text, 0 when not, -1 until a statement asks (see xbasetable.cpp).
+    // text but for the records of OutOfOrder, 0 when too many are not, -1 until a statement asks
+    // (see xbasetable.cpp).
     std::vector<signed char> TextInSqlOrder;
+    // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
+    // record number, in SQL's order.
+    std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
 };
 
 // What the module's tables share with their statement.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/rtl/cp1252.h"
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
@@ -96,7 +97,7 @@ protected:
         std::vector<String> images;
         for (const std::vector<String>& row : LedgerRows())
             images.push_back(Image(LedgerFields, row));
-        MakeTable("LEDGER", LedgerFields, {"BIG", "AMT"}, images);
+        MakeTable("LEDGER", LedgerFields, {"BIG", "AMT", "NAME2"}, images);
         images.clear();
         for (int i = 1; i <= 20; ++i)
             images.push_back(Image(OtherFields, {"O" + IntToStr(i), IntToStr(i * 3)}));
@@ -201,7 +202,7 @@ protected:
                     std::memcpy(&real, value, 8);
                     line += Shown(SQLITE_FLOAT, 0, real, "");
                 } else {
-                    line += String(value);
+                    line += Cp1252ToUtf8(String(value));
                 }
             }
             rows.push_back(line);
@@ -387,6 +388,43 @@ TEST_F(LocalSqlLedgerTest, WholeNumbersAreWrittenExactlyAndThoseBeyond64BitsAreR
         EXPECT_THAT(message, HasSubstr(r.Field)) << r.Sql;
         EXPECT_EQ(Files(), files) << r.Sql;
     }
+}
+
+TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrder)
+{
+    // Control bytes sort below the blank that pads a key, and characters of 0x80-0x9F above every
+    // other in UTF-8: those records lie elsewhere in the tag than in SQL's order.
+    const char* const writes = "UPDATE L SET NAME2 = 'N1' || char(1) || rowid WHERE rowid % 7 = 0;"
+                               "UPDATE L SET NAME2 = 'N1' WHERE rowid % 11 = 0;"
+                               "UPDATE L SET NAME2 = '\xC5\xA0' || rowid WHERE rowid % 13 = 0;"
+                               "UPDATE L SET NAME2 = 'N1' || char(9) WHERE rowid % 17 = 0";
+    const char* const selects[] = {
+            "SELECT rowid, NAME2 FROM L ORDER BY NAME2, rowid",
+            "SELECT rowid, NAME2 FROM L ORDER BY NAME2 DESC, rowid DESC LIMIT 40",
+            "SELECT MIN(NAME2), MAX(NAME2) FROM L",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' AND NAME2 < 'N2' ORDER BY NAME2, rowid LIMIT 30 OFFSET "
+            "3",
+            "SELECT rowid FROM L WHERE NAME2 = 'N1' ORDER BY NAME2 DESC, rowid DESC",
+    };
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;  // before the writes
+    ASSERT_EQ(statement->Exec(Utf8ToCp1252(writes), message), 0) << message;
+    ASSERT_EQ(Run(Oracle, writes), SQLITE_OK);
+    // The statement that wrote the field reads its order again, as a new one does.
+    auto check = [&](localsql::TStatement& Reader) {
+        for (const char* sql : selects) {
+            ASSERT_EQ(Reader.Open(sql, message), 0) << sql << ": " << message;
+            std::vector<TFieldType> types;
+            EXPECT_EQ(Difference(ResultRows(Reader, types), OracleSelect(sql)), "") << sql;
+        }
+    };
+    check(*statement);
+    check(*Prepare());
+    // Once the field's records out of order are known, the order's first rows are a few reads.
+    const Int64 before = statement->Counters().RecordsRead;
+    ASSERT_EQ(statement->Open(selects[1], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
 }  // namespace

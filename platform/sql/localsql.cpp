@@ -565,7 +565,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
     }
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
-    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters};
+    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};
     RegisterXbaseModule(self.Db, &self.Context);
     for (size_t i = 0; i < self.Tables.size(); ++i) {
         const String create = "CREATE VIRTUAL TABLE temp." + QuotedName(self.Tables[i].Alias) +
@@ -653,11 +653,13 @@ int TStatement::Exec(const String& Sql, String& Message)
             continue;  // only blanks or a comment were left
         }
         int rc = SQLITE_ROW;
+        FImpl->Context.RollbackProblem.clear();
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) { }
-        if (rc != SQLITE_DONE)
-            Message = ErrorText(FImpl->Db);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            const String& problem = FImpl->Context.RollbackProblem;
+            Message = problem.empty() ? ErrorText(FImpl->Db) : problem;
             return 1;
+        }
     }
     return 0;
 }

@@ -185,6 +185,20 @@ int TTableChanges::Restore(const TKept& Kept, String& Message)
 
 int TTableChanges::Undo(Int64 From, String& Message)
 {
+    // Every record to be put back is locked first: one that another user holds leaves them all as
+    // they are, for the rollback to be tried again.
+    const TXbeFunctions& f = *FEngine.Functions;
+    std::vector<XBLONG> locked;
+    for (const TKept& kept : FKept) {
+        if (kept.Change < From)
+            continue;
+        if (int rc = Lock(kept.RecNo, Message); rc != SQLITE_OK) {
+            for (XBLONG recno : locked)
+                f.xb_Unlock(recno);
+            return rc;
+        }
+        locked.push_back(kept.RecNo);
+    }
     int result = SQLITE_OK;
     std::erase_if(FInserts, [From](const TInsert& Insert) { return Insert.Change >= From; });
     // Records appended for inserts made before From come after earlier changes, but are kept.

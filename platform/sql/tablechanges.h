@@ -10,7 +10,8 @@
 // refused INSERT appends nothing. Each change is numbered as it is made; a
 // savepoint marks the number the next change takes, and its rollback undoes
 // the changes numbered from there, an insert made before it kept wherever its
-// record was appended.
+// record was appended. A rollback locks every record it puts back before it
+// writes any: one that another user holds fails it with nothing changed.
 
 #include <utility>
 #include <vector>

@@ -1131,14 +1131,21 @@ int Commit(sqlite3_vtab* Vtab)
     return SQLITE_OK;
 }
 
+// Notes why a rollback failed, for the statement's message.
+int RollbackResult(sqlite3_vtab* Vtab, int Rc, const String& Message)
+{
+    if (Rc != SQLITE_OK) {
+        SetError(Vtab, Message);
+        static_cast<TXbaseTable*>(Vtab)->Context->RollbackProblem = Message;
+    }
+    return Rc;
+}
+
 int Rollback(sqlite3_vtab* Vtab)
 {
     ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
-    const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBack(message);
-    if (rc != SQLITE_OK)
-        SetError(Vtab, message);
-    return rc;
+    return RollbackResult(Vtab, static_cast<TXbaseTable*>(Vtab)->Changes.RollBack(message), message);
 }
 
 int Savepoint(sqlite3_vtab* Vtab, int Level)
@@ -1157,10 +1164,7 @@ int RollbackTo(sqlite3_vtab* Vtab, int Level)
 {
     ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
-    const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBackTo(Level, message);
-    if (rc != SQLITE_OK)
-        SetError(Vtab, message);
-    return rc;
+    return RollbackResult(Vtab, static_cast<TXbaseTable*>(Vtab)->Changes.RollBackTo(Level, message), message);
 }
 
 const sqlite3_module XbaseModule = {

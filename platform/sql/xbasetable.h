@@ -67,6 +67,8 @@ struct TModuleContext {
     const TSettings* Settings = nullptr;
     std::vector<TOpenTable>* Tables = nullptr;
     TCounters* Counters = nullptr;
+    // Why a rollback could not put the tables back, which SQLite reports by its code alone.
+    String RollbackProblem;
 };
 
 // Registers the module on Db; its tables are made with

@@ -17,6 +17,7 @@
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
+#include "tests/support/peerprocess.h"
 #include "tests/support/tablefixture.h"
 
 using ::testing::HasSubstr;
@@ -295,6 +296,25 @@ TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStat
             EXPECT_EQ(Files(), files) << block;
         }
     }
+}
+
+TEST_F(LocalSqlLedgerTest, ARollbackThatCannotPutARecordBackSaysSoAndChangesNothing)
+{
+    const std::vector<String> ledger = OracleLedger();
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Exec("SAVEPOINT a; UPDATE L SET AMT = 1 WHERE rowid IN (2, 3, 4)", message), 0)
+            << message;
+    const std::vector<size_t> files = Files();
+    {
+        Peer peer({"rlock", Dir + "LEDGER.DBF", "3"});
+        ASSERT_EQ(peer.Line(), "ready");
+        EXPECT_EQ(statement->Exec("ROLLBACK TO a", message), 1);
+        EXPECT_THAT(message, HasSubstr("Record 3 of L is locked by another user"));
+        EXPECT_EQ(Files(), files);
+    }
+    ASSERT_EQ(statement->Exec("ROLLBACK TO a; RELEASE a", message), 0) << message;
+    EXPECT_EQ(Difference(FileLedger(), ledger), "");
 }
 
 TEST_F(LocalSqlLedgerTest, WholeNumbersAreExactTo64BitsAndAmountsAreRealNumbers)

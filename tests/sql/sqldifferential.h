@@ -1,12 +1,15 @@
 #pragma once
 // A differential run of the local SQL engine against plain SQLite: the
-// program's EMPLOYEE and TOTTRANS layouts are made through the engine with
-// their tags and filled with generated rows (blank numbers and dates, accented
-// Windows-1252 names), and the same rows go into plain SQLite tables whose
-// CHECK constraints refuse what a field cannot hold. Random SELECT, INSERT,
-// UPDATE and DELETE statements (joins, grouping, ordering, LIKE, ranges on
-// tagged and untagged fields, NULL and blank, parameters, statements that fail
-// part-way) run on both; each result must be the same, a statement must fail
+// program's EMPLOYEE and TOTTRANS layouts and a ledger of amounts and 64-bit
+// whole numbers are made through the engine with their tags and filled with
+// generated rows (blank numbers and dates, accented Windows-1252 names, values
+// at the edges of a double and of 64 bits), and the same rows go into plain
+// SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
+// refuse what a field cannot hold. Random SELECT, INSERT, UPDATE and DELETE
+// statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged
+// fields, NULL and blank, parameters, statements that fail part-way, and
+// transactions opened by BEGIN or a savepoint with savepoints rolled back to
+// and released) run on both; each result must be the same, a statement must fail
 // on both or on neither, and after every write each table's file, read byte by
 // byte, must hold what SQLite holds.
 //

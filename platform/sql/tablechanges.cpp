@@ -136,9 +136,11 @@ int TTableChanges::Delete(XBLONG RecNo, String& Message)
 XBLONG TTableChanges::Insert(std::vector<TStoredValue> Values)
 {
     FInserts.push_back(TInsert {std::move(Values), FChanges++});
+    if (FInserts.size() <= FFreed.size())
+        return FFreed[FInserts.size() - 1];
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
-    return f.xb_RecCount() + XBLONG(FInserts.size());
+    return f.xb_RecCount() + XBLONG(FInserts.size() - FFreed.size());
 }
 
 int TTableChanges::Append(String& Message)
@@ -148,10 +150,20 @@ int TTableChanges::Append(String& Message)
     std::vector<TInsert> inserts;
     inserts.swap(FInserts);
     for (const TInsert& insert : inserts) {
-        Group();
-        if (!f.xb_AppendBlank()) {
-            Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
-            return SQLITE_ERROR;
+        // A record this transaction appended and gave up again is taken first, as SQLite would take
+        // its number again.
+        const XBLONG freed = FFreed.empty() ? 0 : FFreed.front();
+        if (freed) {
+            FFreed.erase(FFreed.begin());
+            if (int rc = Lock(freed, Message); rc != SQLITE_OK)
+                return rc;
+            f.xb_Recall();
+        } else {
+            Group();
+            if (!f.xb_AppendBlank()) {
+                Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
+                return SQLITE_ERROR;
+            }
         }
         const XBLONG recno = f.xb_RecNo();
         FKept.push_back(TKept {recno, String(), {}, insert.Change});
@@ -209,6 +221,8 @@ int TTableChanges::Undo(Int64 From, String& Message)
         if (int rc = Restore(FKept[i], problem); rc != SQLITE_OK && result == SQLITE_OK) {
             result = rc;
             Message = problem;
+        } else if (rc == SQLITE_OK && FKept[i].Image.empty()) {
+            FFreed.insert(std::lower_bound(FFreed.begin(), FFreed.end(), FKept[i].RecNo), FKept[i].RecNo);
         }
         FKept.erase(FKept.begin() + std::ptrdiff_t(i));
     }
@@ -240,6 +254,7 @@ int TTableChanges::RollBackTo(int Level, String& Message)
 
 void TTableChanges::Commit()
 {
+    FFreed.clear();
     // A transaction whose every change was undone leaves the files as they were.
     EndGroup(!FKept.empty());
     FKept.clear();
@@ -249,6 +264,7 @@ void TTableChanges::Commit()
 
 int TTableChanges::RollBack(String& Message)
 {
+    FFreed.clear();
     FMarks.clear();
     if (!FGrouped)
         return Undo(0, Message);

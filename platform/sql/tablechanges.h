@@ -77,6 +77,9 @@ private:
     std::vector<TInsert> FInserts;
     std::vector<Int64> FMarks;  // per level, the number of the first change after it
     Int64 FChanges = 0;         // the changes made so far
+    // Records this transaction appended whose inserts were undone (blank and deleted, as no record
+    // can be taken out of the file), in order: the next inserts take them.
+    std::vector<XBLONG> FFreed;
     bool FGrouped = false;
 };
 

@@ -277,6 +277,9 @@ TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStat
             "UPDATE O SET QTY = 0 WHERE rowid = 1; RELEASE a",
             "SAVEPOINT a; DELETE FROM O WHERE rowid > 15; SAVEPOINT b; UPDATE L SET BIG = 1; ROLLBACK TO b; "
             "ROLLBACK TO a; UPDATE L SET BIG = 2 WHERE rowid = 2; RELEASE a",
+            // An insert appended (the table was read after it) and undone gives its number to the next.
+            "SAVEPOINT a; INSERT INTO L (NAME2) VALUES ('gone'); UPDATE L SET AMT = 9 WHERE rowid = 1; "
+            "ROLLBACK TO a; INSERT INTO L (NAME2) VALUES ('again'); RELEASE a",
     };
     for (const char* block : blocks) {
         const std::vector<String> ledger = OracleLedger(), other = OracleOther();
@@ -291,6 +294,12 @@ TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStat
         sqlite3_free(error);
         EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "") << block;
         EXPECT_EQ(Difference(FileOther(), OracleOther()), "") << block;
+        auto statement = Prepare();
+        String message;
+        const char* const numbered = "SELECT rowid, NAME2 FROM L ORDER BY rowid";
+        ASSERT_EQ(statement->Open(numbered, message), 0) << message;
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(numbered)), "") << block;
         // A block that changed nothing leaves every byte of the tables and their indexes.
         if (OracleLedger() == ledger && OracleOther() == other) {
             EXPECT_EQ(Files(), files) << block;

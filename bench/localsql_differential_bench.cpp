@@ -1,5 +1,5 @@
 // The long differential run of the local SQL engine: 100,000 random statements
-// over the program's EMPLOYEE and TOTTRANS layouts, run on the tables and on
+// over the program's EMPLOYEE and TOTTRANS layouts and a ledger, run on the tables and on
 // plain SQLite holding the same rows (the generator and the comparison of
 // tests/sql/sqldifferential.h), the tables compared every 1,000 statements and at
 // the end, each tag walked at the end. The counters give the statements run,

@@ -102,11 +102,16 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
     const size_t last = tokens.Position();
     if (!tokens.Take("FROM") || !tokens.TakeName(Aggregate.Table))
         return false;
-    tokens.Take(";");
-    if (!tokens.AtEnd())
-        return false;
     Aggregate.Column = Sql.substr(first, last - first);
-    return true;
+    Aggregate.Where.clear();
+    if (Aggregate.Kind == TBareAggregate::Minimum && tokens.Take("WHERE")) {
+        Aggregate.Where = TrimRight(Sql.substr(tokens.Position()));
+        if (!Aggregate.Where.empty() && Aggregate.Where.back() == ';')
+            Aggregate.Where.pop_back();
+        return !Trim(Aggregate.Where).empty();
+    }
+    tokens.Take(";");
+    return tokens.AtEnd();
 }
 
 bool SameSqlName(const String& A, const String& B)

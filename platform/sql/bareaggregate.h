@@ -1,11 +1,12 @@
 #pragma once
 // The statements "SELECT COUNT(*) FROM table" and "SELECT MIN(field) FROM
-// table", recognised before SQLite compiles them. SQLite steps a virtual table
-// through every record to count them, where the engine knows the count at
-// once; and it asks a virtual table for the order of MIN() only when the field
-// cannot be NULL, where a blank date or number is NULL here. Only those shapes
-// alone, with no condition, comment or other clause, are recognised; anything
-// else is SQLite's to run.
+// table [WHERE condition]", recognised before SQLite compiles them. SQLite
+// steps a virtual table through every record to count them, where the engine
+// knows the count at once; and it asks a virtual table for the order of MIN()
+// only when the field cannot be NULL, where a blank date or number is NULL
+// here. Only those shapes alone, with no comment or other clause (a MIN()'s
+// condition is taken as it stands, for its caller to check), are recognised;
+// anything else is SQLite's to run.
 
 #include "platform/rtl/types.h"
 
@@ -16,6 +17,7 @@ struct TBareAggregate {
     TKind Kind = Count;
     String Table;   // as the statement names it
     String Field;   // MIN()'s field, as the statement names it
+    String Where;   // MIN()'s condition as written, without a closing ';'; empty when it has none
     String Column;  // the result column's name, as SQLite names it: the aggregate's text as written
 };
 

@@ -1,5 +1,6 @@
 #include "platform/sql/indexscope.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -24,19 +25,35 @@ String NumberBound(double Value, int Decimals, bool Lower)
     return text;
 }
 
-bool NarrowNumber(const TFieldInfo& Field, char Condition, double Value, TScope& Scope)
+// A number as the engine reads a scope text back to the same double: plain digits, no exponent.
+String ExactNumberText(double Value)
 {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed).ptr;
+    return String(text, end);
+}
+
+// Where the keys (doubles) hold a field's values exactly, a bound that is a double itself bounds
+// the keys as it bounds the values, the strict one from the next double on; any other bound is
+// widened by a unit of the field's last decimal, for SQL to check.
+bool NarrowNumber(const TFieldInfo& Field, char Condition, bool Strict, double Value, TScope& Scope)
+{
+    const bool exact = IsExactNumberBound(Field, Value);
     // Beyond what the field's width can hold the bound is either open or shuts every key out.
     const double limit = std::pow(10.0, Field.Width);
     if (Condition != 'H') {
         if (Value >= limit)
             Scope.Empty = true;
+        else if (exact)
+            Scope.Low = ExactNumberText(Strict ? std::nextafter(Value, HUGE_VAL) : Value);
         else if (Value > -limit)
             Scope.Low = NumberBound(Value, Field.Decimals, true);
     }
     if (Condition != 'L') {
         if (Value <= -limit)
             Scope.Empty = true;
+        else if (exact)
+            Scope.High = ExactNumberText(Strict ? std::nextafter(Value, -HUGE_VAL) : Value);
         else if (Value < limit)
             Scope.High = NumberBound(Value, Field.Decimals, false);
     }
@@ -54,7 +71,8 @@ bool OrdersAlike(const String& Text)
     return true;
 }
 
-bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
+bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below, sqlite3_value* Value,
+                TScope& Scope)
 {
     String text;
     const bool held = FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
@@ -72,8 +90,18 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_val
         }
         return true;
     }
+    if (held && !Upper && Below && text.empty()) {
+        Scope.Empty = true;  // no text is below ''
+        return true;
+    }
     if (!held || Upper || !OrdersAlike(text) || text.empty())
         return false;
+    // The keys that begin with a text hold it or more (it has no blank at its end): below it are
+    // the keys up to the text one less in its last character, followed by the highest bytes.
+    if (Below && text.back() != ' ' && int(text.size()) <= Field.Width) {
+        text.back() = char(text.back() - 1);
+        text.resize(size_t(Field.Width), '\xFF');
+    }
     (Condition == 'L' ? Scope.Low : Scope.High) = text;
     return true;
 }
@@ -97,12 +125,35 @@ String DtosOf(int Year, int Month, int Day)
     return text;
 }
 
+// The day after and before a date, as the engine's key text; empty past the calendar's ends.
+String DayAfter(int Year, int Month, int Day)
+{
+    if (Day < DaysInMonth(Year, Month))
+        return DtosOf(Year, Month, Day + 1);
+    if (Month < 12)
+        return DtosOf(Year, Month + 1, 1);
+    return Year < 9999 ? DtosOf(Year + 1, 1, 1) : String();
+}
+String DayBefore(int Year, int Month, int Day)
+{
+    if (Day > 1)
+        return DtosOf(Year, Month, Day - 1);
+    if (Month > 1)
+        return DtosOf(Year, Month - 1, DaysInMonth(Year, Month - 1));
+    return Year > 1 ? DtosOf(Year - 1, 12, 31) : String();
+}
+
 // A date field compared with text that is no whole date ('2024-02', '2024-02-30', a time after the
 // day): SQLite compares the field's 'YYYY-MM-DD' text with it as text, so a date that takes a
 // bound takes it in its year, month and day as far as the text gives them. The scope holds the
 // whole dates those admit; without a year in front the text narrows nothing.
 bool NarrowDateByText(const String& Text, char Condition, TScope& Scope)
 {
+    // A field's value is a whole date written YYYY-MM-DD: no other text equals it.
+    if (Condition == 'E') {
+        Scope.Empty = true;
+        return true;
+    }
     int year = 0, month = 0, day = 0;
     if (!DigitsAt(Text, 0, 4, year) || year < 1)
         return false;
@@ -116,14 +167,11 @@ bool NarrowDateByText(const String& Text, char Condition, TScope& Scope)
             Scope.Low = DtosOf(year, 1, 1);
         else if (!hasDay)
             Scope.Low = DtosOf(year, month, 1);
-        else if (day <= last)
+        else if (day <= last && Text.size() <= 10)
             Scope.Low = DtosOf(year, month, day);
-        else if (month < 12)
-            Scope.Low = DtosOf(year, month + 1, 1);  // past the month's last day
-        else if (year < 9999)
-            Scope.Low = DtosOf(year + 1, 1, 1);
-        else
-            Scope.Empty = true;
+        else  // past the month's last day, or the day itself, which is below the longer text
+            Scope.Low = DayAfter(year, month, std::min(day, last));
+        Scope.Empty = Scope.Empty || Scope.Low.empty();
     }
     if (Condition != 'L')
         Scope.High =
@@ -149,33 +197,61 @@ int KindRank(int Type)
 
 }  // namespace
 
+bool IsExactNumberBound(const TFieldInfo& Field, double Value)
+{
+    return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
+}
+
+bool DateScopeIsExact(const String& Text, unsigned char Op)
+{
+    int year = 0, month = 0, day = 0;
+    return Op == SQLITE_INDEX_CONSTRAINT_EQ || ParseIsoDate(Text.substr(0, 10), year, month, day);
+}
+
 TScope BlankNumberScope(const TFieldInfo& Field)
 {
     TScope scope;
-    NarrowNumber(Field, 'E', 0, scope);
+    NarrowNumber(Field, 'E', false, 0, scope);
     return scope;
 }
 
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
 {
+    // A blank date (NULL) keys as blank, below the least date of the calendar.
+    if (Condition == 'N') {
+        Scope.Low = Scope.High = String(size_t(Field.Width), ' ');
+        return true;
+    }
+    if (Condition == 'V') {
+        if (Scope.Low.empty())
+            Scope.Low = DtosOf(1, 1, 1);
+        return true;
+    }
     const int type = sqlite3_value_type(Value);
     if (type == SQLITE_NULL) {
         Scope.Empty = true;  // a comparison with NULL takes no row
         return true;
     }
+    // A strict bound narrows as the inclusive one does, but for dates and text, whose keys can leave
+    // out the bound itself.
+    const bool below = Condition == 'B', above = Condition == 'A';
+    if (below)
+        Condition = 'H';
+    if (above)
+        Condition = 'L';
     switch (Field.Type) {
     case 'C':
         // The field's TEXT affinity makes a number the text SQLite writes for it.
         if (type == SQLITE_BLOB)
             return NarrowByKind(1, 2, Condition, Scope);
-        return NarrowText(Field, Upper, Condition, Value, Scope);
+        return NarrowText(Field, Upper, Condition, below, Value, Scope);
     case 'N':
     case 'F': {
         // The field's NUMERIC affinity makes text that reads as a number that number.
         const int numeric = sqlite3_value_numeric_type(Value);
         if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
             return NarrowByKind(0, KindRank(numeric), Condition, Scope);
-        return NarrowNumber(Field, Condition, sqlite3_value_double(Value), Scope);
+        return NarrowNumber(Field, Condition, above || below, sqlite3_value_double(Value), Scope);
     }
     case 'D': {
         // A date is text to SQL; the field's NUMERIC affinity still makes text that reads as a
@@ -185,13 +261,15 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
             return NarrowByKind(1, KindRank(numeric), Condition, Scope);
         const String text(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
                           size_t(sqlite3_value_bytes(Value)));
-        String dtos;
-        if (!IsoDateToDtos(text, dtos))
+        int year = 0, month = 0, day = 0;
+        if (!ParseIsoDate(text, year, month, day))
             return NarrowDateByText(text, Condition, Scope);
         if (Condition != 'H')
-            Scope.Low = dtos;
+            Scope.Low = above ? DayAfter(year, month, day) : DtosOf(year, month, day);
         if (Condition != 'L')
-            Scope.High = dtos;
+            Scope.High = below ? DayBefore(year, month, day) : DtosOf(year, month, day);
+        Scope.Empty = Scope.Empty || (Condition != 'H' && Scope.Low.empty()) ||
+                      (Condition != 'L' && Scope.High.empty());
         return true;
     }
     default: return false;

@@ -17,9 +17,21 @@ struct TScope {
 };
 
 // Narrows Scope by a condition on Field, whose order keys on the field itself
-// or (Upper) its upper case: Condition 'E' equal, 'L' at least, 'H' at most.
+// or (Upper) its upper case: Condition 'E' equal, 'L' at least, 'A' above,
+// 'H' at most, 'B' below; and for a date 'N' NULL, 'V' not NULL (Value unused).
 // False when the value cannot narrow the scope; the walk then takes every key.
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope);
+
+// Whether the scope NarrowScope makes of a date field compared with Text by SQLite's operator Op
+// takes the keys of exactly the dates the comparison takes (blank dates aside, which key below
+// every date): an equality, and any bound that is a whole date, or one followed by more (which
+// every value of that day is below).
+bool DateScopeIsExact(const String& Text, unsigned char Op);
+
+// Whether a numeric field's scope bounds its keys exactly by a number SQL compares it with: where
+// the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself
+// (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
+bool IsExactNumberBound(const TFieldInfo& Field, double Value);
 
 // The scope of a numeric field's order that holds the keys of its blank values, which key as 0.
 TScope BlankNumberScope(const TFieldInfo& Field);

@@ -101,6 +101,10 @@ void ReadValue(sqlite3_stmt* Statement, int Column, TValue& v)
     }
 }
 
+// From this width on, a field without decimals may hold whole numbers no double holds exactly
+// (2^53 has 16 digits): its column is a 64-bit integer one.
+constexpr int LargeintWidth = 16;
+
 // The field type of a column declared by a table of the statement; false for a
 // computed column, whose type its values decide.
 bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
@@ -113,7 +117,10 @@ bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
         Type = ftString;
         Size = width;
     } else if (std::sscanf(decl.c_str(), "NUMERIC(%d,%d)", &width, &decimals) == 2) {
-        Type = decimals == 0 && width <= 9 ? ftInteger : ftFloat;
+        // Whole numbers: 32-bit ones, those a double holds exactly, and 64-bit ones.
+        Type = width <= 9 ? ftInteger : width < LargeintWidth ? ftFloat : ftLargeint;
+    } else if (std::sscanf(decl.c_str(), "REAL(%d,%d)", &width, &decimals) == 2) {
+        Type = ftFloat;
     } else if (decl == "DATE") {
         Type = ftDate;
     } else if (decl == "LOGICAL") {
@@ -337,8 +344,11 @@ struct TStatement::TImpl {
     // when no table is known by that name, or a transaction holds records not yet appended.
     bool CountRecords(const String& Alias, Int64& Count);
     // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
-    // from the order's first value that is not NULL; empty for any other field.
-    String MinimumFromOrder(const TBareAggregate& Minimum) const;
+    // from the order's first value that is not NULL (among the records its condition takes); empty
+    // for any other field, or a condition that is no expression of its own.
+    String MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const;
+    // Whether Sql is one statement that SQLite compiles.
+    bool IsOneStatement(const String& Sql) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
@@ -399,7 +409,7 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
     return false;
 }
 
-String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
+String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const
 {
     for (const TOpenTable& table : Tables) {
         if (!SameSqlName(table.Alias, Minimum.Table))
@@ -407,16 +417,34 @@ String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
         for (size_t i = 0; i < table.Fields.size(); ++i) {
             const TFieldInfo& field = table.Fields[i];
             if (!SameSqlName(field.Name, Minimum.Field) || !table.Orders[i].Order || table.Orders[i].Upper ||
-                (field.Type != 'D' && field.Type != 'N' && field.Type != 'F'))
+                !KeysHoldValues(field))
                 continue;
             // The least value is the first in SQL's order that is not NULL (equal values are one
             // value, whichever record holds it); with none, the answer is NULL.
             const String name = QuotedName(field.Name);
-            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " + name +
-                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+            const String minimum = "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
+                                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") +
+                                   name + " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+            // A condition compiles in parentheses alone when it is one expression, whose rows are those
+            // of the statement as written (which compiles too).
+            if (!Minimum.Where.empty() && !(IsOneStatement(minimum) && IsOneStatement(Sql)))
+                return {};
+            return minimum;
         }
     }
     return {};
+}
+
+bool TStatement::TImpl::IsOneStatement(const String& Sql) const
+{
+    const std::string text = ToSqlText(Sql);
+    sqlite3_stmt* compiled = nullptr;
+    const char* tail = nullptr;
+    const bool compiles = sqlite3_prepare_v2(Db, text.c_str(), -1, &compiled, &tail) == SQLITE_OK && compiled;
+    sqlite3_finalize(compiled);
+    while (compiles && *tail && std::strchr(" \t\r\n\f", *tail))
+        ++tail;
+    return compiles && !*tail;
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -537,7 +565,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
     }
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
-    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters};
+    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};
     RegisterXbaseModule(self.Db, &self.Context);
     for (size_t i = 0; i < self.Tables.size(); ++i) {
         const String create = "CREATE VIRTUAL TABLE temp." + QuotedName(self.Tables[i].Alias) +
@@ -567,7 +595,7 @@ int TStatement::Open(const String& Sql, String& Message)
     const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
     const String minimum =
-            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
+            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(Sql, bare) : String();
     if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);
@@ -625,11 +653,13 @@ int TStatement::Exec(const String& Sql, String& Message)
             continue;  // only blanks or a comment were left
         }
         int rc = SQLITE_ROW;
+        FImpl->Context.RollbackProblem.clear();
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) { }
-        if (rc != SQLITE_DONE)
-            Message = ErrorText(FImpl->Db);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            const String& problem = FImpl->Context.RollbackProblem;
+            Message = problem.empty() ? ErrorText(FImpl->Db) : problem;
             return 1;
+        }
     }
     return 0;
 }

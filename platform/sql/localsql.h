@@ -11,7 +11,11 @@
 //   blanks, so SQL sees it without trailing blanks ("AB" and "AB  " are one
 //   value), a blank field is '' (never NULL), and NULL or '' written blanks it.
 // - A blank number, date or logical is NULL, and NULL written blanks the field.
-//   Numbers are as a NUMERIC column keeps them (12.00 is the integer 12).
+//   A number field with decimals is REAL, whole values included (12.00 is 12.0,
+//   so amounts divide as real numbers); one without is INTEGER, exact to 64
+//   bits (from 16 digits wide its result column is ftLargeint). A whole number
+//   is written digit for digit; a real one is rounded to the field's decimals;
+//   one beyond 64 bits for a field without decimals is refused, naming it.
 // - Dates are 'YYYY-MM-DD' text; logical fields are 1 and 0; memos are text.
 // - Text is Windows-1252 in the tables and UTF-8 inside SQL; a value holding a
 //   NUL or a character the code page lacks is refused, naming the field.
@@ -23,7 +27,9 @@
 //   clause decides on: OR IGNORE passes over the row (which takes no record
 //   number, where SQLite's own tables would spend one), OR FAIL keeps the rows
 //   before it, OR ABORT, OR ROLLBACK and OR REPLACE (as SQLite for a CHECK)
-//   undo the statement or the transaction.
+//   undo the statement or the transaction. Savepoints, ROLLBACK TO and
+//   RELEASE undo and keep what SQLite's own tables would, whether SAVEPOINT or
+//   BEGIN opened the transaction.
 // - DROP TABLE and writes of the hidden column _deleted (the deletion mark) are
 //   refused with their reason; DELETE marks a record deleted.
 // - A result's NULL reaches its record image as a NULL byte per column (see

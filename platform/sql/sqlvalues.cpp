@@ -64,12 +64,10 @@ constexpr sqlite3_int64 Powers10[] = {1,
                                       1000000000000000};
 
 // A number written as the fields write them, "-123.45", of at most 15 digits: its digits as a whole
-// number (Units) and the count of its decimals, its whole part, and whether a decimal is not 0.
+// number (Units) and the count of its decimals.
 struct TDecimal {
     sqlite3_int64 Units = 0;
-    sqlite3_int64 Whole = 0;
     int Decimals = 0;
-    bool Fraction = false;
 };
 
 // False for anything but such a number.
@@ -82,25 +80,20 @@ bool ReadDecimal(const char* First, const char* Last, TDecimal& Number)
         if (*c == '.' && !point) {
             point = true;
         } else if (*c >= '0' && *c <= '9' && digits < 15) {
-            const int digit = *c - '0';
-            Number.Units = Number.Units * 10 + digit;
+            Number.Units = Number.Units * 10 + (*c - '0');
             ++digits;
-            if (point) {
-                ++Number.Decimals;
-                Number.Fraction = Number.Fraction || digit != 0;
-            } else {
-                Number.Whole = Number.Whole * 10 + digit;
-            }
+            Number.Decimals += point;
         } else {
             return false;
         }
     }
-    if (negative) {
+    if (negative)
         Number.Units = -Number.Units;
-        Number.Whole = -Number.Whole;
-    }
     return digits > 0;
 }
+
+// The least magnitude a 64-bit integer cannot hold.
+constexpr double TwoTo63 = 9223372036854775808.0;
 
 bool IsAscii(const char* Text, size_t Bytes)
 {
@@ -158,20 +151,27 @@ bool FieldNumber(const TFieldInfo& Field, const char* Bytes, TFieldNumber& Numbe
         ++first;
     while (last > first && last[-1] == ' ')
         --last;
-    TDecimal decimal;
-    double number = 0;
-    if (ReadDecimal(first, last, decimal)) {
-        // "12.00" is 12, as SQLite keeps it; a quotient of two exact doubles is the nearest one.
-        Number.Integer = !decimal.Fraction;
-        if (Number.Integer)
-            Number.Int = decimal.Whole;
-        else
-            Number.Real = double(decimal.Units) / double(Powers10[decimal.Decimals]);
+    // A field without decimals holds whole numbers: SQL reads each exactly, as a 64-bit integer.
+    sqlite3_int64 whole = 0;
+    if (auto [end, ec] = std::from_chars(first, last, whole);
+        Field.Decimals == 0 && ec == std::errc() && end == last) {
+        Number.Integer = true;
+        Number.Int = whole;
         return true;
     }
+    // One with decimals is a real number, whole values included; a quotient of two exact doubles is
+    // the nearest one.
+    TDecimal decimal;
+    if (Field.Decimals > 0 && ReadDecimal(first, last, decimal)) {
+        Number.Integer = false;
+        Number.Real = double(decimal.Units) / double(Powers10[decimal.Decimals]);
+        return true;
+    }
+    double number = 0;
     if (auto [end, ec] = std::from_chars(first, last, number); ec != std::errc() || end != last)
         return false;
-    Number.Integer = std::abs(number) < 9e15 && number == std::trunc(number);
+    // What else a field without decimals holds is an integer where it is a whole number within 64 bits.
+    Number.Integer = Field.Decimals == 0 && number == std::trunc(number) && std::abs(number) < TwoTo63;
     if (Number.Integer)
         Number.Int = sqlite3_int64(number);
     else
@@ -294,10 +294,29 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
             Problem = "the value for " + name + " is not a number";
             return false;
         }
+        const String tooWide =
+                "the number for " + name + " does not fit its width of " + IntToStr(Field.Width);
+        if (type == SQLITE_INTEGER && Field.Decimals <= 18) {
+            // A whole number is laid into the field as its digits, exact at any size a double cannot hold.
+            char text[48];
+            const int length = std::snprintf(
+                    text, sizeof text, "%lld%s%.*s", static_cast<long long>(sqlite3_value_int64(Value)),
+                    Field.Decimals > 0 ? "." : "", Field.Decimals, "000000000000000000");
+            if (length > Field.Width) {
+                Problem = tooWide;
+                return false;
+            }
+            Stored.Text.replace(size_t(Field.Width - length), size_t(length), text);
+            return true;
+        }
         Stored.Kind = TStoredValue::AsNumber;
         Stored.Number = sqlite3_value_double(Value);
         if (!std::isfinite(Stored.Number) || !FitsNumeric(Stored.Number, Field.Width, Field.Decimals)) {
-            Problem = "the number for " + name + " does not fit its width of " + IntToStr(Field.Width);
+            Problem = tooWide;
+            return false;
+        }
+        if (Field.Decimals == 0 && std::abs(Stored.Number) >= TwoTo63) {
+            Problem = "the number for " + name + " is beyond what a 64-bit integer holds";
             return false;
         }
         return true;

@@ -27,7 +27,8 @@ String QuotedName(const String& Name);
 // The field's stored bytes (Field.Width of them) as the SQL value SQLite would
 // hold for them: character text without trailing blanks (xBase compares
 // character fields padded with blanks, so "AB" and "AB  " are one value), a
-// number as a NUMERIC column keeps it (an integer when it has no fraction),
+// number of a field with decimals as a real, one of a field without as an
+// exact 64-bit integer,
 // 'YYYY-MM-DD' dates, logicals as 1 or 0, and NULL for a blank number, date
 // or logical.
 void ResultFromField(sqlite3_context* Result, const TFieldInfo& Field, const char* Bytes);
@@ -48,8 +49,9 @@ bool ParseIsoDate(const String& Iso, int& Year, int& Month, int& Day);
 bool IsoDateToDtos(const String& Iso, String& Dtos);
 
 // What a field is to receive: bytes laid into the record as they stand (text
-// padded with blanks, "YYYYMMDD" dates, logicals, and blanks for NULL), a
-// number the engine writes in the field's own form, or a memo's text.
+// padded with blanks, "YYYYMMDD" dates, logicals, whole numbers' digits, and
+// blanks for NULL), a real number the engine writes in the field's own form,
+// or a memo's text.
 struct TStoredValue {
     enum TKind { Unchanged, AsBytes, AsNumber, AsMemo } Kind = Unchanged;
     String Text;

@@ -106,6 +106,7 @@ int TTableChanges::Update(XBLONG RecNo, const std::vector<TStoredValue>& Values,
     if (rc != SQLITE_OK)
         Message = "Record " + IntToStr(RecNo) + " of " + FTable.Alias + " cannot be read: " + EngineError();
     else {
+        kept.Change = FChanges++;
         FKept.push_back(std::move(kept));
         rc = Write(RecNo, Values, Message);
     }
@@ -126,6 +127,7 @@ int TTableChanges::Delete(XBLONG RecNo, String& Message)
         Message = "Record " + IntToStr(RecNo) + " of " + FTable.Alias + " was not deleted: " + EngineError();
         rc = SQLITE_ERROR;
     }
+    kept.Change = FChanges++;
     FKept.push_back(std::move(kept));
     f.xb_Unlock(RecNo);
     return rc;
@@ -133,29 +135,39 @@ int TTableChanges::Delete(XBLONG RecNo, String& Message)
 
 XBLONG TTableChanges::Insert(std::vector<TStoredValue> Values)
 {
-    FInserts.push_back(std::move(Values));
+    FInserts.push_back(TInsert {std::move(Values), FChanges++});
+    if (FInserts.size() <= FFreed.size())
+        return FFreed[FInserts.size() - 1];
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
-    return f.xb_RecCount() + XBLONG(FInserts.size());
+    return f.xb_RecCount() + XBLONG(FInserts.size() - FFreed.size());
 }
 
 int TTableChanges::Append(String& Message)
 {
     const TXbeFunctions& f = *FEngine.Functions;
     f.xb_Select(FTable.Area);
-    std::vector<std::vector<TStoredValue>> inserts;
+    std::vector<TInsert> inserts;
     inserts.swap(FInserts);
-    for (TMark& mark : FMarks)
-        mark.Inserts = 0;
-    for (const std::vector<TStoredValue>& values : inserts) {
-        Group();
-        if (!f.xb_AppendBlank()) {
-            Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
-            return SQLITE_ERROR;
+    for (const TInsert& insert : inserts) {
+        // A record this transaction appended and gave up again is taken first, as SQLite would take
+        // its number again.
+        const XBLONG freed = FFreed.empty() ? 0 : FFreed.front();
+        if (freed) {
+            FFreed.erase(FFreed.begin());
+            if (int rc = Lock(freed, Message); rc != SQLITE_OK)
+                return rc;
+            f.xb_Recall();
+        } else {
+            Group();
+            if (!f.xb_AppendBlank()) {
+                Message = "No record could be added to " + FTable.Alias + ": " + EngineError();
+                return SQLITE_ERROR;
+            }
         }
         const XBLONG recno = f.xb_RecNo();
-        FKept.push_back(TKept {recno, String(), {}});
-        const int rc = Write(recno, values, Message);
+        FKept.push_back(TKept {recno, String(), {}, insert.Change});
+        const int rc = Write(recno, insert.Values, Message);
         f.xb_Unlock(recno);
         if (rc != SQLITE_OK)
             return rc;
@@ -183,24 +195,45 @@ int TTableChanges::Restore(const TKept& Kept, String& Message)
     return SQLITE_ERROR;
 }
 
-int TTableChanges::Undo(size_t Kept, String& Message)
+int TTableChanges::Undo(Int64 From, String& Message)
 {
+    // Every record to be put back is locked first: one that another user holds leaves them all as
+    // they are, for the rollback to be tried again.
+    const TXbeFunctions& f = *FEngine.Functions;
+    std::vector<XBLONG> locked;
+    for (const TKept& kept : FKept) {
+        if (kept.Change < From)
+            continue;
+        if (int rc = Lock(kept.RecNo, Message); rc != SQLITE_OK) {
+            for (XBLONG recno : locked)
+                f.xb_Unlock(recno);
+            return rc;
+        }
+        locked.push_back(kept.RecNo);
+    }
     int result = SQLITE_OK;
-    while (FKept.size() > Kept) {
+    std::erase_if(FInserts, [From](const TInsert& Insert) { return Insert.Change >= From; });
+    // Records appended for inserts made before From come after earlier changes, but are kept.
+    for (size_t i = FKept.size(); i-- > 0;) {
+        if (FKept[i].Change < From)
+            continue;
         String problem;
-        if (int rc = Restore(FKept.back(), problem); rc != SQLITE_OK && result == SQLITE_OK) {
+        if (int rc = Restore(FKept[i], problem); rc != SQLITE_OK && result == SQLITE_OK) {
             result = rc;
             Message = problem;
+        } else if (rc == SQLITE_OK && FKept[i].Image.empty()) {
+            FFreed.insert(std::lower_bound(FFreed.begin(), FFreed.end(), FKept[i].RecNo), FKept[i].RecNo);
         }
-        FKept.pop_back();
+        FKept.erase(FKept.begin() + std::ptrdiff_t(i));
     }
     return result;
 }
 
 void TTableChanges::Savepoint(int Level)
 {
-    FMarks.resize(size_t(std::max(Level, 0)));
-    FMarks.push_back(TMark {FKept.size(), FInserts.size()});
+    // Levels this table was not part of yet hold nothing it changed: their rollback undoes it all.
+    FMarks.resize(size_t(std::max(Level, 0)), 0);
+    FMarks.push_back(FChanges);
 }
 
 void TTableChanges::Release(int Level)
@@ -211,15 +244,17 @@ void TTableChanges::Release(int Level)
 
 int TTableChanges::RollBackTo(int Level, String& Message)
 {
-    if (Level < 0 || size_t(Level) >= FMarks.size())
-        return SQLITE_OK;
-    const TMark mark = FMarks[size_t(Level)];
-    FInserts.resize(std::min(FInserts.size(), mark.Inserts));
-    return Undo(mark.Kept, Message);
+    if (size_t(Level) >= FMarks.size() && Level >= 0)
+        return SQLITE_OK;  // nothing was changed after the mark
+    // Below every mark lies the savepoint that opened the transaction: back to its beginning.
+    if (Level < 0)
+        FMarks.clear();
+    return Undo(Level < 0 ? 0 : FMarks[size_t(Level)], Message);
 }
 
 void TTableChanges::Commit()
 {
+    FFreed.clear();
     // A transaction whose every change was undone leaves the files as they were.
     EndGroup(!FKept.empty());
     FKept.clear();
@@ -229,10 +264,11 @@ void TTableChanges::Commit()
 
 int TTableChanges::RollBack(String& Message)
 {
-    FInserts.clear();
+    FFreed.clear();
     FMarks.clear();
     if (!FGrouped)
         return Undo(0, Message);
+    FInserts.clear();
     EndGroup(false);
     FKept.clear();
     return SQLITE_OK;

@@ -6,8 +6,12 @@
 // of a transaction whose writes were all undone. Within the transaction, a
 // savepoint's rollback writes back the images kept before each record was
 // first changed (and the text of a memo about to be replaced). Inserted
-// records wait until the transaction commits, so a refused INSERT appends
-// nothing.
+// records wait until the table is read or the transaction commits, so a
+// refused INSERT appends nothing. Each change is numbered as it is made; a
+// savepoint marks the number the next change takes, and its rollback undoes
+// the changes numbered from there, an insert made before it kept wherever its
+// record was appended. A rollback locks every record it puts back before it
+// writes any: one that another user holds fails it with nothing changed.
 
 #include <utility>
 #include <vector>
@@ -35,7 +39,8 @@ public:
     int Append(String& Message);
 
     // Statement levels inside a transaction: Savepoint(N) marks level N, Release(N) drops marks from
-    // N on, RollBackTo(N) undoes what came after mark N.
+    // N on, RollBackTo(N) undoes what came after mark N; level -1 is the transaction's beginning
+    // (a ROLLBACK TO the savepoint that opened it), which keeps the transaction open.
     void Savepoint(int Level);
     void Release(int Level);
     int RollBackTo(int Level, String& Message);
@@ -48,10 +53,11 @@ private:
         XBLONG RecNo = 0;
         String Image;                                  // empty for a record this transaction appended
         std::vector<std::pair<size_t, String>> Memos;  // field index and old text
+        Int64 Change = 0;                              // its number; an appended record's is its INSERT's
     };
-    struct TMark {
-        size_t Kept = 0;
-        size_t Inserts = 0;
+    struct TInsert {
+        std::vector<TStoredValue> Values;
+        Int64 Change = 0;
     };
 
     int Lock(XBLONG RecNo, String& Message);
@@ -61,14 +67,19 @@ private:
     void EndGroup(bool Keep);
     int Write(XBLONG RecNo, const std::vector<TStoredValue>& Values, String& Message);
     int Restore(const TKept& Kept, String& Message);
-    int Undo(size_t Kept, String& Message);
+    // Undoes the changes numbered From on, the latest first.
+    int Undo(Int64 From, String& Message);
     String EngineError() const;
 
     const TEngine& FEngine;
     const TOpenTable& FTable;
     std::vector<TKept> FKept;
-    std::vector<std::vector<TStoredValue>> FInserts;
-    std::vector<TMark> FMarks;
+    std::vector<TInsert> FInserts;
+    std::vector<Int64> FMarks;  // per level, the number of the first change after it
+    Int64 FChanges = 0;         // the changes made so far
+    // Records this transaction appended whose inserts were undone (blank and deleted, as no record
+    // can be taken out of the file), in order: the next inserts take them.
+    std::vector<XBLONG> FFreed;
     bool FGrouped = false;
 };
 

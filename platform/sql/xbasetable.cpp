@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rtl/strutils.h"
 #include "platform/sql/indexscope.h"
@@ -23,6 +25,7 @@ struct TXbaseTable : sqlite3_vtab {
     TModuleContext* Context;
     TOpenTable* Table;
     TTableChanges Changes;
+    Int64 Writes = 0;  // the statement's writes and rollbacks of the table, which outdate a lookup index
 
     const TXbeFunctions& F() const { return *Context->Engine->Functions; }
     // Makes the table's work area the engine's current one.
@@ -39,7 +42,9 @@ struct TXbaseTable : sqlite3_vtab {
 // or 'D' when the walk gives the ORDER BY, ascending or descending, 'N' when
 // it need not, then one letter per argument: 'E'
 // equal, 'X' equal to a text the walk checks on each record itself, 'L' lower
-// bound, 'H' upper bound on that field; 'e', 'l', 'h' on the
+// bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound
+// the field is below, 'N' is NULL, 'V' is not NULL on that field;
+// 'e', 'l', 'h' on the
 // record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT;
 // 'P' a number a numeric field is compared with, which the walk checks itself.
 // After the letters, a '|' and each such comparison as "field:operator,".
@@ -47,6 +52,18 @@ constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
 constexpr int KeysOnlyPlan = 1 << 20;
+// Added to idxNum (with the field, 1-based) for an equality on an untagged character field with a
+// value known only as the statement runs, a join's column: the walk looks the value up in a
+// temporary index, built at its first look-up.
+constexpr int LookedUpPlan = 1 << 21;
+
+// A temporary index of a character field: the record numbers of each of its values as SQL reads
+// them, in record order, and the count of the table's writes it was built after.
+struct TLookupIndex {
+    int Field = -1;
+    Int64 Writes = -1;
+    std::unordered_map<std::string, std::vector<XBLONG>> Records;
+};
 
 // A comparison of a numeric field with a number that the walk checks on each
 // record, so that the records failing it never reach SQL (which checks those
@@ -67,8 +84,18 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     XBLONG First = 1, Last = 0;
     // Walk in an order.
     XBSHORT Order = 0;
+    int OrderField = 0;  // the field whose order is walked
     TScope Scope;
     std::vector<XBLONG> Batch;
+    // A character order's records that its keys place apart from SQL's order: the walk passes
+    // over them and gives them where SQL places them (none: nullptr).
+    const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
+    std::vector<XBLONG> OutOfOrderRecNos;  // sorted
+    size_t OutOfOrderTaken = 0;
+    bool OnOutOfOrder = false;  // the cursor's record is one of them
+    // Walk of the records a lookup index gives (none: nullptr).
+    const std::vector<XBLONG>* Listed = nullptr;
+    TLookupIndex Lookup;
     size_t BatchSize = 0;
     Int64 Skip = 0;   // rows the walk passes over before its first: the OFFSET
     Int64 Limit = 0;  // rows the statement takes at most, when it says
@@ -174,45 +201,66 @@ bool BytesOrderAsText(const char* Bytes, int Width)
     return true;
 }
 
-// Whether every record's value of a character field orders as SQLite orders it, read once a
-// statement asks and kept while the table is open: the statement's own writes of such a byte
-// clear it.
+// The text of a character field as SQL reads it (without trailing blanks and NULs), in the code page.
+std::string_view FieldText(const TFieldInfo& Field, const char* Image)
+{
+    const char* bytes = Image + Field.Offset;
+    size_t end = size_t(Field.Width);
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return {bytes, end};
+}
+
+// Whether every record's value of a character field orders as SQLite orders it but for a few,
+// kept apart in SQL's order; read once a statement asks and kept while the table is open, until
+// the statement writes the field.
+// The records out of SQL's order a walk of an order still gives in SQL's order, merging them in.
+constexpr size_t MostOutOfOrder = 4096;
+
 bool TextInSqlOrder(TXbaseTable& Owner, int Field)
 {
     TOpenTable& table = *Owner.Table;
     table.TextInSqlOrder.resize(table.Fields.size(), -1);
+    table.OutOfOrder.resize(table.Fields.size());
     signed char& known = table.TextInSqlOrder[size_t(Field)];
     if (known >= 0)
         return known;
     const TXbeFunctions& f = Owner.F();
     const TFieldInfo& field = table.Fields[size_t(Field)];
+    std::vector<std::pair<std::string, XBLONG>>& outOfOrder = table.OutOfOrder[size_t(Field)];
+    outOfOrder.clear();
     Owner.Select();
     String image(size_t(table.RecordSize), ' ');
     known = 1;
     for (XBLONG recno = 1, count = f.xb_RecCount(); known && recno <= count; ++recno) {
         f.xb_Go(recno);
-        known = f.xb_GetRecord(image.data()) > 0 &&
-                BytesOrderAsText(image.data() + field.Offset, field.Width);
+        known = f.xb_GetRecord(image.data()) > 0;
+        if (known && !BytesOrderAsText(image.data() + field.Offset, field.Width)) {
+            outOfOrder.emplace_back(ToSqlText(String(FieldText(field, image.data()))), recno);
+            known = outOfOrder.size() <= MostOutOfOrder;
+        }
     }
+    std::sort(outOfOrder.begin(), outOfOrder.end());
     return known;
 }
 
+bool HasOutOfOrder(const TOpenTable& Table, int Field)
+{
+    return Field >= 0 && size_t(Field) < Table.OutOfOrder.size() && !Table.OutOfOrder[size_t(Field)].empty();
+}
+
 // Whether walking the order of a field gives the rows in SQLite's order of its
-// values: dates, whose blank (NULL) keys come first as NULL does; numbers, whose
-// blanks (NULL) key as 0 and are walked apart (see TXbaseCursor); text while its
-// bytes order as its UTF-8 does (an order on UPPER() never).
+// values: dates, whose blank (NULL) keys come first as NULL does; numbers the
+// keys hold exactly, whose blanks (NULL) key as 0 and are walked apart (see
+// TXbaseCursor); text while its bytes order as its UTF-8 does (an order on
+// UPPER() never).
 bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
 {
     const TOpenTable& table = *Owner.Table;
     if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
         return false;
-    switch (table.Fields[size_t(Field)].Type) {
-    case 'D':
-    case 'N':
-    case 'F': return true;
-    case 'C': return TextInSqlOrder(Owner, Field);
-    default: return false;
-    }
+    const TFieldInfo& field = table.Fields[size_t(Field)];
+    return field.Type == 'C' ? TextInSqlOrder(Owner, Field) : KeysHoldValues(field);
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
@@ -260,6 +308,60 @@ bool IsExactText(const TOpenTable& Table, int Field, sqlite3_index_info* Info, i
            (text.empty() || text.back() != ' ');
 }
 
+// How many record numbers the statement's constant bounds on the record number leave of Records,
+// so that SQLite weighs a walk of a few record numbers as the few reads it is; a quarter of them
+// when the bounds are known only as the statement runs.
+double RecordNumberSpan(sqlite3_index_info* Info, double Records)
+{
+    double low = 1, high = Records;
+    bool known = false;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (!c.usable || c.iColumn != -1 || !(IsLowerBound(c.op) || IsUpperBound(c.op)) ||
+            sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
+            continue;
+        const int type = sqlite3_value_numeric_type(value);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+            continue;
+        const double bound = sqlite3_value_double(value);
+        (IsLowerBound(c.op) ? low : high) = IsLowerBound(c.op) ? std::max(low, bound) : std::min(high, bound);
+        known = true;
+    }
+    return known ? std::clamp(high - low + 1, 1.0, Records) : Records / 4;
+}
+
+// 'N' for a date field tested for NULL, 'V' for one tested for a value (not NULL), 0 for any other
+// constraint: a date is NULL exactly where it keys as blank (an invalid date keys so too).
+char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index_constraint& C)
+{
+    if (C.iColumn < 0 || Table.Fields[size_t(C.iColumn)].Type != 'D')
+        return 0;
+    return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
+}
+
+bool IsNumeric(const TFieldInfo& Field) { return Field.Type == 'N' || Field.Type == 'F'; }
+
+// Whether the conditions on a field that its scope settles (omitted) leave 0 out.
+bool LeavesOutZero(sqlite3_index_info* Info, int Field)
+{
+    bool leavesOut = false;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (c.iColumn != Field || !Info->aConstraintUsage[i].omit ||
+            sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
+            continue;
+        const double bound = sqlite3_value_double(value);
+        leavesOut = leavesOut || (c.op == SQLITE_INDEX_CONSTRAINT_EQ && bound != 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_GE && bound > 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_GT && bound >= 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_LE && bound < 0) ||
+                    (c.op == SQLITE_INDEX_CONSTRAINT_LT && bound <= 0);
+    }
+    return leavesOut;
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
@@ -277,9 +379,28 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn < 0)
             rank = equal ? 4 : range ? 2 : 0;
         else if (const TOrderInfo& order = table.Orders[size_t(c.iColumn)]; order.Order)
-            rank = equal ? 3 : range && !order.Upper ? 1 : 0;
+            rank = equal || IsNullTest(table, c) == 'N'              ? 3
+                   : (range || IsNullTest(table, c)) && !order.Upper ? 1
+                                                                     : 0;
         if (rank > bestRank)
             bestField = c.iColumn, bestRank = rank;
+    }
+    // With nothing else to narrow the walk, an equality on an untagged character field whose value
+    // is known only as the statement runs (a join's column) is looked up in a temporary index, which
+    // SQLite weighs as a tag (it checks each row again).
+    for (int i = 0; bestRank == 0 && i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
+            c.iColumn >= int(table.Fields.size()) || table.Fields[size_t(c.iColumn)].Type != 'C' ||
+            !ComparesAsKeys(table, Info, i) || sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
+            continue;
+        Info->aConstraintUsage[i].argvIndex = 1;
+        Info->idxNum = LookedUpPlan | (c.iColumn + 1);
+        Info->idxStr = const_cast<char*>("N");
+        Info->estimatedCost = 10 + std::log2(records);
+        Info->estimatedRows = 10;
+        return SQLITE_OK;
     }
     bool descending = false;
     const int ordered = OrderedBy(*static_cast<TXbaseTable*>(Vtab), Info, descending);
@@ -296,12 +417,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
             continue;
         char letter = 0;
-        if (bestRank >= 3 && c.op == SQLITE_INDEX_CONSTRAINT_EQ && plan.size() == PlanArguments)
-            letter = 'E';
+        const char nullTest = IsNullTest(table, c);
+        if (bestRank >= 3 && (c.op == SQLITE_INDEX_CONSTRAINT_EQ || nullTest == 'N') &&
+            plan.size() == PlanArguments)
+            letter = nullTest ? nullTest : 'E';
+        else if (bestRank < 3 && nullTest == 'V')
+            letter = 'V';  // narrows no bound that leaves the blank keys out already
         else if (bestRank < 3 && IsLowerBound(c.op) && !haveLow)
-            letter = 'L', haveLow = true;
+            letter = c.op == SQLITE_INDEX_CONSTRAINT_GT && !byRecNo ? 'A' : 'L', haveLow = true;
         else if (bestRank < 3 && IsUpperBound(c.op) && !haveHigh)
-            letter = 'H', haveHigh = true;
+            letter = c.op == SQLITE_INDEX_CONSTRAINT_LT && !byRecNo ? 'B' : 'H', haveHigh = true;
         if (!letter)
             continue;
         const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
@@ -312,32 +437,39 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         }
         // Keys and record ranges can be coarser than SQL's comparison: SQL checks again, but for a
-        // record number at least, at most or equal to a number, and for a date at least, at most or
-        // equal to a whole date written in the statement, whose keys the (inclusive) scope takes
-        // exactly; blank dates (NULL) key below every date, and only a lower bound leaves them out.
+        // record number at least, at most or equal to a number, and for a date compared with a text
+        // whose keys the scope takes exactly (see DateScopeIsExact); blank dates (NULL) key below
+        // every date, and only a lower bound leaves them out.
         sqlite3_value* value = nullptr;
         const bool inclusive = c.op != SQLITE_INDEX_CONSTRAINT_GT && c.op != SQLITE_INDEX_CONSTRAINT_LT;
-        const int type = inclusive && sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK
-                                 ? sqlite3_value_type(value)
-                                 : SQLITE_NULL;
-        int year = 0, month = 0, day = 0;
+        const int type = sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK ? sqlite3_value_type(value)
+                                                                              : SQLITE_NULL;
+        const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
         const bool exact =
-                byRecNo ? type == SQLITE_INTEGER || type == SQLITE_FLOAT
-                        : table.Fields[size_t(bestField)].Type == 'D' && type == SQLITE_TEXT &&
-                                  ParseIsoDate(
-                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                                 size_t(sqlite3_value_bytes(value))),
-                                          year, month, day);
+                nullTest || byRecNo ? nullTest || (inclusive && number)
+                : field->Type == 'D'
+                        ? type == SQLITE_TEXT && DateScopeIsExact(String(reinterpret_cast<const char*>(
+                                                                                 sqlite3_value_text(value)),
+                                                                         size_t(sqlite3_value_bytes(value))),
+                                                                  c.op)
+                        : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
+    // A numeric scope takes the blank records (NULL to SQL), which key as 0, unless its bounds leave 0
+    // out: else SQL checks every bound again.
+    if (!byRecNo && bestRank > 0 && IsNumeric(table.Fields[size_t(bestField)]) &&
+        !LeavesOutZero(Info, bestField))
+        for (int i = 0; i < Info->nConstraint; ++i)
+            if (Info->aConstraint[i].iColumn == bestField && !IsLimitOrOffset(Info->aConstraint[i].op))
+                Info->aConstraintUsage[i].omit = 0;
     bool lowSettled = false;
     for (int i = 0; i < Info->nConstraint; ++i)
-        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit &&
-                                    Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LE);
+        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit && !IsUpperBound(Info->aConstraint[i].op));
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (Info->aConstraintUsage[i].omit && c.op == SQLITE_INDEX_CONSTRAINT_LE && !lowSettled)
+        if (Info->aConstraintUsage[i].omit && IsUpperBound(c.op) && !lowSettled)
             Info->aConstraintUsage[i].omit = 0;
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
@@ -357,14 +489,15 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->aConstraintUsage[i].omit = 0;
         tests += std::to_string(c.iColumn) + ':' + std::to_string(c.op) + ',';
     }
-    // With no condition to check on its rows, the walk gives the rows the OFFSET passes over
-    // itself, and stops at the LIMIT; SQLite offers them only then, and the rows in its order.
-    // A numeric order walked whole passes over its blank records where it meets them.
-    bool conditions =
-            consumed && !byRecNo &&
-            (table.Fields[size_t(bestField)].Type == 'N' || table.Fields[size_t(bestField)].Type == 'F');
+    // With no condition left for SQL to check on its rows (every other one the scope settles), the
+    // walk gives the rows the OFFSET passes over itself, and stops at the LIMIT; SQLite offers them
+    // only then, and the rows in its order. A numeric order walked whole passes over its blank
+    // records where it meets them.
+    bool conditions = consumed && !byRecNo &&
+                      (IsNumeric(table.Fields[size_t(bestField)]) || HasOutOfOrder(table, bestField));
     for (int i = 0; i < Info->nConstraint; ++i)
-        conditions = conditions || !IsLimitOrOffset(Info->aConstraint[i].op);
+        conditions =
+                conditions || (!IsLimitOrOffset(Info->aConstraint[i].op) && !Info->aConstraintUsage[i].omit);
     for (int i = 0; !conditions && (consumed || Info->nOrderBy == 0) && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || !IsLimitOrOffset(c.op))
@@ -393,10 +526,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedCost = 10 + std::log2(records);
         Info->estimatedRows = 10;
         break;
-    case 2:
-        Info->estimatedCost = records / 4;
-        Info->estimatedRows = sqlite3_int64(records / 4);
+    case 2: {
+        const double span = RecordNumberSpan(Info, records);
+        Info->estimatedCost = span;
+        Info->estimatedRows = sqlite3_int64(span);
         break;
+    }
     case 1:
         Info->estimatedCost = records / 2;
         Info->estimatedRows = sqlite3_int64(records / 4);
@@ -431,7 +566,7 @@ int Load(TXbaseCursor& Cursor)
     TXbaseTable& table = Cursor.Owner();
     ++table.Context->Counters->RecordsRead;
     const size_t size = size_t(table.Table->RecordSize);
-    if (Cursor.Order && !Cursor.BatchImages.empty()) {
+    if (Cursor.Order && !Cursor.OnOutOfOrder && !Cursor.BatchImages.empty()) {
         Cursor.Image = Cursor.BatchImages.data() + Cursor.Position * size;
         return SQLITE_OK;
     }
@@ -531,12 +666,7 @@ bool HoldsText(const TXbaseCursor& Cursor)
 {
     if (Cursor.TextField < 0)
         return true;
-    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.TextField)];
-    const char* bytes = Cursor.Image + field.Offset;
-    size_t end = size_t(field.Width);
-    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
-        --end;
-    return std::string_view(bytes, end) == Cursor.Text;
+    return FieldText(Cursor.Owner().Table->Fields[size_t(Cursor.TextField)], Cursor.Image) == Cursor.Text;
 }
 
 // Narrows the walk to the keys of a character field equal to Value, whose text (with no blank at
@@ -578,6 +708,33 @@ void StartSecondWalk(TXbaseCursor& Cursor)
     NextBatch(Cursor);
 }
 
+// Makes the next record out of the order's sequence the cursor's record when SQL places it before
+// the order's record at the cursor (or the order is at its end).
+int MergeOutOfOrder(TXbaseCursor& Cursor)
+{
+    const auto* outOfOrder = Cursor.OutOfOrder;
+    if (!outOfOrder || Cursor.OutOfOrderTaken >= outOfOrder->size())
+        return SQLITE_OK;
+    const auto& next = (*outOfOrder)[Cursor.Descending ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken
+                                                       : Cursor.OutOfOrderTaken];
+    bool first = Cursor.AtEnd;
+    if (!first) {
+        if (int rc = Load(Cursor); rc != SQLITE_OK)
+            return rc;
+        const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
+        const std::pair<std::string, XBLONG> here {ToSqlText(String(FieldText(field, Cursor.Image))),
+                                                   Cursor.RecNo};
+        first = Cursor.Descending ? here < next : next < here;
+    }
+    if (first) {
+        Cursor.OnOutOfOrder = true;
+        Cursor.AtEnd = false;
+        Cursor.RecNo = next.second;
+        Cursor.Image = nullptr;
+    }
+    return SQLITE_OK;
+}
+
 // Moves to the first record from the cursor's place on (Advance: the one
 // after it) that the statement sees and that passes its number tests; deleted
 // records are passed over when the statement hides them.
@@ -594,14 +751,28 @@ int Step(TXbaseCursor& Cursor, bool Advance)
         Cursor.Image = nullptr;
         if (Cursor.Order) {
             if (Advance)
-                ++Cursor.Position;
-            if (Cursor.Position >= Cursor.Batch.size())
-                NextBatch(Cursor);
-            if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
-                StartSecondWalk(Cursor);
+                ++(Cursor.OnOutOfOrder ? Cursor.OutOfOrderTaken : Cursor.Position);
+            Cursor.OnOutOfOrder = false;
+            for (;; ++Cursor.Position) {
+                if (Cursor.Position >= Cursor.Batch.size())
+                    NextBatch(Cursor);
+                if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
+                    StartSecondWalk(Cursor);
+                if (Cursor.Position >= Cursor.Batch.size() ||
+                    !std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
+                                        Cursor.Batch[Cursor.Position]))
+                    break;
+            }
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
+            if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+                return rc;
+        } else if (Cursor.Listed) {
+            Cursor.Position += Advance;
+            Cursor.AtEnd = Cursor.Position >= Cursor.Listed->size();
+            if (!Cursor.AtEnd)
+                Cursor.RecNo = (*Cursor.Listed)[Cursor.Position];
         } else {
             if (Advance)
                 Cursor.RecNo += Cursor.Descending ? -1 : 1;
@@ -610,7 +781,7 @@ int Step(TXbaseCursor& Cursor, bool Advance)
         if (Cursor.AtEnd ||
             (!hideDeleted && Cursor.Tests.empty() && Cursor.TextField < 0 && Cursor.BlankField < 0))
             return SQLITE_OK;
-        if (int rc = Load(Cursor); rc != SQLITE_OK)
+        if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
             return rc;
         if ((!hideDeleted || Cursor.Image[0] != '*') && PassesTests(Cursor) && HoldsText(Cursor) &&
             InItsWalk(Cursor))
@@ -626,13 +797,56 @@ void NarrowRecNos(TXbaseCursor& Cursor, char Condition, sqlite3_value* Value)
         Cursor.Last = 0;
         return;
     }
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        return;  // SQL decides on every record
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        // A record number is below every text and blob: none is at least or equal to one.
+        if (Condition != 'h')
+            Cursor.Last = 0;
+        return;
+    }
     const double value = std::clamp(sqlite3_value_double(Value), -1.0, double(Cursor.Last) + 1);
     if (Condition != 'h')
         Cursor.First = std::max(Cursor.First, XBLONG(std::ceil(value)));
     if (Condition != 'l')
         Cursor.Last = std::min(Cursor.Last, XBLONG(std::floor(value)));
+}
+
+// Walks the records whose field holds Value, from the cursor's lookup index, which is built (or
+// built again after the statement wrote the table) by reading every record once. A value that is
+// no text is compared by SQL with every record.
+int FilterByLookup(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
+{
+    TXbaseTable& table = Cursor.Owner();
+    TLookupIndex& lookup = Cursor.Lookup;
+    const TFieldInfo& field = table.Table->Fields[size_t(Field)];
+    if (sqlite3_value_type(Value) != SQLITE_TEXT) {
+        Cursor.RecNo = Cursor.First;
+        return Step(Cursor, false);
+    }
+    if (lookup.Field != Field || lookup.Writes != table.Writes) {
+        const TXbeFunctions& f = table.F();
+        lookup = TLookupIndex {Field, table.Writes, {}};
+        table.Select();
+        String image(size_t(table.Table->RecordSize), ' ');
+        for (XBLONG recno = 1; recno <= Cursor.Last; ++recno) {
+            f.xb_Go(recno);
+            if (f.xb_GetRecord(image.data()) <= 0) {
+                lookup.Field = -1;
+                SetError(&table, "Record " + IntToStr(recno) + " of " + table.Table->Alias +
+                                         " cannot be read: " + table.EngineError());
+                return SQLITE_ERROR;
+            }
+            lookup.Records[std::string(FieldText(field, image.data()))].push_back(recno);
+        }
+        table.Context->Counters->RecordsRead += Cursor.Last;
+    }
+    static const std::vector<XBLONG> none;
+    String text;
+    const bool held = FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
+                                         size_t(sqlite3_value_bytes(Value)), text);
+    const auto found = held ? lookup.Records.find(text) : lookup.Records.end();
+    Cursor.Listed = found == lookup.Records.end() ? &none : &found->second;
+    Cursor.Position = 0;
+    return Step(Cursor, false);
 }
 
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
@@ -677,6 +891,13 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankField = -1;
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
+    cursor.Listed = nullptr;
+    cursor.OutOfOrder = nullptr;
+    cursor.OutOfOrderRecNos.clear();
+    cursor.OutOfOrderTaken = 0;
+    cursor.OnOutOfOrder = false;
+    if (IdxNum & LookedUpPlan)
+        return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
@@ -706,6 +927,15 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    cursor.OrderField = IdxNum - 1;
+    // A character order walked for the ORDER BY gives its records out of sequence where SQL places
+    // them (SQL checks the walk's conditions on them too).
+    if (cursor.Order && plan[0] != 'N' && HasOutOfOrder(*table.Table, IdxNum - 1)) {
+        cursor.OutOfOrder = &table.Table->OutOfOrder[size_t(IdxNum - 1)];
+        for (const auto& record : *cursor.OutOfOrder)
+            cursor.OutOfOrderRecNos.push_back(record.second);
+        std::sort(cursor.OutOfOrderRecNos.begin(), cursor.OutOfOrderRecNos.end());
+    }
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
@@ -720,7 +950,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         }
     }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0) {
+    // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
+    // itself): only a walk in no order counts its keys first.
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0 && plan[0] == 'N') {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
@@ -820,11 +1052,13 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
-        // Text that does not order as SQLite orders it takes the field's order out of ORDER BY.
+        // A character field written is read again for its records out of SQL's order when a
+        // statement asks for its order.
         std::vector<signed char>& inOrder = Table.Table->TextInSqlOrder;
-        if (fields[i].Type == 'C' && i < inOrder.size() &&
-            !BytesOrderAsText(Values[i].Text.data(), int(Values[i].Text.size())))
-            inOrder[i] = 0;
+        if (fields[i].Type == 'C' && i < inOrder.size()) {
+            inOrder[i] = -1;
+            Table.Table->OutOfOrder[i].clear();
+        }
     }
     return SQLITE_OK;
 }
@@ -832,6 +1066,7 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
 int Update(sqlite3_vtab* Vtab, int Argc, sqlite3_value** Argv, sqlite3_int64* RowidOut)
 {
     auto& table = *static_cast<TXbaseTable*>(Vtab);
+    ++table.Writes;
     if (table.Context->Settings->ReadOnly) {
         SetError(Vtab, "The statement is read-only: " + table.Table->Alias + " cannot be changed");
         return SQLITE_READONLY;
@@ -896,13 +1131,21 @@ int Commit(sqlite3_vtab* Vtab)
     return SQLITE_OK;
 }
 
+// Notes why a rollback failed, for the statement's message.
+int RollbackResult(sqlite3_vtab* Vtab, int Rc, const String& Message)
+{
+    if (Rc != SQLITE_OK) {
+        SetError(Vtab, Message);
+        static_cast<TXbaseTable*>(Vtab)->Context->RollbackProblem = Message;
+    }
+    return Rc;
+}
+
 int Rollback(sqlite3_vtab* Vtab)
 {
+    ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
-    const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBack(message);
-    if (rc != SQLITE_OK)
-        SetError(Vtab, message);
-    return rc;
+    return RollbackResult(Vtab, static_cast<TXbaseTable*>(Vtab)->Changes.RollBack(message), message);
 }
 
 int Savepoint(sqlite3_vtab* Vtab, int Level)
@@ -919,11 +1162,9 @@ int Release(sqlite3_vtab* Vtab, int Level)
 
 int RollbackTo(sqlite3_vtab* Vtab, int Level)
 {
+    ++static_cast<TXbaseTable*>(Vtab)->Writes;
     String message;
-    const int rc = static_cast<TXbaseTable*>(Vtab)->Changes.RollBackTo(Level, message);
-    if (rc != SQLITE_OK)
-        SetError(Vtab, message);
-    return rc;
+    return RollbackResult(Vtab, static_cast<TXbaseTable*>(Vtab)->Changes.RollBackTo(Level, message), message);
 }
 
 const sqlite3_module XbaseModule = {
@@ -955,12 +1196,21 @@ const sqlite3_module XbaseModule = {
 
 }  // namespace
 
+bool KeysHoldValues(const TFieldInfo& Field)
+{
+    const int digits = Field.Width - (Field.Decimals > 0 ? 1 : 0);
+    return Field.Type == 'D' || ((Field.Type == 'N' || Field.Type == 'F') && digits <= 15);
+}
+
 String DeclaredType(const TFieldInfo& Field)
 {
     switch (Field.Type) {
     case 'C': return "CHAR(" + IntToStr(Field.Width) + ")";
     case 'N':
-    case 'F': return "NUMERIC(" + IntToStr(Field.Width) + "," + IntToStr(Field.Decimals) + ")";
+    case 'F':
+        // A field with decimals holds money and measures, which divide as real numbers whatever they hold.
+        return String(Field.Decimals > 0 ? "REAL(" : "NUMERIC(") + IntToStr(Field.Width) + "," +
+               IntToStr(Field.Decimals) + ")";
     case 'D': return "DATE";
     case 'L': return "LOGICAL";
     case 'M': return "MEMO";

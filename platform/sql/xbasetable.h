@@ -4,18 +4,22 @@
 // natural order, a range of record numbers, or a single-field index for
 // equality and range conditions on that field (text conditions only under
 // SQLite's BINARY collation, which is the keys' order), in either direction
-// when that gives the order the statement asks for: a date or numeric field's
-// order always, a character field's while every value's bytes order as its
-// UTF-8 does (no control character, none of 0x80-0x9F). SQLite hands a virtual
-// table no order for MIN() of a field that may be NULL (a date, a number): it
-// reads those whole, but for a statement that is that MIN() alone (see
-// bareaggregate.h). A walk whose rows need no field only counts its keys. A
-// statement's OFFSET and LIMIT are the walk's own when no condition is left
-// for SQL to check. Writes go through the engine under a record lock, as one
-// group of its journal per transaction, and a statement that fails is undone.
+// when that gives the order the statement asks for: a date field's order
+// always, a numeric field's while its keys (doubles) hold its values exactly
+// (15 digits at most), a character field's with the few records whose bytes do
+// not order as their UTF-8 (a control character, one of 0x80-0x9F) given apart
+// where SQL places them. SQLite hands a virtual table no order for MIN() of a
+// field that may be NULL (a date, a number): it reads those whole, but for a
+// statement that is that MIN() alone (see bareaggregate.h). A date's tag also serves IS NULL and IS NOT NULL
+// (a blank or invalid date keys as blank), and a text's strict upper bound stops before the keys that begin
+// with it. A walk in no particular order whose rows need no field only counts its keys. A statement's OFFSET
+// and LIMIT are the walk's own when no condition is left for SQL to check. Writes go through the engine under
+// a record lock, as one group of its journal per transaction, and a statement that fails is undone.
 
 #include <sqlite3.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/types.h"
@@ -49,8 +53,12 @@ struct TOpenTable {
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
     // Per character field with an order: 1 when its keys are in SQLite's order of the field's
-    // text, 0 when not, -1 until a statement asks (see xbasetable.cpp).
+    // text but for the records of OutOfOrder, 0 when too many are not, -1 until a statement asks
+    // (see xbasetable.cpp).
     std::vector<signed char> TextInSqlOrder;
+    // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
+    // record number, in SQL's order.
+    std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
 };
 
 // What the module's tables share with their statement.
@@ -59,11 +67,17 @@ struct TModuleContext {
     const TSettings* Settings = nullptr;
     std::vector<TOpenTable>* Tables = nullptr;
     TCounters* Counters = nullptr;
+    // Why a rollback could not put the tables back, which SQLite reports by its code alone.
+    String RollbackProblem;
 };
 
 // Registers the module on Db; its tables are made with
 // CREATE VIRTUAL TABLE temp."alias" USING xbase(<index into Tables>).
 int RegisterXbaseModule(sqlite3* Db, TModuleContext* Context);
+
+// Whether an order on a date or numeric field keys its values in SQL's order and distinct values
+// apart: dates, and numbers of at most 15 digits, which the keys (doubles) hold exactly.
+bool KeysHoldValues(const TFieldInfo& Field);
 
 // The declared SQL type of a field, from which a result column's field type is read back.
 String DeclaredType(const TFieldInfo& Field);

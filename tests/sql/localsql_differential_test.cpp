@@ -31,7 +31,8 @@ std::vector<std::string> ReadWithDbfread(const std::string& Path)
             "def shown(v):\n"
             "    if v is None: return 'NULL'\n"
             "    if isinstance(v, str): return \"'\" + v + \"'\"\n"
-            "    if isinstance(v, (int, float)): return '%.12g' % v\n"
+            "    if isinstance(v, int): return str(v)\n"
+            "    if isinstance(v, float): return '%.12g' % v\n"
             "    return \"'\" + v.isoformat() + \"'\"\n"
             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
             "    print('|'.join(shown(v) for k, v in r.items() if k != 'NOTES'))\n";

@@ -554,7 +554,12 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT NAME FROM PY WHERE ID = 'P0001'", 0, 0},
             {"SELECT NAME FROM PY WHERE ID = ''", 0, 0},
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO < 1e15", 3000, 3000},
-            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 0.00001 AND CHECKNO < 11", 12, 12},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 0.00001 AND CHECKNO < 11", 12, 24},
+            // Numbers the keys hold exactly bound them exactly where the bounds leave out 0 (blanks):
+            // the tag counts them.
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO > 100 AND CHECKNO <= 2000.5", 0, 1900},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO = 7", 0, 1},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3", 3, 3},
             // The tag gives the order, in either direction, and the walk stops with the LIMIT.
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid DESC LIMIT 5 OFFSET 10", 5, 16},
             {"SELECT CHECKNO FROM PM ORDER BY rowid DESC LIMIT 3 OFFSET 2990", 3, 0},
@@ -569,6 +574,28 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO FROM PM WHERE PDATE >= '2008-12-32' AND PDATE < '2009'", 0, 0},
             {"SELECT COUNT(*) FROM PM WHERE PDATE < '2008-01-02 08:00'", 100, 100},
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO < 'abc' AND CHECKNO > x'01'", 0, 0},
+            // A text upper bound stops before the keys that begin with it; a date equal to a text
+            // that is no date is none, and a whole date followed by more is past that day; a record
+            // number is below every text.
+            {"SELECT ID, NAME FROM PY WHERE ID < 'P00002'", 1, 1},
+            {"SELECT CHECKNO FROM PM WHERE ID < 'P'", 0, 0},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE = ''", 0, 0},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE > '2008-12-27 10:00' AND PDATE <= '2008-12-28 00:00'", 0,
+             20},
+            {"SELECT COUNT(*) FROM PM WHERE rowid > 'abc' OR rowid = '7'", 1, 0},
+            // A date's tag holds its NULLs (blank keys) apart, and a bound past a whole date leaves the
+            // day out: the tag counts them.
+            {"SELECT COUNT(*) FROM PM WHERE PDATE IS NULL", 0, 0},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE > '2008-12-27'", 0, 20},
+            {"SELECT CHECKNO, PDATE FROM PM WHERE PDATE IS NOT NULL ORDER BY PDATE, rowid LIMIT 3", 3, 16},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE < '2008-01-02' AND PDATE > '2007-12-31'", 0, 20},
+            // A join on an untagged field looks its values up in an index built once.
+            {"SELECT COUNT(*), MIN(B.rowid) FROM PY AS A JOIN PY AS B ON B.STATE = A.STATE WHERE A.ID < "
+             "'P00011'",
+             1100, 20},
+            // A few record numbers lead a join.
+            {"SELECT PY.NAME, PM.CHECKNO FROM PY JOIN PM ON PM.ID = PY.ID WHERE PM.rowid BETWEEN 100 AND 110",
+             22, 22},
             // The greatest value of a tagged field is its last key, the least value of a character
             // field (never NULL) its first.
             {"SELECT MIN(ID) FROM PM", 5, 16},

@@ -1,12 +1,15 @@
 #pragma once
 // A differential run of the local SQL engine against plain SQLite: the
-// program's EMPLOYEE and TOTTRANS layouts are made through the engine with
-// their tags and filled with generated rows (blank numbers and dates, accented
-// Windows-1252 names), and the same rows go into plain SQLite tables whose
-// CHECK constraints refuse what a field cannot hold. Random SELECT, INSERT,
-// UPDATE and DELETE statements (joins, grouping, ordering, LIKE, ranges on
-// tagged and untagged fields, NULL and blank, parameters, statements that fail
-// part-way) run on both; each result must be the same, a statement must fail
+// program's EMPLOYEE and TOTTRANS layouts and a ledger of amounts and 64-bit
+// whole numbers are made through the engine with their tags and filled with
+// generated rows (blank numbers and dates, accented Windows-1252 names, values
+// at the edges of a double and of 64 bits), and the same rows go into plain
+// SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
+// refuse what a field cannot hold. Random SELECT, INSERT, UPDATE and DELETE
+// statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged
+// fields, NULL and blank, parameters, statements that fail part-way, and
+// transactions opened by BEGIN or a savepoint with savepoints rolled back to
+// and released) run on both; each result must be the same, a statement must fail
 // on both or on neither, and after every write each table's file, read byte by
 // byte, must hold what SQLite holds.
 //
@@ -75,7 +78,18 @@ inline const TShape Transactions = {"TOTTRANS",
                                      {"SWT1", 'N', 10, 2},
                                      {"EMP_ID", 'C', 8, 0}},
                                     {"ACCNO", "DESCR", "PAYEE", "NUMBER", "EMP_ID", "DATE"}};
-inline const TShape* const Shapes[] = {&Employee, &Transactions};
+// A ledger beside them: amounts with decimals and whole numbers to the limits of 64 bits.
+inline const TShape Ledger = {
+        "LEDGER", "L", {{"NAME2", 'C', 10, 0}, {"AMT", 'N', 12, 2}, {"BIG", 'N', 20, 0}}, {"BIG"}};
+inline const TShape* const Shapes[] = {&Employee, &Transactions, &Ledger};
+
+// Whether a field holds whole numbers beyond those a double holds exactly.
+inline bool Holds64Bits(const TField& F) { return F.Type == 'N' && F.Decimals == 0 && F.Width >= 16; }
+
+// Whole numbers at the edges of what a double holds exactly and of 64 bits.
+inline const char* const Edges64[] = {"9007199254740992",     "9007199254740993",     "9007199254740994",
+                                      "-9007199254740993",    "9223372036854775807",  "9223372036854775806",
+                                      "-9223372036854775808", "-9223372036854775807", "0"};
 
 // Text in the statements and values is UTF-8 here; the tables and the engine's
 // statements take it in Windows-1252.
@@ -116,6 +130,10 @@ public:
     // A value with the field's decimals that fits it most of the time.
     std::string Number(const TField& F)
     {
+        if (Holds64Bits(F)) {
+            const auto bits = (static_cast<unsigned long long>(FRandom()) << 32) | FRandom();
+            return Chance(40) ? Pick(Edges64) : std::to_string(static_cast<long long>(bits) >> Below(64));
+        }
         const double scale = std::pow(10.0, F.Decimals);
         const long long range = F.Decimals ? 200000 : 50000;
         const double value = double(Below(int(range)) - int(range / 10)) / scale;
@@ -171,6 +189,11 @@ private:
     TStatementCase Insert(const TShape& Shape, int RowCount);
     TStatementCase Update(const TShape& Shape, int RowCount);
     TStatementCase Delete(const TShape& Shape, int RowCount);
+    // A write on a table picked at random.
+    TStatementCase Write(const std::vector<int>& RowCounts);
+    // Writes in a transaction that a savepoint or BEGIN opens, with savepoints rolled back to and
+    // released, nested and not, and the transaction committed or rolled back.
+    TStatementCase Block(const std::vector<int>& RowCounts);
 
     std::mt19937 FRandom;
     int FParams = 0;
@@ -213,7 +236,10 @@ inline std::string TGenerator::Literal(const TField& F, bool Failing, bool NullT
         case 0: return Quoted(std::string(size_t(F.Width + 1), 'x'));  // too long for text, not a number
         case 1: return "char(0)";
         case 2: return "'a' || char(20013)";  // a character Windows-1252 lacks
-        case 3: return F.Type == 'N' ? "1e" + std::to_string(F.Width) : Quoted("2008-02-30");
+        case 3:
+            if (Holds64Bits(F))
+                return Chance(50) ? "18446744073709551615" : "-9223372036854775809";  // beyond 64 bits
+            return F.Type == 'N' ? "1e" + std::to_string(F.Width) : Quoted("2008-02-30");
         case 4: return "'12abc'";
         default: return Quoted("2008-13-01");
         }
@@ -257,7 +283,9 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     if (Chance(12)) {
         const std::string name = "p" + std::to_string(++FParams);
         Variant value;
-        if (f.Type == 'N')
+        if (Holds64Bits(f))
+            value = Variant(Int64(std::stoll(Number(f))));
+        else if (f.Type == 'N')
             value = Variant(std::stod(Number(f)));
         else if (f.Type == 'D')
             value = Variant(String(Iso()));
@@ -291,17 +319,21 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
             const char* const ops[] = {" < ", " <= ", " > ", " >= ", " = "};
             return column + Pick(ops) + Pick(partial);
         }
-        case 0: return column + " IS NULL";
+        case 0: return column + (Chance(50) ? " IS NULL" : " IS NOT NULL");
         case 1: return column + " = " + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
         case 3: return column + " < '2008-06'";
-        default: return column + (Chance(50) ? " >= " : " < ") + Quoted(Iso());
+        default: {
+            const char* const ops[] = {" < ", " <= ", " > ", " >= "};
+            return column + Pick(ops) + Quoted(Iso());
+        }
         }
     }
     default: {
         const std::string name = Name();
         const std::string column = Collated(Prefix + f.Name);
-        switch (Below(11)) {
+        switch (Below(12)) {
+        case 11: return column + " < " + Quoted(Chance(50) ? "Sm" : "E105");
         case 9: return column + " = " + Quoted(Chance(50) ? "smith" : "e10" + std::to_string(Below(10)));
         case 10: return column + " = " + Quoted(name + "  ");
         case 0: return column + " = ''";
@@ -381,6 +413,13 @@ inline TStatementCase TGenerator::Join(int RowCount)
     if (Chance(30)) {
         c.Sql = "SELECT " + WithType("T.rowid") + ", " + WithType("T.EMP_ID") +
                 " FROM T LEFT JOIN E ON E.ID = T.EMP_ID WHERE E.ID IS NULL";
+        return c;
+    }
+    if (Chance(20)) {
+        // On an untagged field, of which the layer builds an index for the statement.
+        c.Sql = "SELECT " + WithType("X.rowid") + ", count(*), " + WithType("min(Y.rowid)") +
+                " FROM E AS X JOIN E AS Y ON Y.STATE = X.STATE" + Where(Employee, "X.", c, RowCount / 10) +
+                " GROUP BY X.rowid";
         return c;
     }
     const char* const joins[] = {"E.ID = T.EMP_ID", "T.EMP_ID = lower(E.ID) COLLATE NOCASE",
@@ -496,9 +535,58 @@ inline TStatementCase TGenerator::Delete(const TShape& Shape, int RowCount)
     return c;
 }
 
+inline TStatementCase TGenerator::Write(const std::vector<int>& RowCounts)
+{
+    const int which = Below(int(std::size(Shapes)));
+    const TShape& shape = *Shapes[which];
+    const int rows = RowCounts[size_t(which)];
+    const int kind = Below(10);
+    return kind < 3 ? Insert(shape, rows) : kind < 8 ? Update(shape, rows) : Delete(shape, rows);
+}
+
+inline TStatementCase TGenerator::Block(const std::vector<int>& RowCounts)
+{
+    TStatementCase c;
+    c.Writes = true;
+    auto add = [&](const std::string& Sql) { c.Sql += Sql + "; "; };
+    auto write = [&] {
+        TStatementCase w = Write(RowCounts);
+        add(w.Sql);
+        c.Params.insert(c.Params.end(), w.Params.begin(), w.Params.end());
+    };
+    const bool savepointOpens = Chance(60);
+    add(savepointOpens ? "SAVEPOINT a" : "BEGIN");
+    write();
+    if (Chance(50)) {
+        add("SAVEPOINT b");
+        write();
+        if (Chance(30)) {
+            add("SAVEPOINT c");
+            write();
+            add(Chance(50) ? "ROLLBACK TO c" : "RELEASE c");
+        }
+        add(Chance(60) ? "ROLLBACK TO b" : "RELEASE b");
+        if (Chance(40))
+            write();
+    }
+    if (Chance(40)) {
+        // Back to the first savepoint (or one made now), which stays until released.
+        if (!savepointOpens)
+            add("SAVEPOINT a");
+        add("ROLLBACK TO a");
+        if (Chance(50))
+            write();
+        if (!savepointOpens)
+            add("RELEASE a");
+    }
+    const char* const closers[] = {"COMMIT", "ROLLBACK", "RELEASE a"};
+    add(savepointOpens ? closers[Below(3)] : closers[Below(2)]);
+    return c;
+}
+
 inline TStatementCase TGenerator::Next(const std::vector<int>& RowCounts)
 {
-    const int which = Below(2);
+    const int which = Below(int(std::size(Shapes)));
     const TShape& shape = *Shapes[which];
     const int rows = RowCounts[size_t(which)];
     const int kind = Below(100);
@@ -512,6 +600,8 @@ inline TStatementCase TGenerator::Next(const std::vector<int>& RowCounts)
         return Compound(RowCounts[1]);
     if (kind < 62)
         return TStatementCase {"SELECT NOSUCHFIELD FROM E", {}, false, false};
+    if (kind < 66)
+        return Block(RowCounts);
     if (kind < 70)
         return Insert(shape, rows);
     if (kind < 92)
@@ -546,7 +636,8 @@ public:
                                 nullptr, nullptr);
         Make(Employee, EmployeeRows);
         Make(Transactions, TransactionRows);
-        FRowCounts = {EmployeeRows, TransactionRows};
+        Make(Ledger, TransactionRows / 4);
+        FRowCounts = {EmployeeRows, TransactionRows, TransactionRows / 4};
     }
     ~TDifferentialRun() { sqlite3_close(FOracle); }
     TDifferentialRun(const TDifferentialRun&) = delete;
@@ -565,6 +656,10 @@ public:
             const std::vector<size_t> before = c.Writes ? FileHashes() : std::vector<size_t>();
             const bool layerDone = RunOnLayer(c, layer, layerMessage);
             const bool oracleDone = RunOnOracle(c, oracle, oracleMessage);
+            // A block that stopped at a failure leaves its transaction open; the layer's ends with
+            // its statement, which rolls it back.
+            if (!sqlite3_get_autocommit(FOracle))
+                sqlite3_exec(FOracle, "ROLLBACK", nullptr, nullptr, nullptr);
             if (!c.Ordered) {
                 std::sort(layer.begin(), layer.end());
                 std::sort(oracle.begin(), oracle.end());
@@ -675,6 +770,8 @@ public:
                     shown = "'" + Cp1252ToUtf8(text) + "'";
                 else if (text.empty())
                     shown = "NULL";
+                else if (f.Type == 'N' && f.Decimals == 0)
+                    shown = std::to_string(std::strtoll(text.c_str(), nullptr, 10));
                 else if (f.Type == 'N')
                     shown = Number(std::strtod(text.c_str(), nullptr));
                 else
@@ -783,10 +880,15 @@ private:
                           std::to_string(field.Width) + "))";
                 break;
             case 'N':
-                schema += ", " + name + " NUMERIC(" + std::to_string(field.Width) + "," +
-                          std::to_string(field.Decimals) + ") CHECK(" + name + " IS NULL OR (typeof(" + name +
-                          ") IN ('integer', 'real') AND length(printf('%." + std::to_string(field.Decimals) +
-                          "f', " + name + ")) <= " + std::to_string(field.Width) + "))";
+                // Amounts are real numbers; whole numbers are integers, those beyond 64 bits refused.
+                schema += ", " + name + (field.Decimals ? " REAL" : " INTEGER") + " CHECK(" + name +
+                          " IS NULL OR (typeof(" + name + ") IN ('integer', 'real') AND length(printf('%." +
+                          std::to_string(field.Decimals) + "f', " + name +
+                          ")) <= " + std::to_string(field.Width) +
+                          (field.Decimals ? ""
+                                          : " AND (typeof(" + name + ") = 'integer' OR abs(" + name +
+                                                    ") < 9223372036854775808.0)") +
+                          "))";
                 break;
             case 'M':
                 schema += ", " + name + " TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' CHECK(fits_text(" +
@@ -843,45 +945,58 @@ private:
         sqlite3_exec(FOracle, "COMMIT", nullptr, nullptr, nullptr);
     }
 
-    // The statement on plain SQLite; its rows as cells: text quoted, NULL as "NULL".
+    // The statements of Sql on plain SQLite, up to the first that fails; their rows as cells: text
+    // quoted, NULL as "NULL".
     bool Query(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
                std::vector<std::vector<std::string>>& Rows, std::string* Message = nullptr)
     {
-        const SqlStatement owned = PrepareSql(FOracle, Sql.c_str());
-        sqlite3_stmt* statement = owned.get();
-        if (!statement) {
-            if (Message)
-                *Message = sqlite3_errmsg(FOracle);
-            return false;
-        }
-        for (const auto& [name, value] : Params) {
-            const int index = sqlite3_bind_parameter_index(statement, (":" + name).c_str());
-            if (value.VarType() == varDouble)
-                sqlite3_bind_double(statement, index, value.AsFloat());
-            else
-                sqlite3_bind_text(statement, index, Cp1252ToUtf8(value.AsString()).c_str(), -1,
-                                  SQLITE_TRANSIENT);
-        }
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_NULL: row.push_back("NULL"); break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT: row.push_back(Number(sqlite3_column_double(statement, c))); break;
-                default:
-                    row.push_back(
-                            "'" +
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))) +
-                            "'");
-                }
+        for (const char* tail = Sql.c_str(); *tail;) {
+            const char* at = tail;
+            const SqlStatement owned = PrepareSql(FOracle, at, &tail);
+            sqlite3_stmt* statement = owned.get();
+            if (!statement && sqlite3_errcode(FOracle) == SQLITE_OK)
+                break;  // only blanks were left
+            if (!statement) {
+                if (Message)
+                    *Message = sqlite3_errmsg(FOracle);
+                return false;
             }
-            Rows.push_back(std::move(row));
+            for (const auto& [name, value] : Params) {
+                const int index = sqlite3_bind_parameter_index(statement, (":" + name).c_str());
+                if (value.VarType() == varDouble)
+                    sqlite3_bind_double(statement, index, value.AsFloat());
+                else if (value.VarType() == varInt64)
+                    sqlite3_bind_int64(statement, index, value.AsInt64());
+                else
+                    sqlite3_bind_text(statement, index, Cp1252ToUtf8(value.AsString()).c_str(), -1,
+                                      SQLITE_TRANSIENT);
+            }
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                    switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_NULL: row.push_back("NULL"); break;
+                    case SQLITE_INTEGER:
+                        row.push_back(std::to_string(sqlite3_column_int64(statement, c)));
+                        break;
+                    case SQLITE_FLOAT: row.push_back(Number(sqlite3_column_double(statement, c))); break;
+                    default:
+                        row.push_back("'" +
+                                      std::string(reinterpret_cast<const char*>(
+                                              sqlite3_column_text(statement, c))) +
+                                      "'");
+                    }
+                }
+                Rows.push_back(std::move(row));
+            }
+            if (rc != SQLITE_DONE) {
+                if (Message)
+                    *Message = sqlite3_errmsg(FOracle);
+                return false;
+            }
         }
-        if (rc != SQLITE_DONE && Message)
-            *Message = sqlite3_errmsg(FOracle);
-        return rc == SQLITE_DONE;
+        return true;
     }
 
     static std::string Joined(const std::vector<std::string>& Cells)
@@ -958,6 +1073,7 @@ private:
                 const char* value = image + column.Offset;
                 std::string line;
                 int32_t i32 = 0;
+                Int64 i64 = 0;
                 double real = 0;
                 switch (column.Type) {
                 case ftString:
@@ -965,7 +1081,11 @@ private:
                     break;
                 case ftInteger:
                     std::memcpy(&i32, value, 4);
-                    line += Number(i32);
+                    line += std::to_string(i32);
+                    break;
+                case ftLargeint:
+                    std::memcpy(&i64, value, 8);
+                    line += std::to_string(i64);
                     break;
                 case ftFloat:
                     std::memcpy(&real, value, 8);

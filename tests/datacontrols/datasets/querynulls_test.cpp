@@ -1,6 +1,6 @@
 // What SQL answers NULL reaches both query data sets as a null field, shown and
-// exported empty, and SQL's computed dates and 64-bit integers keep their
-// type, on the program's table layouts against plain SQLite on the same rows.
+// exported empty, and SQL's computed dates and 64-bit integers (computed or
+// a field's) keep their type, on the program's table layouts against plain SQLite on the same rows.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,8 @@ const TCase Cases[] = {
         {"SELECT EMP_ID, MAX(DATE), MIN(DATE), COUNT(*) FROM T GROUP BY EMP_ID ORDER BY EMP_ID",
          {ftString, ftDate, ftDate, ftInteger}},
         {"SELECT 12345678901234567, -9007199254740993, 2147483648 * 2", {ftLargeint, ftLargeint, ftLargeint}},
+        // A field of whole numbers beyond a double's exact ones, and amounts, which are real numbers.
+        {"SELECT BIG, AMT, AMT / 4 FROM L ORDER BY rowid", {ftLargeint, ftFloat, ftFloat}},
 };
 
 // A value as plain SQLite's cells show it, from the field: text quoted, numbers as %.12g, NULL.
@@ -42,7 +44,7 @@ std::string Shown(TField* Field)
         return "NULL";
     switch (Field->DataType()) {
     case ftInteger:
-    case ftLargeint:
+    case ftLargeint: return Field->AsString();
     case ftFloat: {
         char text[64];
         std::snprintf(text, sizeof text, "%.12g", Field->AsFloat());
@@ -117,7 +119,7 @@ TEST_F(QueryNullsTest, NullsDatesAndLargeIntegersReachBothQueryDataSetsAsSqliteG
     EXPECT_GT(nulls, 40);
     // Beyond 2^53 every digit is kept.
     TdwQuery query(nullptr);
-    Open(query, Cases[std::size(Cases) - 1].Sql);
+    Open(query, Cases[std::size(Cases) - 2].Sql);
     EXPECT_EQ(query.Fields()[0]->AsString(), "12345678901234567");
     EXPECT_EQ(query.Fields()[1]->AsString(), "-9007199254740993");
     EXPECT_EQ(query.Fields()[1]->AsVariant().AsInt64(), -9007199254740993);

@@ -1,0 +1,459 @@
+// A ledger whose amounts have decimals and whose BIG holds whole numbers to the
+// limits of 64 bits, against plain SQLite holding the same rows (the amounts
+// declared REAL, BIG INTEGER): savepoints undo and keep what SQLite's do,
+// whichever statement opened the transaction; 64-bit values are read, compared
+// and written exactly; amounts are real numbers; what a field cannot hold is
+// refused, naming the field, and leaves every byte of the files as it was. The
+// files are read back with python3-dbfread.
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/rtl/cp1252.h"
+#include "platform/sql/localsql.h"
+#include "platform/sql/sqlstatement.h"
+#include "tables/enginelibrary.h"
+#include "tests/support/peerprocess.h"
+#include "tests/support/tablefixture.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::vector<FieldLayout> LedgerFields = {
+        {"NAME2", 'C', 10, 0}, {"AMT", 'N', 12, 2}, {"BIG", 'N', 20, 0}};
+const std::vector<FieldLayout> OtherFields = {{"ID", 'C', 4, 0}, {"QTY", 'N', 5, 0}};
+
+const char* const BigValues[] = {"0",
+                                 "1",
+                                 "-1",
+                                 "9007199254740992",
+                                 "9007199254740993",
+                                 "9007199254740994",
+                                 "-9007199254740993",
+                                 "9223372036854775807",
+                                 "9223372036854775806",
+                                 "-9223372036854775808",
+                                 "-9223372036854775807",
+                                 "",
+                                 "123456789012345678"};
+
+// The ledger's rows: name, amount and BIG as the file holds them (blank: none).
+std::vector<std::vector<String>> LedgerRows()
+{
+    std::vector<std::vector<String>> rows;
+    for (int i = 1; i <= 300; ++i) {
+        char amount[32];
+        // Whole amounts, amounts with cents, and blanks.
+        if (i % 3 == 0)
+            std::snprintf(amount, sizeof amount, "%d.00", (i * 101) % 5000);
+        else
+            std::snprintf(amount, sizeof amount, "%d.%02d", (i * 37) % 2000 - 500, i % 100);
+        rows.push_back({"N" + IntToStr(i), i % 11 == 0 ? String() : String(amount),
+                        BigValues[size_t(i) % std::size(BigValues)]});
+    }
+    return rows;
+}
+
+// Where two lists of rows first differ; empty when they are the same.
+String Difference(const std::vector<String>& Here, const std::vector<String>& Oracle)
+{
+    size_t i = 0;
+    while (i < Here.size() && i < Oracle.size() && Here[i] == Oracle[i])
+        ++i;
+    if (i == Here.size() && i == Oracle.size())
+        return {};
+    return IntToStr(Int64(Here.size())) + " rows here, " + IntToStr(Int64(Oracle.size())) +
+           " in SQLite; row " + IntToStr(Int64(i + 1)) + ": " + (i < Here.size() ? Here[i] : "(none)") +
+           " / " + (i < Oracle.size() ? Oracle[i] : "(none)");
+}
+
+String FileBytes(const String& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    return String((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A value as both sides print it: integers whole, reals to 17 digits, NULL as "NULL".
+String Shown(int Type, sqlite3_int64 Integer, double Real, const String& Text)
+{
+    char text[64];
+    switch (Type) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_INTEGER: return IntToStr(Integer);
+    case SQLITE_FLOAT: std::snprintf(text, sizeof text, "%.17g", Real); return text;
+    default: return Text;
+    }
+}
+
+class LocalSqlLedgerTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        std::vector<String> images;
+        for (const std::vector<String>& row : LedgerRows())
+            images.push_back(Image(LedgerFields, row));
+        MakeTable("LEDGER", LedgerFields, {"BIG", "AMT", "NAME2"}, images);
+        images.clear();
+        for (int i = 1; i <= 20; ++i)
+            images.push_back(Image(OtherFields, {"O" + IntToStr(i), IntToStr(i * 3)}));
+        MakeTable("OTHER", OtherFields, {"QTY"}, images);
+        sqlite3_open(":memory:", &Oracle);
+        Run(Oracle,
+            "CREATE TABLE L(NAME2 TEXT, AMT REAL, BIG INTEGER); CREATE TABLE O(ID TEXT, QTY INTEGER)");
+        for (const std::vector<String>& row : LedgerRows())
+            Run(Oracle, "INSERT INTO L VALUES('" + row[0] + "', " + (row[1].empty() ? "NULL" : row[1]) +
+                                ", " + (row[2].empty() ? "NULL" : row[2]) + ")");
+        for (int i = 1; i <= 20; ++i)
+            Run(Oracle, "INSERT INTO O VALUES('O" + IntToStr(i) + "', " + IntToStr(i * 3) + ")");
+    }
+    void TearDown() override
+    {
+        sqlite3_close(Oracle);
+        TableTest::TearDown();
+    }
+
+    void MakeTable(const String& Name, const std::vector<FieldLayout>& Fields,
+                   const std::vector<const char*>& Tags, const std::vector<String>& Images)
+    {
+        CreateTable(Name, Fields);
+        AppendImages(Name, Images);
+        ASSERT_GT(XBE_CALL(xb_Use, (Dir + Name).c_str(), "TAGGING", 2, 2), 0) << XbeLastErrorText();
+        for (const char* tag : Tags)
+            ASSERT_GT(XBE_CALL(xb_IndexTag, "", tag, tag, 0, 0, ""), 0) << XbeLastErrorText();
+        XBE_CALL(xb_Close);
+    }
+
+    static int Run(sqlite3* Db, const String& Sql)
+    {
+        return sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr);
+    }
+
+    std::unique_ptr<localsql::TStatement> Prepare(localsql::TParams Params = {})
+    {
+        localsql::TSettings settings;
+        settings.HideDeleted = true;
+        String message;
+        auto statement = localsql::TStatement::Prepare(
+                {&Xbe(), XbeLastErrorText}, Dir, {{"LEDGER.DBF", "L", 2, {}}, {"OTHER.DBF", "O", 2, {}}},
+                settings, std::move(Params), message);
+        EXPECT_TRUE(statement) << message;
+        return statement;
+    }
+
+    // The rows of a SELECT on plain SQLite, one line each.
+    std::vector<String> OracleSelect(const String& Sql, const localsql::TParams& Params = {})
+    {
+        std::vector<String> rows;
+        const SqlStatement owned = PrepareSql(Oracle, Sql.c_str());
+        sqlite3_stmt* statement = owned.get();
+        EXPECT_TRUE(statement) << Sql << ": " << sqlite3_errmsg(Oracle);
+        if (!statement)
+            return rows;
+        for (const auto& [name, value] : Params)
+            sqlite3_bind_int64(statement, sqlite3_bind_parameter_index(statement, (":" + name).c_str()),
+                               value.AsInt64());
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            String line;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const unsigned char* text = sqlite3_column_text(statement, c);
+                line += (c ? "|" : "") + Shown(sqlite3_column_type(statement, c),
+                                               sqlite3_column_int64(statement, c),
+                                               sqlite3_column_double(statement, c),
+                                               text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    // The rows of an opened result as its record images hold them, and its columns' types.
+    static std::vector<String> ResultRows(const localsql::TStatement& Statement,
+                                          std::vector<TFieldType>& Types)
+    {
+        TMemoryStream stream;
+        Statement.WriteRows(1, Statement.RecordCount(), stream);
+        const char* bytes = reinterpret_cast<const char*>(stream.Memory());
+        std::vector<String> rows;
+        size_t at = 8;
+        for (int row = 1; row <= Statement.RecordCount(); ++row, at += size_t(Statement.RecordSize())) {
+            at += 8;
+            String line;
+            for (size_t c = 0; c < Statement.Columns().size(); ++c) {
+                const localsql::TColumn& column = Statement.Columns()[c];
+                const char* value = bytes + at + column.Offset;
+                Int64 i64 = 0;
+                int32_t i32 = 0;
+                double real = 0;
+                line += c ? "|" : "";
+                if (bytes[at + size_t(column.NullOffset)]) {
+                    line += "NULL";
+                } else if (column.Type == ftLargeint) {
+                    std::memcpy(&i64, value, 8);
+                    line += IntToStr(i64);
+                } else if (column.Type == ftInteger) {
+                    std::memcpy(&i32, value, 4);
+                    line += IntToStr(i32);
+                } else if (column.Type == ftFloat) {
+                    std::memcpy(&real, value, 8);
+                    line += Shown(SQLITE_FLOAT, 0, real, "");
+                } else {
+                    line += Cp1252ToUtf8(String(value));
+                }
+            }
+            rows.push_back(line);
+        }
+        Types.clear();
+        for (const localsql::TColumn& column : Statement.Columns())
+            Types.push_back(column.Type);
+        return rows;
+    }
+
+    // The ledger's live records as python3-dbfread reads the file, and plain SQLite's rows in record
+    // order, each as "name|amount|big": whole numbers exact, amounts to 17 digits.
+    std::vector<String> FileLedger()
+    {
+        const char* script = "import sys, dbfread\n"
+                             "def shown(v):\n"
+                             "    if v is None: return 'NULL'\n"
+                             "    if isinstance(v, float): return '%.17g' % v\n"
+                             "    return str(v)\n"
+                             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                             "    print('|'.join(shown(v) for v in r.values()))\n";
+        return PythonLines(script, {Dir + "LEDGER.DBF"});
+    }
+    std::vector<String> OracleLedger()
+    {
+        return OracleSelect("SELECT NAME2, AMT, BIG FROM L ORDER BY rowid");
+    }
+    std::vector<String> FileOther()
+    {
+        return PythonLines("import sys, dbfread\n"
+                           "for r in dbfread.DBF(sys.argv[1]):\n"
+                           "    print('%s|%d' % (r['ID'], r['QTY']))\n",
+                           {Dir + "OTHER.DBF"});
+    }
+    std::vector<String> OracleOther() { return OracleSelect("SELECT ID, QTY FROM O ORDER BY rowid"); }
+
+    // The hashes of the tables' files and their indexes.
+    std::vector<size_t> Files()
+    {
+        std::vector<size_t> files;
+        for (const char* name : {"LEDGER.DBF", "LEDGER.CDX", "OTHER.DBF", "OTHER.CDX"})
+            files.push_back(std::hash<String> {}(FileBytes(Dir + name)));
+        return files;
+    }
+
+    sqlite3* Oracle = nullptr;
+};
+
+TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStatementOpenedTheTransaction)
+{
+    const char* const blocks[] = {
+            "SAVEPOINT a; UPDATE L SET AMT = 0 WHERE rowid < 100; DELETE FROM L WHERE rowid < 50; "
+            "ROLLBACK TO a; RELEASE a",
+            "SAVEPOINT a; UPDATE L SET BIG = BIG - 1 WHERE rowid = 3; ROLLBACK TO a; RELEASE a",
+            "SAVEPOINT a; UPDATE O SET QTY = QTY + 1; ROLLBACK TO a; RELEASE a",
+            "SAVEPOINT a; INSERT INTO L (NAME2, BIG) VALUES ('new', 9007199254740993); ROLLBACK TO a; "
+            "RELEASE a",
+            "SAVEPOINT a; UPDATE L SET AMT = 1 WHERE rowid < 10; SAVEPOINT b; UPDATE O SET QTY = 0; "
+            "ROLLBACK TO a; RELEASE a",
+            "SAVEPOINT a; SAVEPOINT b; UPDATE L SET AMT = 3 WHERE rowid > 250; RELEASE b; ROLLBACK TO a; "
+            "RELEASE a",
+            "SAVEPOINT a; UPDATE L SET NAME2 = 'gone' WHERE rowid < 30; ROLLBACK",
+            "BEGIN; SAVEPOINT a; UPDATE L SET AMT = 7 WHERE rowid < 30; RELEASE a; ROLLBACK",
+            "SAVEPOINT a; UPDATE L SET AMT = 1 WHERE rowid < 10; ROLLBACK TO a; "
+            "UPDATE L SET AMT = 2 WHERE rowid = 5; RELEASE a",
+            "SAVEPOINT a; INSERT INTO L (NAME2) VALUES ('kept'); SAVEPOINT b; DELETE FROM L WHERE rowid < 5; "
+            "ROLLBACK TO b; RELEASE a",
+            "BEGIN; UPDATE L SET NAME2 = 'x' WHERE rowid < 20; SAVEPOINT a; DELETE FROM L WHERE rowid < 10; "
+            "ROLLBACK TO a; COMMIT",
+            "SAVEPOINT a; UPDATE L SET AMT = 5 WHERE rowid < 4; ROLLBACK TO a; ROLLBACK TO a; "
+            "UPDATE O SET QTY = 0 WHERE rowid = 1; RELEASE a",
+            "SAVEPOINT a; DELETE FROM O WHERE rowid > 15; SAVEPOINT b; UPDATE L SET BIG = 1; ROLLBACK TO b; "
+            "ROLLBACK TO a; UPDATE L SET BIG = 2 WHERE rowid = 2; RELEASE a",
+            // An insert appended (the table was read after it) and undone gives its number to the next.
+            "SAVEPOINT a; INSERT INTO L (NAME2) VALUES ('gone'); UPDATE L SET AMT = 9 WHERE rowid = 1; "
+            "ROLLBACK TO a; INSERT INTO L (NAME2) VALUES ('again'); RELEASE a",
+    };
+    for (const char* block : blocks) {
+        const std::vector<String> ledger = OracleLedger(), other = OracleOther();
+        const std::vector<size_t> files = Files();
+        {
+            auto statement = Prepare();
+            String message;
+            EXPECT_EQ(statement->Exec(block, message), 0) << block << ": " << message;
+        }
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(Oracle, block, nullptr, nullptr, &error), SQLITE_OK) << block << ": " << error;
+        sqlite3_free(error);
+        EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "") << block;
+        EXPECT_EQ(Difference(FileOther(), OracleOther()), "") << block;
+        auto statement = Prepare();
+        String message;
+        const char* const numbered = "SELECT rowid, NAME2 FROM L ORDER BY rowid";
+        ASSERT_EQ(statement->Open(numbered, message), 0) << message;
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(numbered)), "") << block;
+        // A block that changed nothing leaves every byte of the tables and their indexes.
+        if (OracleLedger() == ledger && OracleOther() == other) {
+            EXPECT_EQ(Files(), files) << block;
+        }
+    }
+}
+
+TEST_F(LocalSqlLedgerTest, ARollbackThatCannotPutARecordBackSaysSoAndChangesNothing)
+{
+    const std::vector<String> ledger = OracleLedger();
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Exec("SAVEPOINT a; UPDATE L SET AMT = 1 WHERE rowid IN (2, 3, 4)", message), 0)
+            << message;
+    const std::vector<size_t> files = Files();
+    {
+        Peer peer({"rlock", Dir + "LEDGER.DBF", "3"});
+        ASSERT_EQ(peer.Line(), "ready");
+        EXPECT_EQ(statement->Exec("ROLLBACK TO a", message), 1);
+        EXPECT_THAT(message, HasSubstr("Record 3 of L is locked by another user"));
+        EXPECT_EQ(Files(), files);
+    }
+    ASSERT_EQ(statement->Exec("ROLLBACK TO a; RELEASE a", message), 0) << message;
+    EXPECT_EQ(Difference(FileLedger(), ledger), "");
+}
+
+TEST_F(LocalSqlLedgerTest, WholeNumbersAreExactTo64BitsAndAmountsAreRealNumbers)
+{
+    struct TCase {
+        const char* Sql;
+        std::vector<TFieldType> Types;
+        localsql::TParams Params = {};
+    } cases[] = {
+            {"SELECT COUNT(*) FROM L WHERE BIG = 9007199254740993", {ftInteger}},
+            {"SELECT MAX(BIG), MIN(BIG), typeof(MAX(BIG)) FROM L", {ftLargeint, ftLargeint, ftString}},
+            {"SELECT rowid, BIG, typeof(BIG) FROM L WHERE BIG > 9007199254740992 ORDER BY BIG, rowid",
+             {ftInteger, ftLargeint, ftString}},
+            {"SELECT rowid FROM L WHERE BIG BETWEEN -9007199254740993 AND 9007199254740993 ORDER BY rowid",
+             {ftInteger}},
+            {"SELECT BIG, rowid FROM L ORDER BY BIG DESC, rowid LIMIT 30", {ftLargeint, ftInteger}},
+            {"SELECT BIG FROM L WHERE BIG >= 9223372036854775806 OR BIG <= -9223372036854775807 ORDER BY "
+             "rowid",
+             {ftLargeint}},
+            {"SELECT COUNT(*) FROM L WHERE BIG = :B",
+             {ftInteger},
+             {{"B", Variant(Int64(9223372036854775807))}}},
+            {"SELECT COUNT(*) FROM L WHERE BIG < :B",
+             {ftInteger},
+             {{"B", Variant(Int64(-9007199254740992))}}},
+            {"SELECT rowid, AMT, typeof(AMT), AMT / 4, AMT / 12 FROM L WHERE rowid < 40 ORDER BY rowid",
+             {ftInteger, ftFloat, ftString, ftFloat, ftFloat}},
+            {"SELECT typeof(AMT), COUNT(*) FROM L GROUP BY 1 ORDER BY 1", {ftString, ftInteger}},
+            {"SELECT SUM(AMT), MIN(AMT), MAX(AMT) FROM L WHERE AMT = 303", {ftFloat, ftFloat, ftFloat}},
+    };
+    for (const TCase& c : cases) {
+        auto statement = Prepare(c.Params);
+        String message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << c.Sql << ": " << message;
+        std::vector<TFieldType> types;
+        const std::vector<String> expected = OracleSelect(c.Sql, c.Params);
+        EXPECT_FALSE(expected.empty()) << c.Sql;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), expected), "") << c.Sql;
+        EXPECT_EQ(types, c.Types) << c.Sql;
+    }
+    // The column of a field with decimals is declared REAL, and its whole values divide as reals.
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open("SELECT AMT / 4, AMT / 12 FROM L WHERE rowid = 3", message), 0) << message;
+    std::vector<TFieldType> types;
+    EXPECT_THAT(ResultRows(*statement, types), ::testing::ElementsAre("75.75|25.25"));
+}
+
+TEST_F(LocalSqlLedgerTest, WholeNumbersAreWrittenExactlyAndThoseBeyond64BitsAreRefused)
+{
+    const char* const writes[] = {
+            "UPDATE L SET BIG = BIG + 1 WHERE BIG < 9223372036854775807",
+            "UPDATE L SET BIG = BIG - 2 WHERE BIG > -9223372036854775807 AND rowid % 2 = 0",
+            "UPDATE L SET BIG = 9223372036854775807 WHERE rowid = 1; UPDATE L SET BIG = -9223372036854775808 "
+            "WHERE rowid = 2",
+            "INSERT INTO L (NAME2, AMT, BIG) VALUES ('new', 101, 9007199254740993)",
+            "UPDATE L SET AMT = AMT / 4 WHERE AMT = 101",
+    };
+    for (const char* write : writes) {
+        auto statement = Prepare();
+        String message;
+        EXPECT_EQ(statement->Exec(write, message), 0) << write << ": " << message;
+        EXPECT_EQ(Run(Oracle, write), SQLITE_OK) << write;
+        EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "") << write;
+    }
+    // A parameter's 64-bit value is kept whole.
+    {
+        auto statement = Prepare({{"V", Variant(Int64(-9007199254740993))}});
+        String message;
+        ASSERT_EQ(statement->Exec("UPDATE L SET BIG = :V WHERE rowid = 5", message), 0) << message;
+        Run(Oracle, "UPDATE L SET BIG = -9007199254740993 WHERE rowid = 5");
+        EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "");
+    }
+    // Beyond 64 bits, and text holding a NUL for a character field, are refused by name.
+    struct TRefused {
+        const char* Sql;
+        localsql::TParams Params;
+        const char* Field;
+    } refused[] = {
+            {"UPDATE L SET BIG = BIG + 1 WHERE rowid IN (7, 8)", {}, "BIG"},
+            {"UPDATE L SET BIG = '18446744073709551615' WHERE rowid = 3", {}, "BIG"},
+            {"INSERT INTO L (BIG) VALUES (-9223372036854775809)", {}, "BIG"},
+            {"UPDATE L SET NAME2 = :V WHERE rowid = 1", {{"V", Variant(String("AB\0CD", 5))}}, "NAME2"},
+            {"INSERT INTO L (NAME2) VALUES ('AB' || char(0) || 'CD')", {}, "NAME2"},
+    };
+    const std::vector<size_t> files = Files();
+    for (const TRefused& r : refused) {
+        auto statement = Prepare(r.Params);
+        String message;
+        EXPECT_EQ(statement->Exec(r.Sql, message), 1) << r.Sql;
+        EXPECT_THAT(message, HasSubstr(r.Field)) << r.Sql;
+        EXPECT_EQ(Files(), files) << r.Sql;
+    }
+}
+
+TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrder)
+{
+    // Control bytes sort below the blank that pads a key, and characters of 0x80-0x9F above every
+    // other in UTF-8: those records lie elsewhere in the tag than in SQL's order.
+    const char* const writes = "UPDATE L SET NAME2 = 'N1' || char(1) || rowid WHERE rowid % 7 = 0;"
+                               "UPDATE L SET NAME2 = 'N1' WHERE rowid % 11 = 0;"
+                               "UPDATE L SET NAME2 = '\xC5\xA0' || rowid WHERE rowid % 13 = 0;"
+                               "UPDATE L SET NAME2 = 'N1' || char(9) WHERE rowid % 17 = 0";
+    const char* const selects[] = {
+            "SELECT rowid, NAME2 FROM L ORDER BY NAME2, rowid",
+            "SELECT rowid, NAME2 FROM L ORDER BY NAME2 DESC, rowid DESC LIMIT 40",
+            "SELECT MIN(NAME2), MAX(NAME2) FROM L",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' AND NAME2 < 'N2' ORDER BY NAME2, rowid LIMIT 30 OFFSET "
+            "3",
+            "SELECT rowid FROM L WHERE NAME2 = 'N1' ORDER BY NAME2 DESC, rowid DESC",
+    };
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;  // before the writes
+    ASSERT_EQ(statement->Exec(Utf8ToCp1252(writes), message), 0) << message;
+    ASSERT_EQ(Run(Oracle, writes), SQLITE_OK);
+    // The statement that wrote the field reads its order again, as a new one does.
+    auto check = [&](localsql::TStatement& Reader) {
+        for (const char* sql : selects) {
+            ASSERT_EQ(Reader.Open(sql, message), 0) << sql << ": " << message;
+            std::vector<TFieldType> types;
+            EXPECT_EQ(Difference(ResultRows(Reader, types), OracleSelect(sql)), "") << sql;
+        }
+    };
+    check(*statement);
+    check(*Prepare());
+    // Once the field's records out of order are known, the order's first rows are a few reads.
+    const Int64 before = statement->Counters().RecordsRead;
+    ASSERT_EQ(statement->Open(selects[1], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead - before, 80);
+}
+
+}  // namespace

@@ -55,15 +55,22 @@ void BeforeWrite()
 // at the process's n-th write (counted while the variable is set) of any
 // table or journal file. From then on a write takes only the bytes that lie
 // within the file's present size, as a full disk keeps the blocks a file
-// holds. Unset, the disk has room again and the count starts anew.
+// holds. Unset, the disk has room again; set to another value, the count
+// starts anew, even when no write was made while it was unset.
 bool DiskFull()
 {
     static long writes = 0;
+    static std::string setting;
     const char* text = std::getenv("XBE_DISK_FULL_AT");
     const long at = text ? std::atol(text) : 0L;
     if (at <= 0) {
         writes = 0;
+        setting.clear();
         return false;
+    }
+    if (setting != text) {
+        setting = text;
+        writes = 0;
     }
     return ++writes >= at;
 }

@@ -102,7 +102,8 @@ std::set<std::string> RunInstalled(const std::string& Prefix)
     std::set<std::string> mapped;
     for (int i = 0; i < 200; ++i) {
         mapped = MappedFiles(pid);
-        if (fs::exists(Prefix + "CLIENTLIST.DBF"))
+        // The pick list is whole once its index is there too.
+        if (fs::exists(Prefix + "CLIENTLIST.DBF") && fs::exists(Prefix + "CLIENTLIST.CDX"))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

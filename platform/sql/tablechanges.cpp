@@ -175,8 +175,8 @@ int TTableChanges::Append(String& Message)
     return SQLITE_OK;
 }
 
-// Writes a kept image back; a record this transaction appended is blanked and deleted, as no
-// record can be taken out of the file.
+// Writes a kept image back; a record this transaction appended is blanked and deleted, until
+// CutFreed takes it out of the file.
 int TTableChanges::Restore(const TKept& Kept, String& Message)
 {
     if (int rc = Lock(Kept.RecNo, Message); rc != SQLITE_OK)
@@ -226,7 +226,20 @@ int TTableChanges::Undo(Int64 From, String& Message)
         }
         FKept.erase(FKept.begin() + std::ptrdiff_t(i));
     }
+    CutFreed();
     return result;
+}
+
+void TTableChanges::CutFreed()
+{
+    const TXbeFunctions& f = *FEngine.Functions;
+    f.xb_Select(FTable.Area);
+    XBLONG records = f.xb_RecCount();
+    size_t cut = FFreed.size();
+    for (; cut > 0 && FFreed[cut - 1] == records; --cut)
+        --records;
+    if (cut < FFreed.size() && f.xb_SysProp(XBE_PROP_CUT_BACK, XBPROP(records)))
+        FFreed.resize(cut);
 }
 
 void TTableChanges::Savepoint(int Level)
@@ -254,6 +267,8 @@ int TTableChanges::RollBackTo(int Level, String& Message)
 
 void TTableChanges::Commit()
 {
+    // A cut the undo could not make (the header was locked) is tried once more.
+    CutFreed();
     FFreed.clear();
     // A transaction whose every change was undone leaves the files as they were.
     EndGroup(!FKept.empty());

@@ -10,7 +10,9 @@
 // refused INSERT appends nothing. Each change is numbered as it is made; a
 // savepoint marks the number the next change takes, and its rollback undoes
 // the changes numbered from there, an insert made before it kept wherever its
-// record was appended. A rollback locks every record it puts back before it
+// record was appended; records appended for the inserts it undoes are the
+// table's last (the group keeps other writers out), and go from the file again.
+// A rollback locks every record it puts back before it
 // writes any: one that another user holds fails it with nothing changed.
 
 #include <utility>
@@ -69,6 +71,10 @@ private:
     int Restore(const TKept& Kept, String& Message);
     // Undoes the changes numbered From on, the latest first.
     int Undo(Int64 From, String& Message);
+    // Takes the freed records that are the table's last out of the file (their keys with them), as
+    // SQLite's table never held them; the group's journal keeps the cut with the transaction's
+    // other writes. Records the engine cannot cut (the header locked by another user) stay freed.
+    void CutFreed();
     String EngineError() const;
 
     const TEngine& FEngine;
@@ -77,8 +83,8 @@ private:
     std::vector<TInsert> FInserts;
     std::vector<Int64> FMarks;  // per level, the number of the first change after it
     Int64 FChanges = 0;         // the changes made so far
-    // Records this transaction appended whose inserts were undone (blank and deleted, as no record
-    // can be taken out of the file), in order: the next inserts take them.
+    // Records this transaction appended whose inserts were undone and that are not cut from the
+    // file yet (blank and deleted), in order: the next inserts take them.
     std::vector<XBLONG> FFreed;
     bool FGrouped = false;
 };

@@ -93,6 +93,7 @@ XBPROP xb_SysProp(XBSHORT prop, XBPROP value)
         case XBE_PROP_END_GROUP: Areas().Current().EndGroup(); return 1;
         case XBE_PROP_ABANDON_GROUP: Areas().Current().AbandonGroup(); return 1;
         case XBE_PROP_NEW_INDEX: Areas().Current().StartIndexAnew(); return 1;
+        case XBE_PROP_CUT_BACK: Areas().Current().CutBack(Integer(value)); return 1;
         case XBE_PROP_ORDER_DESCENDING:
         case XBE_PROP_ORDER_UNIQUE: {
             TableOrders& orders = Areas().Current().Orders();

@@ -906,18 +906,17 @@ void Table::WriteAppend(const String& image)
     }
 }
 
+Table::HeaderRelease::~HeaderRelease()
+{
+    if (Owner.NeedsLocks())
+        Owner.FLocks.UnlockHeader();
+}
+
 void Table::WriteAppendChange(const String& image)
 {
     // The header lock goes once the record and its count are written: an
     // append waiting in another open counts the records under it.
-    struct HeaderRelease {
-        Table& Owner;
-        ~HeaderRelease()
-        {
-            if (Owner.NeedsLocks())
-                Owner.FLocks.UnlockHeader();
-        }
-    } release {*this};
+    HeaderRelease release {*this};
     Change change(*this, NeedsJournal());
     FRecCount = RecordsToAppendAfter();
     if (FRecCount >= 0x7FFFFFFE)
@@ -1144,6 +1143,41 @@ void Table::Zap()
     FOrders->Clear();
     FRecordsLost = false;
     ToEof(true);
+}
+
+void Table::CutBack(Integer records)
+{
+    RequireWritable();
+    if (!FGroup)
+        throw EEngineError(XBE_E_UNSUPPORTED, "Only records a group of writes appended can be cut: " + FPath);
+    EndOpenAppend();
+    WriteWaitingAppend();
+    if (NeedsLocks() && !FLocks.LockHeader(LockTimeout()))
+        throw EEngineError(XBE_E_LOCK, "The table header is locked by another user: " + FPath);
+    HeaderRelease release {*this};
+    Change change(*this, true);
+    const Integer count = RecordsToAppendAfter();
+    if (records < 0 || records > count)
+        throw EEngineError(XBE_E_EOF, "The table holds fewer records than it is to be cut back to: " + FPath);
+    if (FOrders->Count() > 0) {
+        TableOrders::Access keys(*FOrders, true);
+        String image;
+        for (Integer n = count; n > records; --n) {
+            ReadImage(n, image);
+            const TableOrders::KeySet before = FOrders->Keys(image, n);
+            FOrders->Update(before, TableOrders::KeySet(before.size()), n);
+        }
+    }
+    InvalidateWindow();
+    WriteDateAndCount(std::uint32_t(records));
+    const Int64 end = FHeader.HeaderLength + Int64(records) * FHeader.RecordLength;
+    FFile.WriteAt(end, &EndOfData, 1);
+    FFile.Truncate(end + 1);
+    FEndMarkOwed = false;
+    change.Done();
+    FRecCount = records;
+    if (FRecNo > FRecCount)
+        ToEof(false);
 }
 
 void Table::Commit()

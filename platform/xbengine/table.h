@@ -85,6 +85,11 @@ public:
     void SetDeleteMark(bool deleted);
     void Pack();
     void Zap();
+    // Inside a group: the records after the first `records`, which the group
+    // appended, go again with their keys; the header counts them no more and
+    // the file ends after the kept ones with its end-of-file mark, all part
+    // of the group's change. Refused outside a group or past the count.
+    void CutBack(Integer records);
     // Builds a tag in an index file (the structural one for an empty path)
     // from every record and makes it the active order; see TagChange.
     void CreateTag(const String& path, const String& name, const String& key, int option, bool descending,
@@ -340,6 +345,11 @@ private:
     void RequireWritable() const;
     void RequireExclusive(const String& what) const;
     void RequireRecord() const;
+    // Gives up the header lock a shared open holds when it goes out of scope.
+    struct HeaderRelease {
+        Table& Owner;
+        ~HeaderRelease();
+    };
     // Appends image as one change; in shared mode the caller holds the
     // header lock, which this releases. A failed append leaves no trace in
     // this open either (see ForgetFailedChange).

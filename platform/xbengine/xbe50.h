@@ -71,7 +71,11 @@ enum {
     XBE_PROP_ABANDON_GROUP = 3012,
     /* the current table's structural index is made anew without tags (a
        damaged one too), for a group of writes that builds its tags again */
-    XBE_PROP_NEW_INDEX = 3013
+    XBE_PROP_NEW_INDEX = 3013,
+    /* inside a group: the current table cut back to its first `value`
+       records, those after them (which the group appended) gone with their
+       keys */
+    XBE_PROP_CUT_BACK = 3014
 };
 
 #ifdef __cplusplus

@@ -146,6 +146,19 @@ protected:
         return statement;
     }
 
+    // Runs a block of statements here and on plain SQLite, both expected to succeed.
+    void ExecBoth(const char* Block)
+    {
+        {
+            auto statement = Prepare();
+            String message;
+            EXPECT_EQ(statement->Exec(Block, message), 0) << Block << ": " << message;
+        }
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(Oracle, Block, nullptr, nullptr, &error), SQLITE_OK) << Block << ": " << error;
+        sqlite3_free(error);
+    }
+
     // The rows of a SELECT on plain SQLite, one line each.
     std::vector<String> OracleSelect(const String& Sql, const localsql::TParams& Params = {})
     {
@@ -284,14 +297,7 @@ TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStat
     for (const char* block : blocks) {
         const std::vector<String> ledger = OracleLedger(), other = OracleOther();
         const std::vector<size_t> files = Files();
-        {
-            auto statement = Prepare();
-            String message;
-            EXPECT_EQ(statement->Exec(block, message), 0) << block << ": " << message;
-        }
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(Oracle, block, nullptr, nullptr, &error), SQLITE_OK) << block << ": " << error;
-        sqlite3_free(error);
+        ExecBoth(block);
         EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "") << block;
         EXPECT_EQ(Difference(FileOther(), OracleOther()), "") << block;
         auto statement = Prepare();
@@ -303,6 +309,48 @@ TEST_F(LocalSqlLedgerTest, SavepointsUndoAndKeepWhatPlainSqliteDoesWhicheverStat
         // A block that changed nothing leaves every byte of the tables and their indexes.
         if (OracleLedger() == ledger && OracleOther() == other) {
             EXPECT_EQ(Files(), files) << block;
+        }
+    }
+}
+
+// Inserts whose records were appended (the table was read after them) and that a savepoint's rollback
+// undid leave no record in the file once the transaction commits: python3-dbfread finds the count,
+// the records and no deleted one where SQLite has its rows, the file ends after them with its mark,
+// and the record numbers and tag orders run on as SQLite's rowids do.
+TEST_F(LocalSqlLedgerTest, InsertsUndoneAfterTheirRecordsWereAppendedLeaveNoRecordOnceCommitted)
+{
+    const char* const blocks[] = {
+            "BEGIN; UPDATE L SET AMT = 2 WHERE rowid = 2; SAVEPOINT a; "
+            "INSERT INTO L (NAME2, BIG) VALUES ('gone', 7); UPDATE L SET AMT = 9 WHERE rowid = 1; "
+            "ROLLBACK TO a; COMMIT",
+            "INSERT INTO L (NAME2, BIG) VALUES ('next', 8)",
+            "SAVEPOINT a; UPDATE L SET BIG = 5 WHERE rowid = 3; INSERT INTO L (NAME2) VALUES ('kept'); "
+            "SAVEPOINT b; INSERT INTO L (NAME2, BIG) VALUES ('g1', 1); INSERT INTO L (NAME2, BIG) VALUES "
+            "('g2', 2); "
+            "UPDATE L SET AMT = 1 WHERE NAME2 = 'g1'; ROLLBACK TO b; RELEASE a",
+            "INSERT INTO L (NAME2, BIG) VALUES ('last', 9)",
+    };
+    const char* const layout = "import os, sys, dbfread\n"
+                               "t = dbfread.DBF(sys.argv[1])\n"
+                               "size = t.header.headerlen + t.header.numrecords * t.header.recordlen\n"
+                               "data = open(sys.argv[1], 'rb').read()\n"
+                               "print(t.header.numrecords, len(list(t.deleted)), len(data) == size + 1, "
+                               "data[-1:] == b'\\x1a')\n";
+    for (const char* block : blocks) {
+        ExecBoth(block);
+        EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "") << block;
+        EXPECT_EQ(PythonLines(layout, {Dir + "LEDGER.DBF"}),
+                  std::vector<String> {OracleSelect("SELECT COUNT(*) FROM L")[0] + " 0 True True"})
+                << block;
+        for (const char* query : {"SELECT rowid, NAME2 FROM L WHERE rowid > 295 ORDER BY rowid",
+                                  "SELECT rowid FROM L WHERE BIG BETWEEN 0 AND 10 ORDER BY BIG, rowid",
+                                  "SELECT rowid FROM L WHERE NAME2 < 'N' ORDER BY NAME2, rowid"}) {
+            auto statement = Prepare();
+            String message;
+            ASSERT_EQ(statement->Open(query, message), 0) << message;
+            std::vector<TFieldType> types;
+            EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(query)), "")
+                    << block << "; " << query;
         }
     }
 }

@@ -664,4 +664,60 @@ TEST_F(Records, AGroupGivenUpLeavesEveryFileAsItWas)
     E.xb_Close();
 }
 
+// Records a group appended and cut back again go with their keys: the group
+// leaves the table as one that never appended them, byte for byte, and a
+// group given up after the cut leaves every file as it was. A cut outside a
+// group or past the count is refused.
+TEST_F(Records, RecordsAGroupAppendedAreCutBackWithTheirKeys)
+{
+    const std::string table = Dir + "CUT", plain = Dir + "PLAIN";
+    for (const std::string& path : {table, plain}) {
+        Create(path, {{"NAME", "C", 12, 0}, {"NUM", "N", 6, 0}});
+        for (int i = 1; i <= 20; ++i)
+            AppendTexts({{"NAME", "name " + std::to_string(i * 7 % 20)}, {"NUM", std::to_string(i)}});
+        ASSERT_EQ(E.xb_IndexTag("", "NAME", "NAME", 0, 0, ""), 1);
+        E.xb_Close();
+    }
+    for (XBSHORT mode : {2, 0}) {
+        const FileBytes dbf = Load(table + ".DBF"), cdx = Load(table + ".CDX");
+        ASSERT_GT(E.xb_Use(table.c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+        EXPECT_EQ(E.xb_SysProp(XBE_PROP_CUT_BACK, 20), 0) << "mode " << mode;
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0), 1);
+        for (int i = 0; i < 5; ++i)
+            AppendTexts({{"NAME", "cut " + std::to_string(i)}, {"NUM", "9"}});
+        EXPECT_EQ(E.xb_SysProp(XBE_PROP_CUT_BACK, 26), 0) << "mode " << mode;
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_CUT_BACK, 20), 1) << E.xbx_LastErrorText();
+        EXPECT_EQ(E.xb_RecCount(), 20);
+        ASSERT_EQ(E.xb_SysProp(XBE_PROP_ABANDON_GROUP, 0), 1);
+        E.xb_Close();
+        EXPECT_TRUE(Load(table + ".DBF") == dbf && Load(table + ".CDX") == cdx) << "mode " << mode;
+    }
+    for (XBSHORT mode : {2, 0}) {
+        for (const std::string& path : {table, plain}) {
+            ASSERT_GT(E.xb_Use(path.c_str(), "", mode, 2), 0) << E.xbx_LastErrorText();
+            ASSERT_EQ(E.xb_SysProp(XBE_PROP_BEGIN_GROUP, 0), 1);
+            E.xb_Go(3);
+            ASSERT_NE(E.xb_Replace("NAME", 1024, ("kept " + std::to_string(mode)).c_str()), 0);
+            if (path == table) {
+                for (int i = 0; i < 5; ++i)
+                    AppendTexts({{"NAME", "cut " + std::to_string(i)}, {"NUM", "9"}});
+                ASSERT_EQ(E.xb_SysProp(XBE_PROP_CUT_BACK, 20), 1) << E.xbx_LastErrorText();
+            }
+            ASSERT_EQ(E.xb_SysProp(XBE_PROP_END_GROUP, 0), 1);
+            E.xb_Close();
+        }
+        EXPECT_TRUE(Load(table + ".DBF") == Load(plain + ".DBF")) << "mode " << mode;
+        EXPECT_EQ(IndexDump(table + ".CDX", "NAME", "char"), IndexDump(plain + ".CDX", "NAME", "char"));
+    }
+    // The next append takes the first number cut.
+    ASSERT_GT(E.xb_Use(table.c_str(), "", 0, 2), 0);
+    AppendTexts({{"NAME", "next"}, {"NUM", "21"}});
+    EXPECT_EQ(E.xb_RecNo(), 21);
+    E.xb_SetOrder(1);
+    E.xb_SetExact(1);
+    ASSERT_NE(E.xb_Seek("next"), 0);
+    EXPECT_EQ(E.xb_RecNo(), 21);
+    E.xb_Close();
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
+#include "tests/sql/plainrows.h"
 #include "tests/support/peerprocess.h"
 #include "tests/support/tablefixture.h"
 
@@ -162,27 +163,15 @@ protected:
     // The rows of a SELECT on plain SQLite, one line each.
     std::vector<String> OracleSelect(const String& Sql, const localsql::TParams& Params = {})
     {
-        std::vector<String> rows;
         const SqlStatement owned = PrepareSql(Oracle, Sql.c_str());
         sqlite3_stmt* statement = owned.get();
         EXPECT_TRUE(statement) << Sql << ": " << sqlite3_errmsg(Oracle);
         if (!statement)
-            return rows;
+            return {};
         for (const auto& [name, value] : Params)
             sqlite3_bind_int64(statement, sqlite3_bind_parameter_index(statement, (":" + name).c_str()),
                                value.AsInt64());
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            String line;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                const unsigned char* text = sqlite3_column_text(statement, c);
-                line += (c ? "|" : "") + Shown(sqlite3_column_type(statement, c),
-                                               sqlite3_column_int64(statement, c),
-                                               sqlite3_column_double(statement, c),
-                                               text ? reinterpret_cast<const char*>(text) : "");
-            }
-            rows.push_back(line);
-        }
-        return rows;
+        return PlainRows(statement, Shown);
     }
 
     // The rows of an opened result as its record images hold them, and its columns' types.

@@ -16,6 +16,7 @@
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
+#include "tests/sql/plainrows.h"
 #include "tests/support/peerprocess.h"
 #include "tests/support/tablefixture.h"
 
@@ -239,17 +240,7 @@ protected:
             for (const auto& [name, value] : Params)
                 sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, (":" + name).c_str()),
                                   value.AsString().c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                String line;
-                for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                    const unsigned char* text = sqlite3_column_text(statement, c);
-                    line += (c ? "|" : "") + Printed(sqlite3_column_type(statement, c),
-                                                     sqlite3_column_int64(statement, c),
-                                                     sqlite3_column_double(statement, c),
-                                                     text ? reinterpret_cast<const char*>(text) : "");
-                }
-                rows.push_back(line);
-            }
+            rows = PlainRows(statement, Printed);
         }
         sqlite3_close(db);
         return rows;

@@ -655,8 +655,10 @@ Integer Table::Count()
     TableOrders::Order* order = FOrders->Active();
     Integer visible = 0;
     if (order && (order->For || order->Tag->Unique() || !order->Low.empty() || !order->High.empty())) {
-        // Only the records with a key in the scope count.
+        // Only the records with a key in the scope count; when none is hidden, every key does.
         TableOrders::Access access(*FOrders, false);
+        if (!EngineSettings().Deleted && !FFilter.Active())
+            return Integer(order->Tag->CountInScope(order->Low, order->High));
         CdxCursor& cursor = FOrders->Cursor();
         bool more = order->Tag->Descending() || order->Low.empty()
                             ? cursor.First()

@@ -524,6 +524,63 @@ TEST_F(Index, ScopesPositionsAndConditionsInOrder)
     EXPECT_EQ(Sequence(), (std::vector<int> {8, 7, 6, 5, 4, 3, 2, 1, 9}));
 }
 
+// A scope's count over many leaves, which is told from the leaves' key counts, against the walk
+// of the same scope key by key and against the records' own codes: ascending, descending,
+// conditional and unique tags, bounds that are prefixes, longer than the key, or crossed.
+TEST_F(Index, CountsOfScopesOverManyLeavesAgreeWithTheWalk)
+{
+    Create(Dir + "MANY", {{"CODE", "C", 4, 0}, {"N", "N", 5, 0}});
+    std::mt19937 random(17);
+    const auto code = [&](std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += char('A' + random() % 4);
+        return text;
+    };
+    std::vector<std::string> codes;
+    for (int i = 0; i < 3000; ++i) {
+        codes.push_back(code(1 + random() % 4));
+        AppendTexts({{"CODE", codes.back()}, {"N", std::to_string(i % 7)}});
+        if (random() % 10 == 0) {
+            ASSERT_NE(E.xb_Delete(), 0);
+        }
+    }
+    ASSERT_EQ(E.xb_IndexTag("", "CODE", "CODE", 0, 0, ""), 1);
+    ASSERT_EQ(E.xb_IndexTag("", "DOWN", "CODE", 0, 1, ""), 2);
+    ASSERT_EQ(E.xb_IndexTag("", "ODD", "CODE", 0, 0, "N % 2 = 1"), 3);
+    ASSERT_EQ(E.xb_IndexTag("", "FIRST", "LEFT(CODE,2)", 1, 0, ""), 4);
+    // The records whose code, padded as its key is, lies in the scope compared on each bound's length
+    // (a bound is cut to the key's).
+    const auto inScope = [](std::string key, std::string low, std::string high) {
+        key.resize(4, ' ');
+        low = low.substr(0, 4);
+        high = high.substr(0, 4);
+        return (low.empty() || key.compare(0, low.size(), low) >= 0) &&
+               (high.empty() || key.compare(0, high.size(), high) <= 0);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const std::string low = random() % 5 == 0 ? "" : code(1 + random() % 6);
+        const std::string high = random() % 5 == 0 ? "" : code(1 + random() % 6);
+        for (XBSHORT order = 1; order <= 4; ++order) {
+            SCOPED_TRACE(std::to_string(order) + " " + low + ".." + high);
+            E.xb_SetOrder(order);
+            ASSERT_NE(E.xb_SetScope(low.c_str(), high.c_str()), 0);
+            for (int hidden = 0; hidden <= 1; ++hidden) {
+                E.xb_SetDeleted(hidden);
+                EXPECT_EQ(E.xb_Count(), int(Sequence().size())) << "deleted hidden: " << hidden;
+            }
+            if (order == 1) {
+                E.xb_SetDeleted(0);
+                const auto expected = std::count_if(codes.begin(), codes.end(), [&](const std::string& c) {
+                    return inScope(c, low, high);
+                });
+                EXPECT_EQ(E.xb_Count(), expected);
+            }
+        }
+    }
+    E.xb_SetDeleted(0);
+}
+
 TEST_F(Index, TagsAreRefusedForBadInputAndSharedTables)
 {
     const std::string table = Dir + "BAD.DBF";

@@ -22,12 +22,15 @@ public:
         return FAt == FText.size();
     }
     // Whether the next token is Word (a keyword, in any case), taking it if so.
-    bool Take(const char* Word)
+    bool Take(std::string_view Word)
     {
         SkipBlanks();
-        const size_t length = std::strlen(Word);
-        if (FText.size() - FAt < length || !SameText(FText.substr(FAt, length), Word))
+        const size_t length = Word.size();
+        if (FText.size() - FAt < length)
             return false;
+        for (size_t i = 0; i < length; ++i)
+            if (AsciiUpper(FText[FAt + i]) != Word[i])
+                return false;
         if (IsWordChar(Word[0]) && FAt + length < FText.size() && IsWordChar(FText[FAt + length]))
             return false;
         FAt += length;
@@ -69,9 +72,12 @@ private:
     {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
     }
+    static char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
     void SkipBlanks()
     {
-        while (FAt < FText.size() && std::strchr(" \t\n\f\r", FText[FAt]) && FText[FAt] != '\0')
+        while (FAt < FText.size() &&
+               (FText[FAt] == ' ' || FText[FAt] == '\t' || FText[FAt] == '\n' || FText[FAt] == '\f' ||
+                FText[FAt] == '\r'))
             ++FAt;
     }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -111,15 +112,21 @@ bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
 {
     if (!DeclType)
         return false;
-    const String decl = DeclType;
-    int width = 0, decimals = 0;
-    if (std::sscanf(decl.c_str(), "CHAR(%d)", &width) == 1) {
+    const std::string_view decl = DeclType;
+    // The width a type with a size declares ("CHAR(10)", "NUMERIC(12,0)"), or -1 for another type.
+    const auto width = [&](std::string_view Name) {
+        int value = -1;
+        if (decl.starts_with(Name) && decl.size() > Name.size() && decl[Name.size()] == '(')
+            std::from_chars(decl.data() + Name.size() + 1, decl.data() + decl.size(), value);
+        return value;
+    };
+    if (const int chars = width("CHAR"); chars >= 0) {
         Type = ftString;
-        Size = width;
-    } else if (std::sscanf(decl.c_str(), "NUMERIC(%d,%d)", &width, &decimals) == 2) {
+        Size = chars;
+    } else if (const int digits = width("NUMERIC"); digits >= 0) {
         // Whole numbers: 32-bit ones, those a double holds exactly, and 64-bit ones.
-        Type = width <= 9 ? ftInteger : width < LargeintWidth ? ftFloat : ftLargeint;
-    } else if (std::sscanf(decl.c_str(), "REAL(%d,%d)", &width, &decimals) == 2) {
+        Type = digits <= 9 ? ftInteger : digits < LargeintWidth ? ftFloat : ftLargeint;
+    } else if (width("REAL") >= 0) {
         Type = ftFloat;
     } else if (decl == "DATE") {
         Type = ftDate;

@@ -514,7 +514,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty() &&
         plan.find('X') == String::npos)
         Info->idxNum |= KeysOnlyPlan;
-    Info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+    Info->idxStr = static_cast<char*>(sqlite3_malloc64(plan.size() + 1));
+    if (!Info->idxStr)
+        return SQLITE_NOMEM;
+    std::memcpy(Info->idxStr, plan.c_str(), plan.size() + 1);
     Info->needToFreeIdxStr = 1;
     switch (bestRank) {
     case 4:
@@ -876,7 +879,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     table.Select();
     cursor.Descending = plan[0] == 'D';
     cursor.First = 1;
-    cursor.Last = table.F().xb_RecCount();
+    // The record count bounds a walk by record number, which a walk of an order does without.
+    const bool byRecNos = IdxNum == 0 || (IdxNum & LookedUpPlan);
+    cursor.Last = byRecNos ? table.F().xb_RecCount() : 0;
     cursor.Order = 0;
     cursor.Scope = TScope {};
     cursor.Batch.clear();
@@ -927,6 +932,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    else if (!byRecNos)
+        cursor.Last = table.F().xb_RecCount();
     cursor.OrderField = IdxNum - 1;
     // A character order walked for the ORDER BY gives its records out of sequence where SQL places
     // them (SQL checks the walk's conditions on them too).

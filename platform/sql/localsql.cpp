@@ -343,8 +343,11 @@ struct TStatement::TImpl {
     void ReadOrders(TOpenTable& Table);
     // Prepares Sql with the parameters bound; nullptr with the reason in Message.
     SqlStatement Compile(const String& Sql, const char*& Tail, String& Message);
-    // Runs the SELECT Sql to its end: its columns' names and declared types, and its rows; false
-    // with the reason in Message. The declared types live as long as Statement.
+    // Sql prepared when it is one statement and nothing else; nullptr otherwise.
+    SqlStatement CompileWhole(const String& Sql);
+    // Runs the SELECT Sql (compiled already when Statement holds it) to its end: its columns' names
+    // and declared types, and its rows; false with the reason in Message. The declared types live as
+    // long as Statement.
     bool RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
                    std::vector<const char*>& Declared, TValues& Rows, String& Message);
     // The records of the table the statement knows by Alias that take part in a statement; false
@@ -353,17 +356,17 @@ struct TStatement::TImpl {
     // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
     // from the order's first value that is not NULL (among the records its condition takes); empty
     // for any other field, or a condition that is no expression of its own.
-    String MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const;
-    // Whether Sql is one statement that SQLite compiles.
-    bool IsOneStatement(const String& Sql) const;
+    String MinimumFromOrder(const TBareAggregate& Minimum) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
                                   std::vector<const char*>& Declared, TValues& Rows, String& Message)
 {
-    const std::string text = ToSqlText(Sql);
-    const char* tail = text.c_str();
-    Statement = Compile(Sql, tail, Message);
+    if (!Statement) {
+        const std::string text = ToSqlText(Sql);
+        const char* tail = text.c_str();
+        Statement = Compile(Sql, tail, Message);
+    }
     if (!Statement) {
         if (Message.empty())
             Message = "There is no SQL statement";
@@ -416,7 +419,7 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
     return false;
 }
 
-String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const
+String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
 {
     for (const TOpenTable& table : Tables) {
         if (!SameSqlName(table.Alias, Minimum.Table))
@@ -429,29 +432,23 @@ String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggrega
             // The least value is the first in SQL's order that is not NULL (equal values are one
             // value, whichever record holds it); with none, the answer is NULL.
             const String name = QuotedName(field.Name);
-            const String minimum = "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
-                                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") +
-                                   name + " IS NOT NULL ORDER BY " + name + " LIMIT 1";
-            // A condition compiles in parentheses alone when it is one expression, whose rows are those
-            // of the statement as written (which compiles too).
-            if (!Minimum.Where.empty() && !(IsOneStatement(minimum) && IsOneStatement(Sql)))
-                return {};
-            return minimum;
+            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
+                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") + name +
+                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
         }
     }
     return {};
 }
 
-bool TStatement::TImpl::IsOneStatement(const String& Sql) const
+SqlStatement TStatement::TImpl::CompileWhole(const String& Sql)
 {
     const std::string text = ToSqlText(Sql);
-    sqlite3_stmt* compiled = nullptr;
-    const char* tail = nullptr;
-    const bool compiles = sqlite3_prepare_v2(Db, text.c_str(), -1, &compiled, &tail) == SQLITE_OK && compiled;
-    sqlite3_finalize(compiled);
-    while (compiles && *tail && std::strchr(" \t\r\n\f", *tail))
+    const char* tail = text.c_str();
+    String message;
+    SqlStatement statement = Compile(Sql, tail, message);
+    while (statement && *tail && std::strchr(" \t\r\n\f", *tail))
         ++tail;
-    return compiles && !*tail;
+    return statement && !*tail ? std::move(statement) : nullptr;
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -601,8 +598,12 @@ int TStatement::Open(const String& Sql, String& Message)
     TBareAggregate bare;
     const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
-    const String minimum =
-            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(Sql, bare) : String();
+    String minimum =
+            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
+    // The statement that reads the minimum from the order serves when it compiles whole: its
+    // condition, in parentheses, is then one expression, whose rows are those the statement takes.
+    if (!minimum.empty() && !(statement = FImpl->CompileWhole(minimum)))
+        minimum.clear();
     if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);

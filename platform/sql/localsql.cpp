@@ -378,7 +378,6 @@ bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, st
         return false;
     }
     Rows.Columns = size_t(columns);
-    Rows.Values.reserve(size_t(columns) * 64);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(Statement.get())) == SQLITE_ROW)
         for (int c = 0; c < columns; ++c)

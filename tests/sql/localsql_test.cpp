@@ -200,7 +200,7 @@ protected:
         EXPECT_TRUE(statement) << message;
         return statement;
     }
-    static localsql::TEngine Engine() { return {&Xbe(), XbeLastErrorText}; }
+    static localsql::TEngine Engine() { return {&Xbe(), XbeLastErrorText, XbeCollect}; }
 
     TRows Select(const String& Sql, localsql::TParams Params = {})
     {

@@ -67,7 +67,7 @@ String TTestServer::Sql(const TFrame& Frame)
             params.emplace_back(param.Name(), SqlParamValue(param));
         }
         String message;
-        auto statement = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText}, directory, tables,
+        auto statement = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText, XbeCollect}, directory, tables,
                                                        settings, std::move(params), message);
         if (!statement)
             return H8(0) + H8(1) + message;

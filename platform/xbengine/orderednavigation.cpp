@@ -96,7 +96,13 @@ void Table::OrderStart(bool bottom)
 
 void Table::OrderEdge(bool bottom)
 {
-    TableOrders::Access access(*FOrders, false);
+    // A move to an end over what the caches hold needs no lock while nothing changed, as a skip.
+    LocklessFirst([&](bool lockless) { OrderEdgeWith(bottom, lockless); });
+}
+
+void Table::OrderEdgeWith(bool bottom, bool lockless)
+{
+    TableOrders::Access access(*FOrders, false, lockless);
     ReadHeaderCount();
     OrderStart(bottom);
     if (OrderWalk(!bottom))

@@ -310,6 +310,8 @@ private:
     // it stands, moving forward or back in the order's sequence.
     bool OrderWalk(bool forward);
     void OrderEdge(bool bottom);
+    // One try of a move to an end, lockless as a skip's.
+    void OrderEdgeWith(bool bottom, bool lockless);
     // The cursor on the first entry of the scope from one end, visible or not.
     void OrderStart(bool bottom);
     void OrderSkip(Int64 count);

@@ -154,8 +154,8 @@ void Select(benchmark::State& state, const char* Sql)
     const std::vector<localsql::TTableRef> refs = {{"PAYMENTS.DBF", "PM", 2, {}},
                                                    {"EMPLOYEES.DBF", "EM", 2, {}}};
     String message;
-    auto statement = localsql::TStatement::Prepare({&LinkedEngine(), LinkedEngineError}, tables.Dir, refs, {},
-                                                   {}, message);
+    auto statement = localsql::TStatement::Prepare({&LinkedEngine(), LinkedEngineError, xbx_Collect},
+                                                   tables.Dir, refs, {}, {}, message);
     if (!statement) {
         state.SkipWithError(message.c_str());
         return;

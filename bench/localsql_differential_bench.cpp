@@ -26,7 +26,8 @@ void RandomStatements(benchmark::State& state)
         sqldifferential::TOutcome outcome;
         std::string tags;
         {
-            sqldifferential::TDifferentialRun run({&LinkedEngine(), LinkedEngineError}, dir, 56, 40, 400);
+            sqldifferential::TDifferentialRun run({&LinkedEngine(), LinkedEngineError, xbx_Collect}, dir, 56,
+                                                  40, 400);
             outcome = run.Run(statements, 1000);
             for (const sqldifferential::TShape* shape : sqldifferential::Shapes)
                 if (const std::string problem = run.TagDifference(*shape); !problem.empty())

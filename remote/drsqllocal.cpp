@@ -50,8 +50,8 @@ int Prepare(TDaroruConnection*, TSQLObj* Statement, const String& TableList, con
     }
     localsql::TSettings settings;
     settings.HideDeleted = Deleted;
-    auto prepared = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText}, Path, tables, settings,
-                                                  std::move(values), Msg);
+    auto prepared = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText, XbeCollect}, Path, tables,
+                                                  settings, std::move(values), Msg);
     if (!prepared) {
         Code = 1;
         return 0;

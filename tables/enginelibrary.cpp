@@ -15,6 +15,7 @@ struct TXbeState {
     TXbeFunctions Functions;
     const char* (*LastErrorText)(void) = nullptr;
     int32_t (*LastError)(void) = nullptr;
+    XBLONG (*Collect)(XBLONG, XBBOOL, XBLONG*, char*) = nullptr;
     bool Loaded = false;
     void* Handle = nullptr;
     TXbeLoader Loader = SystemXbeLoader();
@@ -98,6 +99,8 @@ void LoadDLL()
     std::memcpy(&s.LastErrorText, &text, sizeof text);
     void* code = s.Loader.Symbol(s.Handle, "xbx_LastError");
     std::memcpy(&s.LastError, &code, sizeof code);
+    void* collect = s.Loader.Symbol(s.Handle, "xbx_Collect");
+    std::memcpy(&s.Collect, &collect, sizeof collect);
     XBE_CALL(xb_SetStringType, 1);
     XBE_CALL(xb_SysProp, XBE_PROP_SET_OPTIMISTIC_BUFFER, 0);
 }
@@ -112,6 +115,7 @@ void UnloadDLL()
     s.Functions = TXbeFunctions();
     s.LastErrorText = nullptr;
     s.LastError = nullptr;
+    s.Collect = nullptr;
 }
 
 void XbeNotBound(const char* Name)
@@ -123,6 +127,11 @@ int XbeLastError()
 {
     const TXbeState& s = State();
     return s.LastError ? int(s.LastError()) : 0;
+}
+
+XBLONG XbeCollect(XBLONG Max, XBBOOL Forward, XBLONG* RecNos, char* Images)
+{
+    return XbeCall(State().Collect, "xbx_Collect", Max, Forward, RecNos, Images);
 }
 
 String XbeLastErrorText()

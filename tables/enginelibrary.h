@@ -55,6 +55,8 @@ template<class R, class... P, class... A> R XbeCall(R (*Function)(P...), const c
 // absent). A call that succeeded may leave a warning here.
 int XbeLastError();
 String XbeLastErrorText();
+// The engine's collection of records along the active order (the extension export xbx_Collect).
+XBLONG XbeCollect(XBLONG Max, XBBOOL Forward, XBLONG* RecNos, char* Images);
 
 // ---- The local SQL library
 

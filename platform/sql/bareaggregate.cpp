@@ -22,12 +22,15 @@ public:
         return FAt == FText.size();
     }
     // Whether the next token is Word (a keyword, in any case), taking it if so.
-    bool Take(const char* Word)
+    bool Take(std::string_view Word)
     {
         SkipBlanks();
-        const size_t length = std::strlen(Word);
-        if (FText.size() - FAt < length || !SameText(FText.substr(FAt, length), Word))
+        const size_t length = Word.size();
+        if (FText.size() - FAt < length)
             return false;
+        for (size_t i = 0; i < length; ++i)
+            if (AsciiUpper(FText[FAt + i]) != Word[i])
+                return false;
         if (IsWordChar(Word[0]) && FAt + length < FText.size() && IsWordChar(FText[FAt + length]))
             return false;
         FAt += length;
@@ -69,15 +72,42 @@ private:
     {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
     }
+    static char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
     void SkipBlanks()
     {
-        while (FAt < FText.size() && std::strchr(" \t\n\f\r", FText[FAt]) && FText[FAt] != '\0')
+        while (FAt < FText.size() && (FText[FAt] == ' ' || FText[FAt] == '\t' || FText[FAt] == '\n' ||
+                                      FText[FAt] == '\f' || FText[FAt] == '\r'))
             ++FAt;
     }
 
     const String& FText;
     size_t FAt = 0;
 };
+
+// Whether a condition's parentheses pair up outside quoted texts and names, with no comment in it:
+// in parentheses it is then the one expression it is in the statement.
+bool PairsUp(const String& Condition)
+{
+    int depth = 0;
+    for (size_t i = 0; i < Condition.size(); ++i) {
+        const char c = Condition[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            // A doubled quote reads as two quoted runs side by side.
+            const size_t end = Condition.find(c == '[' ? ']' : c, i + 1);
+            if (end == String::npos)
+                return false;
+            i = end;
+        } else if ((c == '-' || c == '/') && i + 1 < Condition.size() &&
+                   Condition[i + 1] == (c == '-' ? '-' : '*')) {
+            return false;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
 
 }  // namespace
 
@@ -108,7 +138,7 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
         Aggregate.Where = TrimRight(Sql.substr(tokens.Position()));
         if (!Aggregate.Where.empty() && Aggregate.Where.back() == ';')
             Aggregate.Where.pop_back();
-        return !Trim(Aggregate.Where).empty();
+        return !Trim(Aggregate.Where).empty() && PairsUp(Aggregate.Where);
     }
     tokens.Take(";");
     return tokens.AtEnd();

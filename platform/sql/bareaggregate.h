@@ -5,8 +5,8 @@
 // knows the count at once; and it asks a virtual table for the order of MIN()
 // only when the field cannot be NULL, where a blank date or number is NULL
 // here. Only those shapes alone, with no comment or other clause (a MIN()'s
-// condition is taken as it stands, for its caller to check), are recognised;
-// anything else is SQLite's to run.
+// condition is taken as it stands when its parentheses pair up, for its caller
+// to compile), are recognised; anything else is SQLite's to run.
 
 #include "platform/rtl/types.h"
 

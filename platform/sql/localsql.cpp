@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -111,15 +112,21 @@ bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
 {
     if (!DeclType)
         return false;
-    const String decl = DeclType;
-    int width = 0, decimals = 0;
-    if (std::sscanf(decl.c_str(), "CHAR(%d)", &width) == 1) {
+    const std::string_view decl = DeclType;
+    // The width a type with a size declares ("CHAR(10)", "NUMERIC(12,0)"), or -1 for another type.
+    const auto width = [&](std::string_view Name) {
+        int value = -1;
+        if (decl.starts_with(Name) && decl.size() > Name.size() && decl[Name.size()] == '(')
+            std::from_chars(decl.data() + Name.size() + 1, decl.data() + decl.size(), value);
+        return value;
+    };
+    if (const int chars = width("CHAR"); chars >= 0) {
         Type = ftString;
-        Size = width;
-    } else if (std::sscanf(decl.c_str(), "NUMERIC(%d,%d)", &width, &decimals) == 2) {
+        Size = chars;
+    } else if (const int digits = width("NUMERIC"); digits >= 0) {
         // Whole numbers: 32-bit ones, those a double holds exactly, and 64-bit ones.
-        Type = width <= 9 ? ftInteger : width < LargeintWidth ? ftFloat : ftLargeint;
-    } else if (std::sscanf(decl.c_str(), "REAL(%d,%d)", &width, &decimals) == 2) {
+        Type = digits <= 9 ? ftInteger : digits < LargeintWidth ? ftFloat : ftLargeint;
+    } else if (width("REAL") >= 0) {
         Type = ftFloat;
     } else if (decl == "DATE") {
         Type = ftDate;
@@ -336,8 +343,11 @@ struct TStatement::TImpl {
     void ReadOrders(TOpenTable& Table);
     // Prepares Sql with the parameters bound; nullptr with the reason in Message.
     SqlStatement Compile(const String& Sql, const char*& Tail, String& Message);
-    // Runs the SELECT Sql to its end: its columns' names and declared types, and its rows; false
-    // with the reason in Message. The declared types live as long as Statement.
+    // Sql prepared when it is one statement and nothing else; nullptr otherwise.
+    SqlStatement CompileWhole(const String& Sql);
+    // Runs the SELECT Sql (compiled already when Statement holds it) to its end: its columns' names
+    // and declared types, and its rows; false with the reason in Message. The declared types live as
+    // long as Statement.
     bool RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
                    std::vector<const char*>& Declared, TValues& Rows, String& Message);
     // The records of the table the statement knows by Alias that take part in a statement; false
@@ -346,17 +356,17 @@ struct TStatement::TImpl {
     // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
     // from the order's first value that is not NULL (among the records its condition takes); empty
     // for any other field, or a condition that is no expression of its own.
-    String MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const;
-    // Whether Sql is one statement that SQLite compiles.
-    bool IsOneStatement(const String& Sql) const;
+    String MinimumFromOrder(const TBareAggregate& Minimum) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
                                   std::vector<const char*>& Declared, TValues& Rows, String& Message)
 {
-    const std::string text = ToSqlText(Sql);
-    const char* tail = text.c_str();
-    Statement = Compile(Sql, tail, Message);
+    if (!Statement) {
+        const std::string text = ToSqlText(Sql);
+        const char* tail = text.c_str();
+        Statement = Compile(Sql, tail, Message);
+    }
     if (!Statement) {
         if (Message.empty())
             Message = "There is no SQL statement";
@@ -368,7 +378,6 @@ bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, st
         return false;
     }
     Rows.Columns = size_t(columns);
-    Rows.Values.reserve(size_t(columns) * 64);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(Statement.get())) == SQLITE_ROW)
         for (int c = 0; c < columns; ++c)
@@ -409,7 +418,7 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
     return false;
 }
 
-String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggregate& Minimum) const
+String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
 {
     for (const TOpenTable& table : Tables) {
         if (!SameSqlName(table.Alias, Minimum.Table))
@@ -422,29 +431,23 @@ String TStatement::TImpl::MinimumFromOrder(const String& Sql, const TBareAggrega
             // The least value is the first in SQL's order that is not NULL (equal values are one
             // value, whichever record holds it); with none, the answer is NULL.
             const String name = QuotedName(field.Name);
-            const String minimum = "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
-                                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") +
-                                   name + " IS NOT NULL ORDER BY " + name + " LIMIT 1";
-            // A condition compiles in parentheses alone when it is one expression, whose rows are those
-            // of the statement as written (which compiles too).
-            if (!Minimum.Where.empty() && !(IsOneStatement(minimum) && IsOneStatement(Sql)))
-                return {};
-            return minimum;
+            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
+                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") + name +
+                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
         }
     }
     return {};
 }
 
-bool TStatement::TImpl::IsOneStatement(const String& Sql) const
+SqlStatement TStatement::TImpl::CompileWhole(const String& Sql)
 {
     const std::string text = ToSqlText(Sql);
-    sqlite3_stmt* compiled = nullptr;
-    const char* tail = nullptr;
-    const bool compiles = sqlite3_prepare_v2(Db, text.c_str(), -1, &compiled, &tail) == SQLITE_OK && compiled;
-    sqlite3_finalize(compiled);
-    while (compiles && *tail && std::strchr(" \t\r\n\f", *tail))
+    const char* tail = text.c_str();
+    String message;
+    SqlStatement statement = Compile(Sql, tail, message);
+    while (statement && *tail && std::strchr(" \t\r\n\f", *tail))
         ++tail;
-    return compiles && !*tail;
+    return statement && !*tail ? std::move(statement) : nullptr;
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -594,8 +597,12 @@ int TStatement::Open(const String& Sql, String& Message)
     TBareAggregate bare;
     const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
-    const String minimum =
-            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(Sql, bare) : String();
+    String minimum =
+            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
+    // The statement that reads the minimum from the order serves when it compiles whole: its
+    // condition, in parentheses, is then one expression, whose rows are those the statement takes.
+    if (!minimum.empty() && !(statement = FImpl->CompileWhole(minimum)))
+        minimum.clear();
     if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);

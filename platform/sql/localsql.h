@@ -45,15 +45,18 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/types.h"
 #include "platform/rtl/variant.h"
+#include "platform/xbengine/xbe_types.h"
 
 struct TXbeFunctions;
 
 namespace localsql {
 
-// The engine the statements run on: its bound functions and the text of its last error.
+// The engine the statements run on: its bound functions, the text of its last error, and its
+// collection of the records a walk of an order comes to (xbx_Collect).
 struct TEngine {
     const TXbeFunctions* Functions = nullptr;
     String (*LastErrorText)() = nullptr;
+    XBLONG (*Collect)(XBLONG Max, XBBOOL Forward, XBLONG* RecNos, char* Images) = nullptr;
 };
 
 // One table of a statement: its file (made absolute from the statement's

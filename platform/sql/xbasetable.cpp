@@ -30,9 +30,14 @@ struct TXbaseTable : sqlite3_vtab {
     const TXbeFunctions& F() const { return *Context->Engine->Functions; }
     // Makes the table's work area the engine's current one.
     void Select() const { F().xb_Select(Table->Area); }
+    // The text of the engine's last error; empty when its last call succeeded.
+    String EngineErrorIfAny() const
+    {
+        return Context->Engine->LastErrorText ? Context->Engine->LastErrorText() : String();
+    }
     String EngineError() const
     {
-        String text = Context->Engine->LastErrorText ? Context->Engine->LastErrorText() : String();
+        String text = EngineErrorIfAny();
         return text.empty() ? String("the engine refused the operation") : text;
     }
 };
@@ -514,7 +519,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty() &&
         plan.find('X') == String::npos)
         Info->idxNum |= KeysOnlyPlan;
-    Info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+    Info->idxStr = static_cast<char*>(sqlite3_malloc64(plan.size() + 1));
+    if (!Info->idxStr)
+        return SQLITE_NOMEM;
+    std::memcpy(Info->idxStr, plan.c_str(), plan.size() + 1);
     Info->needToFreeIdxStr = 1;
     switch (bestRank) {
     case 4:
@@ -585,7 +593,7 @@ int Load(TXbaseCursor& Cursor)
 
 // Collects the next batch of record numbers of the cursor's order, going on
 // from the last record of the batch before.
-void NextBatch(TXbaseCursor& Cursor)
+int NextBatch(TXbaseCursor& Cursor)
 {
     TXbaseTable& table = Cursor.Owner();
     const TXbeFunctions& f = table.F();
@@ -594,7 +602,7 @@ void NextBatch(TXbaseCursor& Cursor)
     Cursor.BatchImages.clear();
     Cursor.Position = 0;
     if (Cursor.OrderDone)
-        return;
+        return SQLITE_OK;
     // The first batch holds what the LIMIT takes, when the statement says.
     Cursor.BatchSize =
             std::clamp<size_t>(Cursor.BatchSize ? Cursor.BatchSize * 2 : size_t(Cursor.Limit), 16, 4096);
@@ -621,21 +629,29 @@ void NextBatch(TXbaseCursor& Cursor)
         f.xb_Go(last);
         f.xb_Skip(step);
     }
-    // Each step of the walk has read its record: its image is kept for the rows to come.
+    // The engine walks the order for the batch at once, reading each record's image as it passes
+    // unless the rows need none: the images are kept for the rows to come.
     const size_t size = size_t(table.Table->RecordSize);
-    Cursor.BatchImages.resize(Cursor.BatchSize * size);
-    bool imaged = true;
-    for (; !f.xb_Eof() && !f.xb_Bof() && Cursor.Batch.size() < Cursor.BatchSize; f.xb_Skip(step)) {
-        imaged = imaged && !Cursor.KeysOnly &&
-                 f.xb_GetRecord(Cursor.BatchImages.data() + Cursor.Batch.size() * size) > 0;
-        Cursor.Batch.push_back(f.xb_RecNo());
-    }
-    // Without every image each record is read on its own, which names what fails.
-    Cursor.BatchImages.resize(imaged ? Cursor.Batch.size() * size : 0);
-    Cursor.OrderDone = Cursor.Batch.size() < Cursor.BatchSize;
+    Cursor.Batch.resize(Cursor.BatchSize);
+    Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
+    const XBLONG collected =
+            f.xb_Eof() || f.xb_Bof()
+                    ? 0
+                    : table.Context->Engine->Collect(XBLONG(Cursor.BatchSize), !Cursor.Descending,
+                                                     Cursor.Batch.data(),
+                                                     Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
+    const String problem = collected > 0 ? String() : table.EngineErrorIfAny();
     f.xb_SetScope("", "");
     f.xb_SetOrder(0);
+    Cursor.Batch.resize(size_t(std::max<XBLONG>(collected, 0)));
+    Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.Batch.size() * size);
+    Cursor.OrderDone = Cursor.Batch.size() < Cursor.BatchSize;
     table.Context->Counters->IndexedReads += Int64(Cursor.Batch.size());
+    if (!problem.empty()) {
+        SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
 }
 
 // Whether the record at the cursor passes the cursor's number tests; a blank
@@ -694,7 +710,7 @@ bool InItsWalk(const TXbaseCursor& Cursor)
 }
 
 // Turns from the one walk of a numeric order to the other.
-void StartSecondWalk(TXbaseCursor& Cursor)
+int StartSecondWalk(TXbaseCursor& Cursor)
 {
     Cursor.SecondWalk = false;
     Cursor.BlankWalk = !Cursor.BlankWalk;
@@ -705,7 +721,7 @@ void StartSecondWalk(TXbaseCursor& Cursor)
     Cursor.BatchSize = 0;
     Cursor.OrderDone = false;
     Cursor.Position = 0;
-    NextBatch(Cursor);
+    return NextBatch(Cursor);
 }
 
 // Makes the next record out of the order's sequence the cursor's record when SQL places it before
@@ -755,9 +771,11 @@ int Step(TXbaseCursor& Cursor, bool Advance)
             Cursor.OnOutOfOrder = false;
             for (;; ++Cursor.Position) {
                 if (Cursor.Position >= Cursor.Batch.size())
-                    NextBatch(Cursor);
+                    if (int rc = NextBatch(Cursor); rc != SQLITE_OK)
+                        return rc;
                 if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
-                    StartSecondWalk(Cursor);
+                    if (int rc = StartSecondWalk(Cursor); rc != SQLITE_OK)
+                        return rc;
                 if (Cursor.Position >= Cursor.Batch.size() ||
                     !std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
                                         Cursor.Batch[Cursor.Position]))
@@ -876,7 +894,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     table.Select();
     cursor.Descending = plan[0] == 'D';
     cursor.First = 1;
-    cursor.Last = table.F().xb_RecCount();
+    // The record count bounds a walk by record number, which a walk of an order does without.
+    const bool byRecNos = IdxNum == 0 || (IdxNum & LookedUpPlan);
+    cursor.Last = byRecNos ? table.F().xb_RecCount() : 0;
     cursor.Order = 0;
     cursor.Scope = TScope {};
     cursor.Batch.clear();
@@ -927,6 +947,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         cursor.Last = 0;
     else if (useOrder)
         cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+    else if (!byRecNos)
+        cursor.Last = table.F().xb_RecCount();
     cursor.OrderField = IdxNum - 1;
     // A character order walked for the ORDER BY gives its records out of sequence where SQL places
     // them (SQL checks the walk's conditions on them too).

@@ -53,6 +53,11 @@ void xb_Skip(XBLONG count)
     GuardedVoid([&] { Current().Skip(count); });
 }
 
+XBLONG xbx_Collect(XBLONG max, XBBOOL forward, XBLONG* recnos, char* images)
+{
+    return Guarded<XBLONG>(0, [&] { return XBLONG(Current().Collect(max, forward != 0, recnos, images)); });
+}
+
 // With no table in the area both ends answer true, so that every
 // "until the end" loop of a caller stops after a failed open.
 XBBOOL xb_Bof(void)

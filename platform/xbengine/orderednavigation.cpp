@@ -2,6 +2,8 @@
 // with a key inside the order's scope that pass the deleted setting, the
 // query and the filter; seeks and the rank of a record in the order.
 
+#include <cstring>
+
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/errorstate.h"
 #include "platform/xbengine/settings.h"
@@ -94,7 +96,13 @@ void Table::OrderStart(bool bottom)
 
 void Table::OrderEdge(bool bottom)
 {
-    TableOrders::Access access(*FOrders, false);
+    // A move to an end over what the caches hold needs no lock while nothing changed, as a skip.
+    LocklessFirst([&](bool lockless) { OrderEdgeWith(bottom, lockless); });
+}
+
+void Table::OrderEdgeWith(bool bottom, bool lockless)
+{
+    TableOrders::Access access(*FOrders, false, lockless);
     ReadHeaderCount();
     OrderStart(bottom);
     if (OrderWalk(!bottom))
@@ -147,6 +155,49 @@ void Table::OrderSkipWith(Int64 count, bool lockless)
         ToEof(false);
     else
         BeforeFirst();
+}
+
+Integer Table::Collect(Integer max, bool forward, Integer* recnos, char* images)
+{
+    ReadHeaderCount();
+    if (max <= 0 || FEof || FBof)
+        return 0;
+    const std::size_t length = FHeader.RecordLength;
+    Integer count = 0;
+    const auto take = [&](Integer recno) {
+        recnos[count] = recno;
+        if (images) {
+            if (recno != FRecNo)
+                ReadImage(recno, FProbe);
+            std::memcpy(images + std::size_t(count) * length, (recno == FRecNo ? FRecord : FProbe).data(),
+                        length);
+        }
+        ++count;
+    };
+    if (OrderUsed()) {
+        // One walk of the index for the lot, where a skip per record would find its place anew.
+        InOrder([&] {
+            LocklessFirst([&](bool lockless) {
+                count = 0;
+                TableOrders::Access access(*FOrders, false, lockless);
+                ReadHeaderCount();
+                CdxCursor& cursor = FOrders->Cursor();
+                take(FRecNo);
+                for (bool found = count < max && CursorBeside(forward) && OrderWalk(forward); found;
+                     found = count < max && (forward ? cursor.Next() : cursor.Prev()) && OrderWalk(forward))
+                    take(Integer(cursor.RecNo()));
+            });
+        });
+    } else {
+        take(FRecNo);
+        for (Integer n = FRecNo + (forward ? 1 : -1); count < max && n >= 1 && n <= FRecCount;
+             n += forward ? 1 : -1)
+            if (Visible(n))
+                take(n);
+    }
+    if (recnos[count - 1] != FRecNo)
+        LoadCurrent(recnos[count - 1]);
+    return count;
 }
 
 bool Table::Seek(const String& text)

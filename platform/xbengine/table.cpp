@@ -655,14 +655,22 @@ Integer Table::Count()
     TableOrders::Order* order = FOrders->Active();
     Integer visible = 0;
     if (order && (order->For || order->Tag->Unique() || !order->Low.empty() || !order->High.empty())) {
-        // Only the records with a key in the scope count.
-        TableOrders::Access access(*FOrders, false);
-        CdxCursor& cursor = FOrders->Cursor();
-        bool more = order->Tag->Descending() || order->Low.empty()
-                            ? cursor.First()
-                            : (cursor.Seek(order->Low), cursor.Valid());
-        for (more = more && OrderWalk(true); more; more = cursor.Next() && OrderWalk(true))
-            ++visible;
+        // Only the records with a key in the scope count; when none is hidden, every key does. The
+        // caches serve while nothing changed, as for a skip.
+        LocklessFirst([&](bool lockless) {
+            TableOrders::Access access(*FOrders, false, lockless);
+            if (!EngineSettings().Deleted && !FFilter.Active()) {
+                visible = Integer(order->Tag->CountInScope(order->Low, order->High));
+                return;
+            }
+            visible = 0;
+            CdxCursor& cursor = FOrders->Cursor();
+            bool more = order->Tag->Descending() || order->Low.empty()
+                                ? cursor.First()
+                                : (cursor.Seek(order->Low), cursor.Valid());
+            for (more = more && OrderWalk(true); more; more = cursor.Next() && OrderWalk(true))
+                ++visible;
+        });
         return visible;
     }
     for (Integer n = 1; n <= FRecCount; ++n)

@@ -49,6 +49,11 @@ public:
     void GoTop();
     void GoBottom();
     void Skip(Int64 count);
+    // The current record and the visible ones after it, going forward or back in the active
+    // order (within its scope) or by record number, up to max: their numbers, and their images
+    // one after another where images is not null. The last one taken becomes the current
+    // record; none is taken at either end.
+    Integer Collect(Integer max, bool forward, Integer* recnos, char* images);
     // Back to a position taken from RecNo(), Bof() and Eof().
     void Restore(Integer recno, bool bof, bool eof);
     bool Bof() const { return FBof; }
@@ -305,6 +310,8 @@ private:
     // it stands, moving forward or back in the order's sequence.
     bool OrderWalk(bool forward);
     void OrderEdge(bool bottom);
+    // One try of a move to an end, lockless as a skip's.
+    void OrderEdgeWith(bool bottom, bool lockless);
     // The cursor on the first entry of the scope from one end, visible or not.
     void OrderStart(bool bottom);
     void OrderSkip(Int64 count);

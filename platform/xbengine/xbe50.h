@@ -92,6 +92,10 @@ XBE_EXPORT const char* xbx_LastErrorText(void);    /* its text, "" after a clean
 XBE_EXPORT XBBOOL xbx_FileInUse(const char* path); /* some open of the file, in any process, holds it */
 XBE_EXPORT void
 xbx_SetCacheBudget(int64_t bytes); /* memory each table opened from now on may keep of its files */
+/* The current record and the visible ones after it (forward) or before it in the active order, up
+   to max: their numbers into recnos, their images into images unless it is null; the last becomes
+   the current record. The count taken, 0 at either end. */
+XBE_EXPORT XBLONG xbx_Collect(XBLONG max, XBBOOL forward, XBLONG* recnos, char* images);
 
 #ifdef __cplusplus
 }

@@ -41,7 +41,7 @@ std::vector<std::string> ReadWithDbfread(const std::string& Path)
 
 class LocalSqlDifferentialTest : public TableTest {
 protected:
-    sqldifferential::TEngineAccess Engine() const { return {&Xbe(), XbeLastErrorText}; }
+    sqldifferential::TEngineAccess Engine() const { return {&Xbe(), XbeLastErrorText, XbeCollect}; }
 };
 
 TEST_F(LocalSqlDifferentialTest, RandomStatementsAnswerAndWriteAsPlainSqliteDoes)

@@ -140,9 +140,10 @@ protected:
         localsql::TSettings settings;
         settings.HideDeleted = true;
         String message;
-        auto statement = localsql::TStatement::Prepare(
-                {&Xbe(), XbeLastErrorText}, Dir, {{"LEDGER.DBF", "L", 2, {}}, {"OTHER.DBF", "O", 2, {}}},
-                settings, std::move(Params), message);
+        auto statement =
+                localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText, XbeCollect}, Dir,
+                                              {{"LEDGER.DBF", "L", 2, {}}, {"OTHER.DBF", "O", 2, {}}},
+                                              settings, std::move(Params), message);
         EXPECT_TRUE(statement) << message;
         return statement;
     }

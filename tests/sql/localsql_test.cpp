@@ -200,7 +200,7 @@ protected:
         EXPECT_TRUE(statement) << message;
         return statement;
     }
-    static localsql::TEngine Engine() { return {&Xbe(), XbeLastErrorText}; }
+    static localsql::TEngine Engine() { return {&Xbe(), XbeLastErrorText, XbeCollect}; }
 
     TRows Select(const String& Sql, localsql::TParams Params = {})
     {
@@ -805,6 +805,35 @@ TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsItsTagsFirstValueThatIsN
     ASSERT_EQ(writer->Exec("ROLLBACK", message), 0) << message;
     ASSERT_EQ(reader->Open("SELECT MIN(PDATE) FROM PM", message), 0) << message;
     EXPECT_TRUE(NullAt(*reader, 1, 0));
+}
+
+TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheConditionHas)
+{
+    // A MIN() with a condition is read from the tag when the condition is one expression; any other
+    // shape is run as written. Either way the answer is plain SQLite's, and what SQLite refuses is refused.
+    const char* const statements[] = {
+            "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01'",
+            "SELECT MIN(CHECKNO) FROM PM WHERE CHECKNO > 5 OR CHECKNO < 3",
+            "SELECT MIN(PDATE) FROM PM WHERE ID = 'it''s (' OR (PDATE > '2008-06-01' AND CHECKNO > 2)",
+            "SELECT MIN(PDATE) FROM PM WHERE [ID] >= \"ID\" AND PDATE > '2008-02-01';",
+            "SELECT MIN(PDATE) FROM PM WHERE 1 UNION SELECT '1900-01-01'",
+            "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01' LIMIT 0",
+            "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01' -- the spring's",
+            "SELECT MIN(PDATE) FROM PM WHERE PDATE < '2008-03-01' /* and */ OR CHECKNO = 4",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(sql, message), 0) << message;
+        EXPECT_EQ(RowsOf(*statement), OracleSelect(sql, {}));
+        EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(sql));
+    }
+    // Parentheses that pair up only across the condition's own would change what it means.
+    auto statement = Prepare();
+    String message;
+    EXPECT_NE(statement->Open("SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01') OR (1", message), 0);
+    EXPECT_THAT(message, HasSubstr("syntax error"));
 }
 
 TEST_F(LocalSqlTest, TheEnginesOwnSettingsAndSelectionAreKept)

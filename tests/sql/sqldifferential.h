@@ -610,10 +610,7 @@ inline TStatementCase TGenerator::Next(const std::vector<int>& RowCounts)
 }
 
 // The engine the run makes its tables with and the local SQL engine runs on.
-struct TEngineAccess {
-    const TXbeFunctions* Functions = nullptr;
-    String (*LastErrorText)() = nullptr;
-};
+using TEngineAccess = localsql::TEngine;
 
 // What a run found.
 struct TOutcome {
@@ -1044,8 +1041,7 @@ private:
         localsql::TParams params;
         for (const auto& [name, value] : Case.Params)
             params.emplace_back(name, value);
-        auto statement = localsql::TStatement::Prepare({FEngine.Functions, FEngine.LastErrorText}, FDir, refs,
-                                                       settings, params, Message);
+        auto statement = localsql::TStatement::Prepare(FEngine, FDir, refs, settings, params, Message);
         if (!statement)
             return false;
         const String sql = Utf8ToCp1252(Case.Sql);

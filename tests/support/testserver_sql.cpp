@@ -67,8 +67,8 @@ String TTestServer::Sql(const TFrame& Frame)
             params.emplace_back(param.Name(), SqlParamValue(param));
         }
         String message;
-        auto statement = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText}, directory, tables,
-                                                       settings, std::move(params), message);
+        auto statement = localsql::TStatement::Prepare({&Xbe(), XbeLastErrorText, XbeCollect}, directory,
+                                                       tables, settings, std::move(params), message);
         if (!statement)
             return H8(0) + H8(1) + message;
         FStatements[++FStatementCount] = std::move(statement);

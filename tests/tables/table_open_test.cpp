@@ -312,6 +312,7 @@ TEST_F(TableTest, SetUpIsRefusedOnAnOpenTable)
 
 }  // namespace
 
+#ifdef TOTAMUND_TABLES_SERVER
 // A table whose server connection is destroyed first closes without a
 // request to the connection that is going.
 TEST_F(TableTest, ATableOutlivingItsServerConnectionClosesQuietly)
@@ -326,3 +327,4 @@ TEST_F(TableTest, ATableOutlivingItsServerConnectionClosesQuietly)
     EXPECT_FALSE(t->Active());
     EXPECT_EQ(t->DaroruConnection(), nullptr);
 }
+#endif

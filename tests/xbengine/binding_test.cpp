@@ -31,7 +31,7 @@ std::set<std::string> ExportedNames()
 TEST_F(Binding, ExportsExactlyTheListedFunctionsAndTheExtensions)
 {
     std::set<std::string> expected = {"xbx_LastError", "xbx_LastErrorText", "xbx_FileInUse",
-                                      "xbx_SetCacheBudget"};
+                                      "xbx_SetCacheBudget", "xbx_Collect"};
     for (int i = 0; i < XbeNameCount; ++i)
         expected.insert(XbeNames[i].Name);
     EXPECT_EQ(ExportedNames(), expected);

@@ -524,6 +524,136 @@ TEST_F(Index, ScopesPositionsAndConditionsInOrder)
     EXPECT_EQ(Sequence(), (std::vector<int> {8, 7, 6, 5, 4, 3, 2, 1, 9}));
 }
 
+// A scope's count over many leaves, which is told from the leaves' key counts, against the walk
+// of the same scope key by key and against the records' own codes: ascending, descending,
+// conditional and unique tags, bounds that are prefixes, longer than the key, or crossed.
+// 3,000 records of short codes over many leaves, a tenth deleted, with ascending, descending,
+// conditional and unique tags on them.
+class ManyLeaves : public Index {
+protected:
+    void SetUp() override
+    {
+        Index::SetUp();
+        Create(Dir + "MANY", {{"CODE", "C", 4, 0}, {"N", "N", 5, 0}});
+        for (int i = 0; i < 3000; ++i) {
+            Codes.push_back(Code(1 + Random() % 4));
+            AppendTexts({{"CODE", Codes.back()}, {"N", std::to_string(i % 7)}});
+            if (Random() % 10 == 0) {
+                ASSERT_NE(E.xb_Delete(), 0);
+            }
+        }
+        ASSERT_EQ(E.xb_IndexTag("", "CODE", "CODE", 0, 0, ""), 1);
+        ASSERT_EQ(E.xb_IndexTag("", "DOWN", "CODE", 0, 1, ""), 2);
+        ASSERT_EQ(E.xb_IndexTag("", "ODD", "CODE", 0, 0, "N % 2 = 1"), 3);
+        ASSERT_EQ(E.xb_IndexTag("", "FIRST", "LEFT(CODE,2)", 1, 0, ""), 4);
+    }
+    std::string Code(std::size_t length)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += char('A' + Random() % 4);
+        return text;
+    }
+    // A scope's bound: open now and then, else a code that may be longer than the key.
+    std::string Bound() { return Random() % 5 == 0 ? "" : Code(1 + Random() % 6); }
+
+    std::mt19937 Random {17};
+    std::vector<std::string> Codes;
+};
+
+TEST_F(ManyLeaves, CountsOfScopesAgreeWithTheWalk)
+{
+    const std::vector<std::string>& codes = Codes;
+    // The records whose code, padded as its key is, lies in the scope compared on each bound's length
+    // (a bound is cut to the key's).
+    const auto inScope = [](std::string key, std::string low, std::string high) {
+        key.resize(4, ' ');
+        low = low.substr(0, 4);
+        high = high.substr(0, 4);
+        return (low.empty() || key.compare(0, low.size(), low) >= 0) &&
+               (high.empty() || key.compare(0, high.size(), high) <= 0);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const std::string low = Bound(), high = Bound();
+        for (XBSHORT order = 1; order <= 4; ++order) {
+            SCOPED_TRACE(std::to_string(order) + " " + low + ".." + high);
+            E.xb_SetOrder(order);
+            ASSERT_NE(E.xb_SetScope(low.c_str(), high.c_str()), 0);
+            for (int hidden = 0; hidden <= 1; ++hidden) {
+                E.xb_SetDeleted(hidden);
+                EXPECT_EQ(E.xb_Count(), int(Sequence().size())) << "deleted hidden: " << hidden;
+            }
+            if (order == 1) {
+                E.xb_SetDeleted(0);
+                const auto expected = std::count_if(codes.begin(), codes.end(), [&](const std::string& c) {
+                    return inScope(c, low, high);
+                });
+                EXPECT_EQ(E.xb_Count(), expected);
+            }
+        }
+    }
+    E.xb_SetDeleted(0);
+}
+
+// A collection of records in one call gives the records, images and final place that skips from
+// the same record give, in every order and none, both ways, within scopes, deleted records hidden
+// or not, from any record and from either end, in an exclusive open and a shared one (which reads
+// the index from its caches while no other open changed it).
+TEST_F(ManyLeaves, ACollectionIsTheSkipsFromTheSameRecord)
+{
+    const int recordSize = E.xb_RecSize();
+    for (int round = 0; round < 300; ++round) {
+        if (round == 150) {
+            E.xb_Close();
+            ASSERT_GT(E.xb_Use((Dir + "MANY.DBF").c_str(), "", 0, 2), 0);
+        }
+        const XBSHORT order = XBSHORT(Random() % 5);
+        const std::string low = Bound(), high = Bound();
+        const bool forward = Random() % 2 == 0;
+        const int hidden = int(Random() % 2), most = 1 + int(Random() % 400);
+        const int start = int(Random() % 3002);  // 0 and 3001: an end
+        SCOPED_TRACE(std::to_string(order) + " " + low + ".." + high + (forward ? " forward" : " back") +
+                     " from " + std::to_string(start) + " at most " + std::to_string(most) +
+                     (hidden ? " deleted hidden" : ""));
+        E.xb_SetOrder(order);
+        if (order) {
+            ASSERT_NE(E.xb_SetScope(low.c_str(), high.c_str()), 0);
+        }
+        E.xb_SetDeleted(hidden);
+        const auto place = [&] {
+            if (start == 0)
+                forward ? E.xb_GoTop() : E.xb_GoBottom();
+            else
+                E.xb_Go(start);
+        };
+        place();
+        std::vector<XBLONG> skipped;
+        std::string images, image(std::size_t(recordSize), ' ');
+        for (; !E.xb_Eof() && !E.xb_Bof() && int(skipped.size()) < most; E.xb_Skip(forward ? 1 : -1)) {
+            skipped.push_back(E.xb_RecNo());
+            E.xb_GetRecord(image.data());
+            images += image;
+        }
+        place();
+        std::vector<XBLONG> collected(static_cast<std::size_t>(most));
+        std::string collectedImages(static_cast<std::size_t>(most * recordSize), ' ');
+        const XBLONG count = E.xbx_Collect(most, forward, collected.data(), collectedImages.data());
+        EXPECT_STREQ(E.xbx_LastErrorText(), "");
+        collected.resize(std::size_t(std::max(count, 0)));
+        collectedImages.resize(collected.size() * std::size_t(recordSize));
+        ASSERT_EQ(collected, skipped);
+        EXPECT_EQ(collectedImages, images);
+        if (!skipped.empty()) {
+            EXPECT_EQ(E.xb_RecNo(), skipped.back());
+        }
+        // Record numbers alone.
+        place();
+        EXPECT_EQ(E.xbx_Collect(most, forward, collected.data(), nullptr), count);
+        E.xb_SetScope("", "");
+    }
+    E.xb_SetDeleted(0);
+}
+
 TEST_F(Index, TagsAreRefusedForBadInputAndSharedTables)
 {
     const std::string table = Dir + "BAD.DBF";

@@ -41,6 +41,7 @@ XbeBinding& Xbe()
         Bind(b.Handle, b.xbx_LastErrorText, "xbx_LastErrorText");
         Bind(b.Handle, b.xbx_FileInUse, "xbx_FileInUse");
         Bind(b.Handle, b.xbx_SetCacheBudget, "xbx_SetCacheBudget");
+        Bind(b.Handle, b.xbx_Collect, "xbx_Collect");
         return b;
     }();
     return binding;

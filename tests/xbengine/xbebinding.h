@@ -12,6 +12,7 @@ struct XbeBinding {
     const char* (*xbx_LastErrorText)(void) = nullptr;
     XBBOOL (*xbx_FileInUse)(const char*) = nullptr;
     void (*xbx_SetCacheBudget)(int64_t) = nullptr;
+    XBLONG (*xbx_Collect)(XBLONG, XBBOOL, XBLONG*, char*) = nullptr;
 
     void* Handle = nullptr;
 };

@@ -732,6 +732,43 @@ std::uint32_t CdxTag::Count()
     return total;
 }
 
+std::uint32_t CdxTag::CountInScope(const String& low, const String& high)
+{
+    const std::size_t length = std::size_t(FKeyLength);
+    // The first entry in scope: at or above low padded with the least byte, or, where low is
+    // longer than the keys, above every entry whose key is low's beginning (which sorts below low).
+    String from = low.substr(0, length);
+    const std::uint32_t fromRecNo = low.size() > length ? CdxNone : 0;
+    from.resize(length, '\0');
+    // The first entry past the scope: above high padded with the greatest byte.
+    String to = high.empty() ? String() : high.substr(0, length);
+    to.resize(length, '\xFF');
+    const int order = std::memcmp(from.data(), to.data(), length);
+    if (order > 0 || (order == 0 && fromRecNo == CdxNone))
+        return 0;
+    const SharedStep first = Descend(reinterpret_cast<const Byte*>(from.data()), fromRecNo).back();
+    const SharedStep last = Descend(reinterpret_cast<const Byte*>(to.data()), CdxNone).back();
+    if (first.Node->Offset == last.Node->Offset)
+        return std::uint32_t(last.Index > first.Index ? last.Index - first.Index : 0);
+    std::uint32_t total = std::uint32_t(first.Node->Count() - std::min(first.Index, first.Node->Count()));
+    std::uint32_t offset = first.Node->Right;
+    for (std::uint32_t steps = 0; offset != last.Node->Offset; ++steps) {
+        // The end lies to the right of the start in a sound tree.
+        if (offset == CdxNone)
+            throw ECdxCorrupt("Index tag " + FName + " has its leaves linked out of order");
+        if (steps > PageLimit())
+            throw ECdxCorrupt("Index tag " + FName + " has a cycle among its leaves");
+        FFile.CheckPage(offset);
+        Byte scratch[CdxPageSize];
+        const Byte* page = FFile.PageBytes(offset, scratch);
+        if (!(CdxGetLE16(page) & CdxNodeLeaf))
+            throw ECdxCorrupt("Index tag " + FName + " links a leaf to an interior node");
+        total += CdxGetLE16(page + 2);
+        offset = CdxGetLE32(page + 8);
+    }
+    return total + std::uint32_t(last.Index);
+}
+
 std::vector<std::uint32_t> CdxTag::RecNos()
 {
     std::vector<std::uint32_t> recNos;

@@ -109,6 +109,10 @@ public:
     void Build(const CdxKeyList& keys, std::vector<std::uint32_t> order = {});
     void Build(const std::vector<CdxKeyEntry>& entries);
     std::uint32_t Count();
+    // The entries whose keys, compared on the length of each bound, are at
+    // least low and at most high (an empty bound leaves its side open), told
+    // from the counts of the leaves between the two ends without reading a key.
+    std::uint32_t CountInScope(const String& low, const String& high);
     // The record numbers of the entries in their order. Raises ECdxCorrupt
     // when the tree is damaged.
     std::vector<std::uint32_t> RecNos();

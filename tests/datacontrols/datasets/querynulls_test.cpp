@@ -98,7 +98,7 @@ protected:
 
 TEST_F(QueryNullsTest, NullsDatesAndLargeIntegersReachBothQueryDataSetsAsSqliteGivesThem)
 {
-    sqldifferential::TDifferentialRun run({&Xbe(), XbeLastErrorText}, Dir, 20261212, 60, 400);
+    sqldifferential::TDifferentialRun run({&Xbe(), XbeLastErrorText, XbeCollect}, Dir, 20261212, 60, 400);
     int nulls = 0;
     for (const TCase& c : Cases) {
         std::vector<std::vector<std::string>> expected;
@@ -127,7 +127,7 @@ TEST_F(QueryNullsTest, NullsDatesAndLargeIntegersReachBothQueryDataSetsAsSqliteG
 
 TEST_F(QueryNullsTest, TheCommaSeparatedExportWritesANullFieldEmpty)
 {
-    sqldifferential::TDifferentialRun run({&Xbe(), XbeLastErrorText}, Dir, 20261212, 60, 400);
+    sqldifferential::TDifferentialRun run({&Xbe(), XbeLastErrorText, XbeCollect}, Dir, 20261212, 60, 400);
     TdwQuery query(nullptr);
     Open(query, "SELECT NULLIF(1, 1) AS N, MAX(DATE) AS D, SUM(AMOUNT) AS S FROM T WHERE rowid > 100000");
     TMemoryStream stream;

@@ -610,6 +610,13 @@ int NextBatch(TXbaseCursor& Cursor)
     f.xb_SetOrder(Cursor.Order);
     f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
     const XBLONG step = Cursor.Descending ? -1 : 1;
+    // A move that meets a damaged index ends at the end of the file: what it reported is kept, so
+    // that the walk fails rather than stops short.
+    String problem;
+    const auto moved = [&] {
+        if (problem.empty())
+            problem = table.EngineErrorIfAny();
+    };
     if (last == 0) {
         // The engine passes over the OFFSET's keys in one step, hiding the deleted records as the
         // statement does.
@@ -620,14 +627,18 @@ int NextBatch(TXbaseCursor& Cursor)
             f.xb_GoBottom();
         else
             f.xb_GoTop();
-        if (Cursor.Skip > 0 && !f.xb_Eof() && !f.xb_Bof())
+        moved();
+        if (Cursor.Skip > 0 && !f.xb_Eof() && !f.xb_Bof()) {
             f.xb_Skip(XBLONG(std::min<Int64>(Cursor.Skip, INT32_MAX)) * step);
+            moved();
+        }
         if (hideDeleted)
             f.xb_SysProp(XBE_PROP_SET_DELETED, 0);
         Cursor.Skip = 0;
     } else {
         f.xb_Go(last);
         f.xb_Skip(step);
+        moved();
     }
     // The engine walks the order for the batch at once, reading each record's image as it passes
     // unless the rows need none: the images are kept for the rows to come.
@@ -635,12 +646,13 @@ int NextBatch(TXbaseCursor& Cursor)
     Cursor.Batch.resize(Cursor.BatchSize);
     Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
     const XBLONG collected =
-            f.xb_Eof() || f.xb_Bof()
+            !problem.empty() || f.xb_Eof() || f.xb_Bof()
                     ? 0
                     : table.Context->Engine->Collect(XBLONG(Cursor.BatchSize), !Cursor.Descending,
                                                      Cursor.Batch.data(),
                                                      Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
-    const String problem = collected > 0 ? String() : table.EngineErrorIfAny();
+    if (collected <= 0 && problem.empty())
+        problem = table.EngineErrorIfAny();
     f.xb_SetScope("", "");
     f.xb_SetOrder(0);
     Cursor.Batch.resize(size_t(std::max<XBLONG>(collected, 0)));

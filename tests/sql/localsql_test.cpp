@@ -851,6 +851,42 @@ TEST_F(LocalSqlTest, TheEnginesOwnSettingsAndSelectionAreKept)
     XBE_CALL(xb_Close);
 }
 
+TEST_F(LocalSqlTest, AnOrderDamagedPastItsFirstPageFailsTheStatementNamingTheTable)
+{
+    // Each leaf of PAYMENTS.CDX that links to a next one links to itself instead: a walk of an order
+    // meets the damage on its second page. The statement fails and says so, where a walk that
+    // stopped there would hand out the rows before it as the whole answer.
+    const String path = Dir + "PAYMENTS.CDX";
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int linked = 0;
+    for (size_t page = 1024; page + 512 <= bytes.size(); page += 512) {
+        const auto u8 = [&](size_t at) { return unsigned(static_cast<unsigned char>(bytes[page + at])); };
+        const bool leaf = (u8(0) | u8(1) << 8) & 2;
+        const uint32_t right = u8(8) | u8(9) << 8 | u8(10) << 16 | uint32_t(u8(11)) << 24;
+        if (!leaf || right == 0xFFFFFFFFu)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            bytes[page + 8 + size_t(i)] = char((page >> (8 * i)) & 0xFF);
+        ++linked;
+    }
+    ASSERT_GT(linked, 3);
+    file.seekp(0);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    file.close();
+    auto statement = Prepare();
+    ASSERT_TRUE(statement);
+    // Met while the rows are collected, and while an OFFSET is passed over.
+    for (const char* sql :
+         {"SELECT ID, CHECKNO FROM PM ORDER BY ID", "SELECT ID FROM PM ORDER BY ID LIMIT 5 OFFSET 300"}) {
+        SCOPED_TRACE(sql);
+        String message;
+        EXPECT_NE(statement->Open(sql, message), 0);
+        EXPECT_THAT(message, HasSubstr("The order of PM cannot be read"));
+        EXPECT_EQ(statement->RecordCount(), 0);
+    }
+}
+
 TEST_F(LocalSqlTest, ATableThatCannotBeOpenedIsNamed)
 {
     String message;

@@ -301,7 +301,10 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
             return false;
         }
         if (!FromSqlTextExactly(utf8, bytes, text)) {
-            Problem = "the text for " + name + " holds a character the table's code page cannot hold";
+            Problem = "the text for " + name +
+                      (WholeSequences(utf8, bytes).size() < bytes
+                               ? " holds bytes that form no character"
+                               : " holds a character the table's code page cannot hold");
             return false;
         }
         if (Field.Type == 'M') {

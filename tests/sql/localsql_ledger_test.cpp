@@ -547,7 +547,8 @@ TEST_F(LocalSqlLedgerTest, TextHoldingANulIsGivenWholeAsPlainSqliteGivesIt)
         EXPECT_EQ(types, c.Types) << c.Sql;
     }
     // A field cannot hold a NUL: writing one is refused by name, and changes nothing; so is a
-    // statement text holding one, which SQLite would read only up to it.
+    // statement text holding one, which SQLite would read only up to it, and what is left of a
+    // character printf cut in two.
     struct TRefused {
         String Sql;
         const char* Words;
@@ -557,6 +558,8 @@ TEST_F(LocalSqlLedgerTest, TextHoldingANulIsGivenWholeAsPlainSqliteGivesIt)
              "the text for NAME2 holds a NUL at character 2"},
             {String("UPDATE L SET AMT = 1 WHERE rowid = 1; ") + '\0' + " DELETE FROM L",
              "NUL at character 39"},
+            {Utf8ToCp1252("UPDATE L SET NAME2 = printf('%.3s', 'naïve') WHERE rowid = 2"),
+             "the text for NAME2 holds bytes that form no character"},
     };
     const std::vector<size_t> files = Files();
     for (const TRefused& r : refused) {

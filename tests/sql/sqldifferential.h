@@ -5,14 +5,16 @@
 // generated rows (blank numbers and dates, accented Windows-1252 names, values
 // at the edges of a double and of 64 bits), and the same rows go into plain
 // SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
-// refuse what a field cannot hold. Random SELECT, INSERT, UPDATE and DELETE
-// statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged
-// fields, NULL and blank, parameters, statements that fail part-way, and
-// transactions opened by BEGIN or a savepoint with savepoints rolled back to
-// and released, tables named main.ALIAS, texts holding a NUL, printf's
-// precision cutting a character in two) run on both; each result must be the
-// same (a text whole, and SQLite's cut character left out), a statement must fail
-// on both or on neither, and after every write each table's file, read byte by
+// refuse what a field cannot hold, with an index per tag and no automatic
+// index. (SQLite 3.40 answers wrongly in two ways these settle: it rewrites
+// "F COLLATE NOCASE = x OR F = x" to an IN that drops the collation wherever F
+// has an index, as the layer's tags are; and the automatic index it builds for
+// "F COLLATE RTRIM = '  '" in a join compares without the collation.) Random SELECT, INSERT, UPDATE and
+// DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL and blank,
+// parameters, statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints
+// rolled back to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a
+// character in two) run on both; each result must be the same (a text whole, and SQLite's cut character left
+// out), a statement must fail on both or on neither, and after every write each table's file, read byte by
 // byte, must hold what SQLite holds.
 //
 // Header-only so that the test and the long run in bench/ share it.
@@ -649,6 +651,7 @@ public:
         : FEngine(Engine), FDir(std::move(Dir)), FGenerator(Seed)
     {
         sqlite3_open(":memory:", &FOracle);
+        sqlite3_exec(FOracle, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr);
         sqlite3_create_function(FOracle, "fits_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 FitsText, nullptr, nullptr);
         sqlite3_create_function(FOracle, "is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, IsDate,
@@ -958,8 +961,14 @@ private:
             sqlite3_step(statement);
             sqlite3_reset(statement);
         }
-        for (const char* tag : Shape.Tags)
+        for (const char* tag : Shape.Tags) {
             f.xb_IndexTag("", tag, tag, 0, 0, "");
+            sqlite3_exec(FOracle,
+                         ("CREATE INDEX " + std::string(Shape.Alias) + "_" + tag + " ON " + Shape.Alias +
+                          "(" + tag + ")")
+                                 .c_str(),
+                         nullptr, nullptr, nullptr);
+        }
         f.xb_Close();
         sqlite3_exec(FOracle, "COMMIT", nullptr, nullptr, nullptr);
     }

@@ -32,6 +32,12 @@ size_t FixedSize(TFieldType Type)
 }
 
 bool IsText(TFieldType Type) { return Type == ftString || Type == ftMemo || Type == ftFmtMemo; }
+
+// A text value without its terminating zero; a NUL inside it stays, as the record's size carries it.
+String TextOf(const String& Data)
+{
+    return Data.empty() || Data.back() != '\0' ? Data : Data.substr(0, Data.size() - 1);
+}
 }  // namespace
 
 void TParam::Clear()
@@ -65,7 +71,7 @@ String TParam::AsString() const
     case ftDate:
     case ftTime:
     case ftDateTime: return FloatToStr(AsDateTime());
-    default: return IsText(FDataType) ? String(FData.c_str()) : FData;
+    default: return IsText(FDataType) ? TextOf(FData) : FData;
     }
 }
 

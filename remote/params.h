@@ -1,7 +1,8 @@
 #pragma once
 // Typed parameters of a stored procedure, with their values in the native
 // layout that travels in parameter records (little-endian): a string with its
-// terminating zero, 2-byte small integers and truth values (-1 true), 4-byte
+// terminating zero (a NUL before it is part of the text, which the record's
+// size bounds), 2-byte small integers and truth values (-1 true), 4-byte
 // integers, 8-byte floats, dates as 4-byte day numbers counted from 1 January
 // of year 1 (that day is 1), times as 4-byte milliseconds, date-times as an
 // 8-byte float of day number x 86,400,000 + milliseconds, blobs as their bytes.

@@ -63,6 +63,18 @@ String ErrorText(sqlite3* Db)
 
 void WriteText(TStream& Stream, const String& Text) { Stream.Write(Text.data(), Int64(Text.size())); }
 
+// Whether a statement's text can run: SQLite reads it up to its first NUL, so a text holding one is
+// refused, not run cut short.
+bool WholeSqlText(const String& Sql, String& Message)
+{
+    const size_t nul = Sql.find('\0');
+    if (nul == String::npos)
+        return true;
+    Message = "The SQL text holds a NUL at character " + IntToStr(Int64(nul + 1)) +
+              ", which would end the statement there: " + Sql.substr(0, nul);
+    return false;
+}
+
 // One SQL value of a result row.
 struct TValue {
     int Type = SQLITE_NULL;
@@ -142,6 +154,9 @@ bool DeclaredColumn(const char* DeclType, TFieldType& Type, int& Size)
     return true;
 }
 
+// Whether a text holds a NUL, which a string column's record image would end its value at.
+bool HoldsNul(const TValue& V) { return V.Type == SQLITE_TEXT && V.Text.find('\0') != String::npos; }
+
 bool IsInt32(const TValue& V)
 {
     return V.Type == SQLITE_INTEGER && V.Integer >= INT32_MIN && V.Integer <= INT32_MAX;
@@ -164,7 +179,7 @@ bool ValueFits(TFieldType Type, TValue& V)
     if (V.Type == SQLITE_NULL)
         return true;
     switch (Type) {
-    case ftString: return V.Type != SQLITE_BLOB;
+    case ftString: return V.Type != SQLITE_BLOB && !HoldsNul(V);
     case ftInteger: return IsInt32(V);
     case ftFloat: return V.Type == SQLITE_INTEGER || V.Type == SQLITE_FLOAT;
     case ftLargeint: return V.Type == SQLITE_INTEGER;
@@ -175,35 +190,46 @@ bool ValueFits(TFieldType Type, TValue& V)
     }
 }
 
-// The width a value takes as text in a string column.
-size_t TextWidth(const TValue& V)
+// A value as the text SQLite makes of it (a real as CAST(x AS TEXT) writes it: 5.0, 1.0e+20).
+String TextOf(const TValue& V)
 {
     switch (V.Type) {
-    case SQLITE_INTEGER: return IntToStr(V.Integer).size();
-    case SQLITE_FLOAT: return FloatToStr(V.Real).size();
-    case SQLITE_TEXT: return V.Text.size();
-    default: return 0;
+    case SQLITE_INTEGER: return IntToStr(V.Integer);
+    case SQLITE_FLOAT: {
+        char text[48];
+        sqlite3_snprintf(sizeof text, text, "%!.15g", V.Real);
+        return text;
+    }
+    case SQLITE_NULL: return String();
+    default: return V.Text;
     }
 }
 
+// The width a value takes as text in a string column.
+size_t TextWidth(const TValue& V) { return V.Type == SQLITE_TEXT ? V.Text.size() : TextOf(V).size(); }
+
 // The field type of a column from the values it took: text that is a date
 // wherever it is not NULL (MAX of a date field, date()) makes a date column,
-// whole numbers beyond 32 bits a 64-bit one.
+// whole numbers beyond 32 bits a 64-bit one, and text holding a NUL a memo
+// column, which hands each value over whole.
 void InferredColumn(TValues& Rows, size_t Column, TFieldType& Type)
 {
-    bool integer = false, real = false, text = false, blob = false, int32 = true, dates = true;
+    bool integer = false, real = false, text = false, blob = false, nul = false, int32 = true, dates = true;
     for (size_t r = 0; r < Rows.Rows(); ++r) {
         TValue& v = Rows.At(r, Column);
         integer = integer || v.Type == SQLITE_INTEGER;
         real = real || v.Type == SQLITE_FLOAT;
         text = text || v.Type == SQLITE_TEXT;
         blob = blob || v.Type == SQLITE_BLOB;
+        nul = nul || HoldsNul(v);
         int32 = int32 && (v.Type != SQLITE_INTEGER || IsInt32(v));
         dates = dates &&
                 (v.Type == SQLITE_NULL || (v.Type == SQLITE_TEXT && (v.Day = FrameworkDay(v.Text)) != 0));
     }
     if (blob)
         Type = ftBlob;
+    else if (nul)
+        Type = ftMemo;
     else if (text && dates)
         Type = ftDate;
     else if (text || !(integer || real))
@@ -260,9 +286,7 @@ void PutValue(char* Image, const TColumn& Column, const TValue& V)
         return;
     switch (Column.Type) {
     case ftString: {
-        const String number = V.Type == SQLITE_INTEGER ? IntToStr(V.Integer)
-                              : V.Type == SQLITE_FLOAT ? FloatToStr(V.Real)
-                                                       : String();
+        const String number = V.Type == SQLITE_TEXT ? String() : TextOf(V);
         const String& text = V.Type == SQLITE_TEXT ? V.Text : number;
         std::memcpy(at, text.data(), std::min(text.size(), size_t(Column.Size)));
         break;
@@ -571,7 +595,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
     self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};
     RegisterXbaseModule(self.Db, &self.Context);
     for (size_t i = 0; i < self.Tables.size(); ++i) {
-        const String create = "CREATE VIRTUAL TABLE temp." + QuotedName(self.Tables[i].Alias) +
+        const String create = "CREATE VIRTUAL TABLE main." + QuotedName(self.Tables[i].Alias) +
                               " USING xbase(" + IntToStr(Int64(i)) + ")";
         char* error = nullptr;
         if (sqlite3_exec(self.Db, ToSqlText(create).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -589,6 +613,8 @@ int TStatement::Open(const String& Sql, String& Message)
 {
     Close();
     FSql = Sql;
+    if (!WholeSqlText(Sql, Message))
+        return 1;
     TEngineScope scope(FImpl->F());
     SqlStatement statement;
     std::vector<String> names;
@@ -639,7 +665,7 @@ int TStatement::Open(const String& Sql, String& Message)
             const TValue& value = rows.At(r, c);
             image[FColumns[c].NullOffset] = value.Type == SQLITE_NULL;
             if (ImageSize(FColumns[c]) == 0)
-                FBlobs.push_back(value.Text);
+                FBlobs.push_back(value.Type == SQLITE_BLOB ? value.Text : TextOf(value));
             else
                 PutValue(image, FColumns[c], value);
         }
@@ -649,6 +675,8 @@ int TStatement::Open(const String& Sql, String& Message)
 
 int TStatement::Exec(const String& Sql, String& Message)
 {
+    if (!WholeSqlText(Sql, Message))
+        return 1;
     TEngineScope scope(FImpl->F());
     const std::string text = ToSqlText(Sql);
     const char* tail = text.c_str();

@@ -18,7 +18,11 @@
 //   one beyond 64 bits for a field without decimals is refused, naming it.
 // - Dates are 'YYYY-MM-DD' text; logical fields are 1 and 0; memos are text.
 // - Text is Windows-1252 in the tables and UTF-8 inside SQL; a value holding a
-//   NUL or a character the code page lacks is refused, naming the field.
+//   NUL or a character the code page lacks is refused, naming the field. A
+//   result's character the code page lacks reads '?', and bytes that form no
+//   character (printf's precision counts bytes and may cut one in two) are
+//   left out. A statement's text holding a NUL is refused.
+// - The tables are the main schema's ("main.ALIAS" names one, as in SQLite).
 // - Each statement is all or nothing: when it fails (or its transaction rolls
 //   back), the tables, memos and indexes are byte for byte as they were before
 //   it, and a refused INSERT appends nothing. A write changes only the fields
@@ -34,7 +38,10 @@
 //   refused with their reason; DELETE marks a record deleted.
 // - A result's NULL reaches its record image as a NULL byte per column (see
 //   WriteStructure); a computed column whose values are all dates is a date
-//   column, one of whole numbers beyond 32 bits a 64-bit integer column.
+//   column, one of whole numbers beyond 32 bits a 64-bit integer column, and
+//   one any of whose texts holds a NUL a memo column, which hands each value
+//   over whole. A number in a string column reads as SQLite's text of it
+//   (5.0, 1.0e+20).
 // ":Name" parameters are bound as values.
 
 #include <memory>

@@ -103,6 +103,30 @@ bool IsAscii(const char* Text, size_t Bytes)
     return true;
 }
 
+// The text without the bytes that begin or continue no whole UTF-8 sequence: printf's precision and
+// width count bytes and may cut a character in two, and what is left of it is no character.
+std::string WholeSequences(const char* Utf8, size_t Bytes)
+{
+    std::string out;
+    out.reserve(Bytes);
+    for (size_t at = 0; at < Bytes;) {
+        const unsigned char lead = static_cast<unsigned char>(Utf8[at]);
+        const size_t length = lead < 0x80                    ? 1
+                              : lead >= 0xC2 && lead <= 0xDF ? 2
+                              : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                             : 0;
+        size_t taken = 1;
+        while (taken < length && at + taken < Bytes &&
+               (static_cast<unsigned char>(Utf8[at + taken]) & 0xC0) == 0x80)
+            ++taken;
+        if (taken == length)
+            out.append(Utf8 + at, length);
+        at += taken;
+    }
+    return out;
+}
+
 // Text up to this length is laid into a buffer on the stack before it is handed over.
 constexpr size_t ShortText = 256;
 
@@ -123,7 +147,7 @@ std::string ToSqlText(const String& Text)
 
 String FromSqlText(const char* Utf8, size_t Bytes)
 {
-    return IsAscii(Utf8, Bytes) ? String(Utf8, Bytes) : Utf8ToCp1252(std::string(Utf8, Bytes));
+    return IsAscii(Utf8, Bytes) ? String(Utf8, Bytes) : Utf8ToCp1252(WholeSequences(Utf8, Bytes));
 }
 
 bool FromSqlTextExactly(const char* Utf8, size_t Bytes, String& Text)
@@ -267,10 +291,20 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
     case 'C':
     case 'M': {
         String text;
-        if (!null && !FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
-                                         size_t(sqlite3_value_bytes(Value)), text)) {
-            Problem =
-                    "the text for " + name + " holds a NUL or a character the table's code page cannot hold";
+        const char* utf8 = null ? "" : reinterpret_cast<const char*>(sqlite3_value_text(Value));
+        const size_t bytes = null ? 0 : size_t(sqlite3_value_bytes(Value));
+        if (const void* nul = std::memchr(utf8, 0, bytes)) {
+            // A field's bytes end its text at a NUL, and the engine takes a memo's text up to one.
+            const size_t before = FromSqlText(utf8, size_t(static_cast<const char*>(nul) - utf8)).size();
+            Problem = "the text for " + name + " holds a NUL at character " + IntToStr(Int64(before + 1)) +
+                      ", which the field cannot hold";
+            return false;
+        }
+        if (!FromSqlTextExactly(utf8, bytes, text)) {
+            Problem = "the text for " + name +
+                      (WholeSequences(utf8, bytes).size() < bytes
+                               ? " holds bytes that form no character"
+                               : " holds a character the table's code page cannot hold");
             return false;
         }
         if (Field.Type == 'M') {

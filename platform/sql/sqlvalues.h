@@ -16,7 +16,8 @@ struct TFieldInfo;
 
 // Table text as SQLite's UTF-8.
 std::string ToSqlText(const String& Text);
-// SQLite's UTF-8 as table text; characters the code page cannot hold become '?'.
+// SQLite's UTF-8 as table text; characters the code page cannot hold become '?', and bytes that form
+// no whole character (a character printf's byte count cut in two) are left out.
 String FromSqlText(const char* Utf8, size_t Bytes);
 // SQLite's UTF-8 as table text; false when a character is a NUL or one the code page cannot hold.
 bool FromSqlTextExactly(const char* Utf8, size_t Bytes, String& Text);

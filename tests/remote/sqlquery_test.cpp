@@ -6,10 +6,13 @@
 #include <gmock/gmock.h>
 
 #include "platform/db/fieldkinds.h"
+#include "platform/rtl/cp1252.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strutils.h"
+#include "platform/sql/sqlstatement.h"
 #include "remote/droqset.h"
 #include "remote/drsqlobj.h"
+#include "tests/sql/plainrows.h"
 #include "tests/support/tablefixture.h"
 #include "tests/support/testserver.h"
 
@@ -24,6 +27,22 @@ const std::vector<FieldLayout> PayeeFields = {{"ID", 'C', 6, 0},
                                               {"PDATE", 'D', 8, 0},
                                               {"AMOUNT", 'N', 10, 2}};
 
+// The payees' fields as the table holds them; the last record is deleted.
+const std::vector<std::vector<String>>& Payees()
+{
+    static const std::vector<std::vector<String>> rows = [] {
+        std::vector<std::vector<String>> made;
+        const char* names[] = {"SMITH",  "JONES",  "SMITHERS", "MILLER", "DAVIS",
+                               "GARCIA", "WILSON", "BROWN",    "TAYLOR", "MOORE"};
+        for (int i = 0; i < 10; ++i)
+            made.push_back({"P0000" + IntToStr(i), names[i], i % 2 ? "NJ" : "NY",
+                            "200801" + String(i < 9 ? "0" : "") + IntToStr(i + 1),
+                            IntToStr(100 + i) + ".50"});
+        return made;
+    }();
+    return rows;
+}
+
 class SqlQueryTest : public TableTest, public ::testing::WithParamInterface<TAccessMethod> {
 protected:
     void SetUp() override
@@ -31,14 +50,8 @@ protected:
         TableTest::SetUp();
         CreateTable("PAYEES", PayeeFields);
         std::vector<String> images;
-        const char* names[] = {"SMITH",  "JONES",  "SMITHERS", "MILLER", "DAVIS",
-                               "GARCIA", "WILSON", "BROWN",    "TAYLOR", "MOORE"};
-        for (int i = 0; i < 10; ++i)
-            images.push_back(
-                    Image(PayeeFields,
-                          {"P0000" + IntToStr(i), names[i], i % 2 ? "NJ" : "NY",
-                           "200801" + String(i < 9 ? "0" : "") + IntToStr(i + 1), IntToStr(100 + i) + ".50"},
-                          i == 9));
+        for (size_t i = 0; i < Payees().size(); ++i)
+            images.push_back(Image(PayeeFields, Payees()[i], i == 9));
         AppendImages("PAYEES", images);
         Server = std::make_unique<TTestServer>(Dir);
         Connection = std::make_unique<TDaroruServerConnection>(nullptr);
@@ -331,6 +344,77 @@ TEST_P(SqlQueryTest, MemosAreReadFromTheResultAndWrittenInMemory)
     query->First();
     query->Last();
     EXPECT_EQ(query->FieldByName("NOTES")->AsString(), "changed");
+}
+
+// A value as SQLite's text of it, in the tables' code page; NULL as nothing, as a field shows it.
+String PlainText(int Type, sqlite3_int64, double, const String& Text)
+{
+    return Type == SQLITE_NULL ? String() : Utf8ToCp1252(WholeCharacters(Text));
+}
+
+// A text holding a NUL comes whole, a main. name finds its table, printf's cut character is left out
+// and a number among texts reads as SQLite's text of it, as plain SQLite holding the same rows gives
+// them; a parameter holding a NUL is given whole, and a field that cannot hold it refuses it by name.
+TEST_P(SqlQueryTest, AnswersAsPlainSqliteHoldingTheSameRows)
+{
+    sqlite3* plain = nullptr;
+    sqlite3_open(":memory:", &plain);
+    sqlite3_exec(plain, "CREATE TABLE PY(ID TEXT, NAME TEXT, STATE TEXT, PDATE TEXT, AMOUNT REAL)", nullptr,
+                 nullptr, nullptr);
+    for (const std::vector<String>& row : Payees()) {
+        const String& d = row[3];
+        sqlite3_exec(plain,
+                     ("INSERT INTO PY VALUES('" + row[0] + "', '" + row[1] + "', '" + row[2] + "', '" +
+                      d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6) + "', " + row[4] + ")")
+                             .c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+    const String nul("AB\0CD", 5);
+    const struct {
+        String Sql;  // in the tables' code page
+        std::vector<TFieldType> Types;
+    } cases[] = {
+            {"SELECT ID, NAME || char(0) || STATE AS JOINED, char(65, 0, 66) AS ABC FROM PY ORDER BY ID",
+             {ftString, ftMemo, ftMemo}},
+            {"SELECT ID, NAME FROM main.PY WHERE STATE = 'NJ' ORDER BY ID", {ftString, ftString}},
+            {"SELECT printf('%.3s', 'na\xEFve') AS CUT, printf('%.6s', NAME || '\xE9') AS SHORT FROM PY "
+             "ORDER BY "
+             "ID",
+             {ftString, ftString}},
+            {"SELECT x FROM (SELECT NAME AS x FROM PY WHERE ID = 'P00001' UNION ALL SELECT 5.0 UNION ALL "
+             "SELECT 1e20 UNION ALL SELECT AMOUNT FROM PY WHERE ID < 'P00003') ORDER BY x",
+             {ftString}},
+            {"SELECT :V AS V, length(:V) AS N", {ftMemo, ftInteger}},
+    };
+    for (const auto& c : cases) {
+        auto query = MakeQuery(c.Sql);
+        query->Params().CreateParam(ftString, "V", ptInput).SetAsString(nul);
+        query->Open();
+        std::vector<TFieldType> types;
+        for (int f = 0; f < query->FieldCount(); ++f)
+            types.push_back(query->Fields()[f]->DataType());
+        EXPECT_EQ(types, c.Types) << c.Sql;
+        std::vector<String> rows;
+        for (query->First(); !query->Eof(); query->Next()) {
+            String line;
+            for (int f = 0; f < query->FieldCount(); ++f)
+                line += (f ? "|" : "") + query->Fields()[f]->AsString();
+            rows.push_back(line);
+        }
+        const SqlStatement statement = PrepareSql(plain, Cp1252ToUtf8(c.Sql).c_str());
+        ASSERT_TRUE(statement) << c.Sql;
+        sqlite3_bind_text(statement.get(), 1, nul.data(), int(nul.size()), SQLITE_STATIC);
+        EXPECT_EQ(rows, PlainRows(statement.get(), PlainText)) << c.Sql;
+    }
+    sqlite3_close(plain);
+
+    const std::vector<String> before = ReadBack("PAYEES.DBF");
+    auto update = MakeQuery("UPDATE PY SET NAME = :V WHERE ID = 'P00003'");
+    update->Params().CreateParam(ftString, "V", ptInput).SetAsString(nul);
+    EXPECT_THAT(MessageOf([&] { update->ExecSQL(); }),
+                HasSubstr("the text for NAME holds a NUL at character 3"));
+    EXPECT_EQ(ReadBack("PAYEES.DBF"), before);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoads, SqlQueryTest, ::testing::Values(amLocal, amServer),

@@ -161,18 +161,35 @@ protected:
         sqlite3_free(error);
     }
 
-    // The rows of a SELECT on plain SQLite, one line each.
-    std::vector<String> OracleSelect(const String& Sql, const localsql::TParams& Params = {})
+    // The rows of a SELECT (in UTF-8) on plain SQLite, one line each, each value as Cell shows it.
+    std::vector<String> OracleSelect(const String& Sql, const localsql::TParams& Params = {},
+                                     TCellText Cell = Shown)
     {
         const SqlStatement owned = PrepareSql(Oracle, Sql.c_str());
         sqlite3_stmt* statement = owned.get();
         EXPECT_TRUE(statement) << Sql << ": " << sqlite3_errmsg(Oracle);
         if (!statement)
             return {};
-        for (const auto& [name, value] : Params)
-            sqlite3_bind_int64(statement, sqlite3_bind_parameter_index(statement, (":" + name).c_str()),
-                               value.AsInt64());
-        return PlainRows(statement, Shown);
+        for (const auto& [name, value] : Params) {
+            const int index = sqlite3_bind_parameter_index(statement, (":" + name).c_str());
+            if (value.VarType() == varInt64) {
+                sqlite3_bind_int64(statement, index, value.AsInt64());
+            } else {
+                const std::string text = Cp1252ToUtf8(value.AsString());
+                sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        return PlainRows(statement, Cell);
+    }
+
+    // The rows of a SELECT (in UTF-8) through the layer, as ResultRows shows them, and its columns' types.
+    std::vector<String> LayerSelect(const String& Sql, std::vector<TFieldType>& Types,
+                                    const localsql::TParams& Params = {})
+    {
+        auto statement = Prepare(Params);
+        String message;
+        EXPECT_EQ(statement->Open(Utf8ToCp1252(Sql), message), 0) << Sql << ": " << message;
+        return ResultRows(*statement, Types);
     }
 
     // The rows of an opened result as its record images hold them, and its columns' types.
@@ -205,6 +222,11 @@ protected:
                 } else if (column.Type == ftFloat) {
                     std::memcpy(&real, value, 8);
                     line += Shown(SQLITE_FLOAT, 0, real, "");
+                } else if (column.Type == ftMemo) {
+                    TMemoryStream memo;
+                    Statement.WriteBlob(int(c), row, memo);
+                    line += Cp1252ToUtf8(
+                            String(reinterpret_cast<const char*>(memo.Memory()), size_t(memo.Size())));
                 } else {
                     line += Cp1252ToUtf8(String(value));
                 }
@@ -492,6 +514,125 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     const Int64 before = statement->Counters().RecordsRead;
     ASSERT_EQ(statement->Open(selects[1], message), 0) << message;
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
+}
+
+// Every value as SQLite's text of it: a real as CAST(x AS TEXT) writes it.
+String AsText(int Type, sqlite3_int64, double, const String& Text)
+{
+    return Type == SQLITE_NULL ? "NULL" : Text;
+}
+
+TEST_F(LocalSqlLedgerTest, TextHoldingANulIsGivenWholeAsPlainSqliteGivesIt)
+{
+    const String nul("AB\0CD", 5);
+    struct TCase {
+        const char* Sql;
+        std::vector<TFieldType> Types;
+        localsql::TParams Params = {};
+    } cases[] = {
+            {"SELECT 'a' || char(0) || 'b', char(65, 0, 66), length('a' || char(0) || 'b')",
+             {ftMemo, ftMemo, ftInteger}},
+            {"SELECT rowid, NAME2 || char(0) || AMT FROM L WHERE rowid BETWEEN 8 AND 12 ORDER BY rowid",
+             {ftInteger, ftMemo}},
+            {"SELECT :V, length(:V), hex(:V)", {ftMemo, ftInteger, ftString}, {{"V", Variant(nul)}}},
+            {"SELECT rowid, NAME2 FROM L WHERE rowid < 3 UNION ALL SELECT 0, 'x' || char(0) || 'y'",
+             {ftInteger, ftMemo}},
+            {"SELECT rowid FROM L WHERE NAME2 || char(0) = 'N5' || char(0)", {ftInteger}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TFieldType> types;
+        const std::vector<String> expected = OracleSelect(c.Sql, c.Params);
+        EXPECT_FALSE(expected.empty()) << c.Sql;
+        EXPECT_EQ(Difference(LayerSelect(c.Sql, types, c.Params), expected), "") << c.Sql;
+        EXPECT_EQ(types, c.Types) << c.Sql;
+    }
+    // A field cannot hold a NUL: writing one is refused by name, and changes nothing; so is a
+    // statement text holding one, which SQLite would read only up to it, and what is left of a
+    // character printf cut in two.
+    struct TRefused {
+        String Sql;
+        const char* Words;
+    } refused[] = {
+            {"UPDATE L SET NAME2 = :V WHERE rowid = 1", "the text for NAME2 holds a NUL at character 3"},
+            {"INSERT INTO L (NAME2) VALUES ('A' || char(0))",
+             "the text for NAME2 holds a NUL at character 2"},
+            {String("UPDATE L SET AMT = 1 WHERE rowid = 1; ") + '\0' + " DELETE FROM L",
+             "NUL at character 39"},
+            {Utf8ToCp1252("UPDATE L SET NAME2 = printf('%.3s', 'naïve') WHERE rowid = 2"),
+             "the text for NAME2 holds bytes that form no character"},
+    };
+    const std::vector<size_t> files = Files();
+    for (const TRefused& r : refused) {
+        auto statement = Prepare({{"V", Variant(nul)}});
+        String message;
+        EXPECT_EQ(statement->Exec(r.Sql, message), 1) << r.Sql;
+        EXPECT_THAT(message, HasSubstr(r.Words)) << r.Sql;
+        EXPECT_EQ(statement->Open(r.Sql, message), 1) << r.Sql;
+        EXPECT_EQ(Files(), files) << r.Sql;
+    }
+}
+
+TEST_F(LocalSqlLedgerTest, TablesAreTheMainSchemasAsInPlainSqlite)
+{
+    const char* const selects[] = {
+            "SELECT COUNT(*) FROM main.L",
+            "SELECT rowid, main.L.NAME2, BIG FROM main.L WHERE BIG > 0 ORDER BY BIG, rowid LIMIT 7",
+            "SELECT O.ID, L.NAME2 FROM main.O JOIN main.L ON L.rowid = O.QTY ORDER BY O.rowid",
+            "SELECT type, name FROM main.sqlite_schema ORDER BY name",
+    };
+    for (const char* sql : selects) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+    }
+    ExecBoth(
+            "UPDATE main.L SET AMT = AMT + 1 WHERE rowid < 5; INSERT INTO main.O (ID, QTY) VALUES ('M1', 7); "
+            "DELETE FROM main.L WHERE rowid = 9");
+    EXPECT_EQ(Difference(FileLedger(), OracleLedger()), "");
+    EXPECT_EQ(Difference(FileOther(), OracleOther()), "");
+    // Neither knows the tables in the temp schema.
+    auto statement = Prepare();
+    String message;
+    EXPECT_EQ(statement->Open("SELECT COUNT(*) FROM temp.L", message), 1);
+    EXPECT_EQ(Run(Oracle, "SELECT COUNT(*) FROM temp.L"), SQLITE_ERROR);
+    EXPECT_EQ(message, sqlite3_errmsg(Oracle));
+}
+
+TEST_F(LocalSqlLedgerTest, PrintfAndNumbersAmongTextReadAsPlainSqlitesText)
+{
+    // printf's precision counts UTF-8 bytes and may cut a character in two: the layer gives the
+    // whole characters of SQLite's text, and none of its own.
+    const char* const cut[] = {
+            "SELECT printf('%.3s', 'naïve'), printf('%.2s|%-6.4s|', 'Ørsted', 'Ärger')",
+            "SELECT rowid, printf('%.3s', NAME2 || 'é') FROM L WHERE rowid < 4 ORDER BY rowid",
+    };
+    for (const char* sql : cut) {
+        std::vector<TFieldType> types;
+        std::vector<String> expected;
+        for (const String& row : OracleSelect(sql))
+            expected.push_back(WholeCharacters(row));
+        EXPECT_NE(expected, OracleSelect(sql)) << sql << ": SQLite cut no character";
+        EXPECT_EQ(Difference(LayerSelect(sql, types), expected), "") << sql;
+    }
+    // A number in a column of mixed types reads as SQLite's text of it.
+    const struct {
+        const char* Sql;
+        size_t Mixed;  // the column of mixed types
+    } mixed[] = {
+            {"SELECT x, typeof(x) FROM (SELECT NAME2 AS x FROM L WHERE rowid = 1 UNION ALL SELECT 5.0 "
+             "UNION ALL SELECT 1e20 UNION ALL SELECT 0.1 UNION ALL SELECT -2.5e-7 UNION ALL SELECT AMT FROM "
+             "L "
+             "WHERE rowid IN (3, 4, 11) UNION ALL SELECT BIG FROM L WHERE rowid = 8) ORDER BY x",
+             0},
+            {"SELECT rowid, CASE WHEN rowid % 2 THEN NAME2 ELSE AMT / 7 END FROM L WHERE rowid < 10 ORDER BY "
+             "rowid",
+             1},
+    };
+    for (const auto& m : mixed) {
+        std::vector<TFieldType> types;
+        const std::vector<String> rows = LayerSelect(m.Sql, types);
+        EXPECT_EQ(types.at(m.Mixed), ftString) << m.Sql;
+        EXPECT_EQ(Difference(rows, OracleSelect(m.Sql, {}, AsText)), "") << m.Sql;
+    }
 }
 
 }  // namespace

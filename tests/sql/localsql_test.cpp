@@ -251,8 +251,7 @@ protected:
     {
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
-        sqlite3_exec(db,
-                     "CREATE TEMP TABLE PM(ID TEXT, PDATE TEXT, AMOUNT REAL, CHECKNO INTEGER, PAID INTEGER)",
+        sqlite3_exec(db, "CREATE TABLE PM(ID TEXT, PDATE TEXT, AMOUNT REAL, CHECKNO INTEGER, PAID INTEGER)",
                      nullptr, nullptr, nullptr);
         String name;
         {
@@ -418,7 +417,7 @@ TEST_F(LocalSqlTest, RefusedValuesLeaveTheRecordAsItWas)
             {"UPDATE PM SET AMOUNT = 'ten' WHERE CHECKNO = 1", "is not a number"},
             {"UPDATE PY SET NAME = 'A' || char(0) || 'B' WHERE ID = 'P00001'", "NAME holds a NUL"},
             {"UPDATE PY SET NAME = 'A' || char(20013) WHERE ID = 'P00001'",
-             "NAME holds a NUL or a character"},
+             "NAME holds a character the table's code page cannot hold"},
             {"SELECT NOSUCH FROM PY", "no such column: NOSUCH"},
             {"SELECT * FROM PY WHERE ID = :MISSING", "No value is given for the parameter :MISSING"},
             // Whole statements: the records changed before the refused one are put back, and
@@ -641,7 +640,7 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
             "SELECT\tCount(\n*\n)  FROM Pm -- all of them",
             "SELECT COUNT(*) FROM PM AS P",
             "SELECT COUNT(*) FROM PM WHERE 1",
-            "SELECT COUNT(*) FROM temp.PM",
+            "SELECT COUNT(*) FROM main.PM",
     };
     auto statement = Prepare();
     String message;

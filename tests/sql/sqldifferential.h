@@ -5,12 +5,16 @@
 // generated rows (blank numbers and dates, accented Windows-1252 names, values
 // at the edges of a double and of 64 bits), and the same rows go into plain
 // SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
-// refuse what a field cannot hold. Random SELECT, INSERT, UPDATE and DELETE
-// statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged
-// fields, NULL and blank, parameters, statements that fail part-way, and
-// transactions opened by BEGIN or a savepoint with savepoints rolled back to
-// and released) run on both; each result must be the same, a statement must fail
-// on both or on neither, and after every write each table's file, read byte by
+// refuse what a field cannot hold, with an index per tag and no automatic
+// index. (SQLite 3.40 answers wrongly in two ways these settle: it rewrites
+// "F COLLATE NOCASE = x OR F = x" to an IN that drops the collation wherever F
+// has an index, as the layer's tags are; and the automatic index it builds for
+// "F COLLATE RTRIM = '  '" in a join compares without the collation.) Random SELECT, INSERT, UPDATE and
+// DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL and blank,
+// parameters, statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints
+// rolled back to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a
+// character in two) run on both; each result must be the same (a text whole, and SQLite's cut character left
+// out), a statement must fail on both or on neither, and after every write each table's file, read byte by
 // byte, must hold what SQLite holds.
 //
 // Header-only so that the test and the long run in bench/ share it.
@@ -37,6 +41,7 @@
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/xbengine/xbe_functions.h"
+#include "tests/sql/plainrows.h"
 
 namespace sqldifferential {
 
@@ -174,6 +179,13 @@ public:
     TStatementCase Next(const std::vector<int>& RowCounts);
 
 private:
+    // The table as a statement names it: its alias, or now and then the alias in the main schema.
+    std::string Table(const TShape& Shape) { return (Chance(15) ? "main." : "") + std::string(Shape.Alias); }
+    // A text parameter's value, now and then holding a NUL.
+    Variant Text(const std::string& Utf8)
+    {
+        return Variant(Utf8ToCp1252(Utf8) + (Chance(10) ? String(1, '\0') + "x" : String()));
+    }
     std::string Literal(const TField& F, bool Failing, bool NullText = true);
     // A conflict clause for a write, or none; whether a NULL may go into a character field under it
     // (SQLite's NOT NULL ON CONFLICT REPLACE of the plain tables gives way to the statement's clause).
@@ -290,8 +302,7 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         else if (f.Type == 'D')
             value = Variant(String(Iso()));
         else
-            value = Variant(Utf8ToCp1252(
-                    f.Name == std::string("EMP_ID") ? "E" + std::to_string(1000 + Below(80)) : Name()));
+            value = Text(f.Name == std::string("EMP_ID") ? "E" + std::to_string(1000 + Below(80)) : Name());
         Case.Params.emplace_back(name, value);
         const char* ops[] = {" = :", " >= :", " < :"};
         return column + Pick(ops) + name;
@@ -377,6 +388,13 @@ inline std::string TGenerator::Projection(const TShape& Shape, const std::string
         out += ", " + WithType("substr(" + Prefix + Shape.Fields[1].Name + ", 2, 3)");
     if (Chance(20))
         out += ", " + WithType("length(" + Prefix + Shape.Fields[2].Name + ")");
+    if (Chance(8))
+        out += ", " +
+               WithType(Prefix + Shape.Fields[1].Name + " || char(0) || " + Prefix + Shape.Fields[0].Name);
+    if (Chance(8))
+        // The precision counts UTF-8 bytes: it may cut an accented character in two.
+        out += ", " + WithType("printf('%." + std::to_string(1 + Below(6)) + "s|', " + Prefix +
+                               Shape.Fields[1].Name + ")");
     return out;
 }
 
@@ -384,16 +402,16 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
 {
     TStatementCase c;
     if (Chance(15)) {
-        c.Sql = "SELECT count(*) FROM " + std::string(Shape.Alias) + Where(Shape, "", c, RowCount);
+        c.Sql = "SELECT count(*) FROM " + Table(Shape) + Where(Shape, "", c, RowCount);
         return c;
     }
     if (Chance(6)) {
         // The least value of the whole table, which the layer reads from the field's tag if it has one.
         c.Sql = "SELECT min(" + std::string(Shape.Fields[size_t(Below(int(Shape.Fields.size())))].Name) +
-                ") FROM " + Shape.Alias;
+                ") FROM " + Table(Shape);
         return c;
     }
-    c.Sql = "SELECT " + Projection(Shape, "") + " FROM " + Shape.Alias + Where(Shape, "", c, RowCount);
+    c.Sql = "SELECT " + Projection(Shape, "") + " FROM " + Table(Shape) + Where(Shape, "", c, RowCount);
     if (Chance(50)) {
         // The record number settles ties, so the order is the whole answer.
         const TField& f = Shape.Fields[size_t(Below(int(Shape.Fields.size())))];
@@ -460,7 +478,7 @@ inline TStatementCase TGenerator::Insert(const TShape& Shape, int RowCount)
 {
     TStatementCase c;
     c.Writes = true;
-    const std::string table = Shape.Alias;
+    const std::string table = Table(Shape);
     bool nullText = true;
     // A row OR IGNORE passes over takes no record number here, where plain SQLite's AUTOINCREMENT
     // spends one on it: the records after it would be numbered apart.
@@ -504,13 +522,19 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
     for (int i = 0; i < count; ++i) {
         const TField& f = Shape.Fields[size_t(Below(int(Shape.Fields.size())))];
         std::string value;
-        if (f.Type == 'C' && Chance(25))
+        if (f.Type == 'C' && Chance(4)) {
+            // A parameter holding a NUL, which no field can hold.
+            const std::string name = "p" + std::to_string(++FParams);
+            c.Params.emplace_back(name, Variant(String("AB") + '\0' + "CD"));
+            value = ":" + name;
+        } else if (f.Type == 'C' && Chance(25)) {
             value = std::string(f.Name) + " || " +
                     Quoted(Chance(50) ? "-x" : "-" + std::string(size_t(f.Width / 2), 'y'));
-        else if (f.Type == 'N' && Chance(25))
+        } else if (f.Type == 'N' && Chance(25)) {
             value = std::string(f.Name) + (Chance(50) ? " * 2" : " + 1");
-        else
+        } else {
             value = Literal(f, Chance(8), nullText);
+        }
         sets += std::string(sets.empty() ? "" : ", ") + f.Name + " = " + value;
     }
     // Under OR FAIL the rows changed before the failing one stay: both sides visit them in record order.
@@ -519,7 +543,7 @@ inline TStatementCase TGenerator::Update(const TShape& Shape, int RowCount)
                                                                " AND " + std::to_string(first + Below(60))
                                                      : Where(Shape, "", c, RowCount);
     c.KeepsRowsBeforeFailure = conflict == " OR FAIL";
-    c.Sql = "UPDATE" + conflict + " " + std::string(Shape.Alias) + " SET " + sets + where;
+    c.Sql = "UPDATE" + conflict + " " + Table(Shape) + " SET " + sets + where;
     return c;
 }
 
@@ -529,8 +553,8 @@ inline TStatementCase TGenerator::Delete(const TShape& Shape, int RowCount)
     c.Writes = true;
     // A few records at a time, about as many as the inserts add, so that the tables keep their size.
     const int first = 1 + Below(RowCount + 10);
-    c.Sql = "DELETE FROM " + std::string(Shape.Alias) + " WHERE rowid BETWEEN " + std::to_string(first) +
-            " AND " + std::to_string(first + Below(8)) +
+    c.Sql = "DELETE FROM " + Table(Shape) + " WHERE rowid BETWEEN " + std::to_string(first) + " AND " +
+            std::to_string(first + Below(8)) +
             (Chance(50) ? " AND " + Predicate(Shape, "", c, RowCount) : std::string());
     return c;
 }
@@ -627,6 +651,7 @@ public:
         : FEngine(Engine), FDir(std::move(Dir)), FGenerator(Seed)
     {
         sqlite3_open(":memory:", &FOracle);
+        sqlite3_exec(FOracle, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr);
         sqlite3_create_function(FOracle, "fits_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 FitsText, nullptr, nullptr);
         sqlite3_create_function(FOracle, "is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, IsDate,
@@ -936,8 +961,14 @@ private:
             sqlite3_step(statement);
             sqlite3_reset(statement);
         }
-        for (const char* tag : Shape.Tags)
+        for (const char* tag : Shape.Tags) {
             f.xb_IndexTag("", tag, tag, 0, 0, "");
+            sqlite3_exec(FOracle,
+                         ("CREATE INDEX " + std::string(Shape.Alias) + "_" + tag + " ON " + Shape.Alias +
+                          "(" + tag + ")")
+                                 .c_str(),
+                         nullptr, nullptr, nullptr);
+        }
         f.xb_Close();
         sqlite3_exec(FOracle, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -964,9 +995,10 @@ private:
                     sqlite3_bind_double(statement, index, value.AsFloat());
                 else if (value.VarType() == varInt64)
                     sqlite3_bind_int64(statement, index, value.AsInt64());
-                else
-                    sqlite3_bind_text(statement, index, Cp1252ToUtf8(value.AsString()).c_str(), -1,
-                                      SQLITE_TRANSIENT);
+                else {
+                    const std::string text = Cp1252ToUtf8(value.AsString());
+                    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                }
             }
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -979,10 +1011,12 @@ private:
                         break;
                     case SQLITE_FLOAT: row.push_back(Number(sqlite3_column_double(statement, c))); break;
                     default:
-                        row.push_back("'" +
-                                      std::string(reinterpret_cast<const char*>(
-                                              sqlite3_column_text(statement, c))) +
-                                      "'");
+                        // The text whole, a NUL in it included.
+                        row.push_back(
+                                "'" +
+                                std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                            size_t(sqlite3_column_bytes(statement, c))) +
+                                "'");
                     }
                 }
                 Rows.push_back(std::move(row));
@@ -1019,13 +1053,14 @@ private:
         std::string message;
         const bool done = Query(Case.Sql, Case.Params, raw, &message);
         Message = message;
-        // Text as the code page holds it, without the quotes a table row shows.
+        // Text as the code page holds it, without the quotes a table row shows, and without the bytes
+        // of a character printf's precision cut in two.
         for (std::vector<std::string>& row : raw) {
             for (std::string& cell : row)
                 if (cell == "NULL")
                     cell.clear();
                 else if (cell.size() >= 2 && cell.front() == '\'')
-                    cell = Cp1252ToUtf8(Utf8ToCp1252(cell.substr(1, cell.size() - 2)));
+                    cell = Cp1252ToUtf8(Utf8ToCp1252(WholeCharacters(cell.substr(1, cell.size() - 2))));
             Rows.push_back(Compared(row));
         }
         return done;

@@ -111,9 +111,35 @@ bool PrintDocument(const String& DocName, const std::vector<String>& Parts)
     return result.Printed();
 }
 
+// The print run open now; null outside one.
+FormPrintRun* CurrentRun = nullptr;
+
 }  // namespace
 
 void SetFormImagePainter(TFormImagePainter Painter) { FormImagePainter = std::move(Painter); }
+
+FormPrintRun::FormPrintRun() : FPrevious(CurrentRun) { CurrentRun = this; }
+
+FormPrintRun::~FormPrintRun()
+{
+    if (FFinished)
+        return;
+    CurrentRun = FPrevious;
+    TPrinter* printer = Printer();
+    if (FPrinterDocument && printer->Printing())
+        printer->Abort();
+}
+
+bool FormPrintRun::Finish()
+{
+    FFinished = true;
+    CurrentRun = FPrevious;
+    const bool sent = FParts.empty() || PrintDocument(FDocName, FParts);
+    TPrinter* printer = Printer();
+    if (FPrinterDocument && printer->Printing())
+        printer->EndDoc();
+    return sent;
+}
 
 namespace {
 
@@ -146,10 +172,11 @@ String SpoolerPrinterName()
 
 FormPrinter::FormPrinter() : FCanvasMode(FMain->User->NoLaserPrint) { }
 
-// A printed canvas run's sheets go to the printer with its document's end.
+// A printed canvas run's sheets go to the printer with its document's end, which is
+// the print run's when one is open.
 FormPrinter::~FormPrinter()
 {
-    if (FPagePrinter && FPagePrinter->Printing())
+    if (FPagePrinter && FPagePrinter->Printing() && !CurrentRun)
         FPagePrinter->EndDoc();
 }
 
@@ -178,10 +205,13 @@ void FormPrinter::StartCanvasPage()
         FPaperLeft = 0;
         FPaperTop = 0;
     } else {
-        if (FPagePrinter->Printing())
+        if (FPagePrinter->Printing()) {
             FPagePrinter->NewPage();
-        else
+        } else {
             FPagePrinter->BeginDoc();
+            if (CurrentRun)
+                CurrentRun->FPrinterDocument = true;
+        }
         FPageCanvas = FPagePrinter->Canvas();
         FPaperLeft = -FPagePrinter->PrintingOffsetX();
         FPaperTop = -FPagePrinter->PrintingOffsetY();
@@ -341,7 +371,16 @@ void FormPrinter::SavePageBitmap()
     FPageBitmap.reset();
 }
 
-bool FormPrinter::SendPage(const String& DocName) { return PrintDocument(DocName, PageJob(false)); }
+bool FormPrinter::SendPage(const String& DocName)
+{
+    if (!CurrentRun)
+        return PrintDocument(DocName, PageJob(false));
+    if (CurrentRun->FParts.empty())
+        CurrentRun->FDocName = DocName;
+    for (String& part : PageJob(false))
+        CurrentRun->FParts.push_back(std::move(part));
+    return true;
+}
 
 bool FormPrinter::EndPage(const String& DocName)
 {

@@ -156,8 +156,6 @@ void ChooseCurrentPrinter()
 
 }  // namespace
 
-String ClientDocumentName() { return "Korvane Client " + FMain->User->ClientID; }
-
 void UsePrintDialogChoice(const TPrintDialog& Dialog)
 {
     FMain->Copies = Dialog.Copies;
@@ -377,11 +375,8 @@ bool FormPrinter::SendPage(const String& DocName)
 {
     if (!CurrentRun)
         return PrintDocument(DocName, PageJob(false));
-    // A run of one kind of page is named as its pages, a mixed one after the client.
     if (CurrentRun->FParts.empty())
         CurrentRun->FDocName = DocName;
-    else if (CurrentRun->FDocName != DocName)
-        CurrentRun->FDocName = ClientDocumentName();
     for (String& part : PageJob(false))
         CurrentRun->FParts.push_back(std::move(part));
     return true;

@@ -127,9 +127,9 @@ public:
     FormPrintRun(const FormPrintRun&) = delete;
     FormPrintRun& operator=(const FormPrintRun&) = delete;
 
-    // Sends the gathered pages as one raw document, named as its pages when they all
-    // have one name, else ClientDocumentName(), and ends the desktop printer document;
-    // false, after telling the user, when the pages did not reach the printer.
+    // Sends the gathered pages as one raw document, named as its first page, and ends
+    // the desktop printer document; false, after telling the user, when the pages did
+    // not reach the printer.
     bool Finish();
 
 private:
@@ -140,10 +140,6 @@ private:
     bool FPrinterDocument = false;  // the desktop printer's document was begun in the run
     bool FFinished = false;
 };
-
-// The print system's name of a document of the current client's pages:
-// "Korvane Client " and the client's ID.
-String ClientDocumentName();
 
 // The copies and the printer the user chose in Dialog are the run's.
 void UsePrintDialogChoice(const TPrintDialog& Dialog);

@@ -204,7 +204,7 @@ void TFViewPCL::PrintPclPage()
         ShowMessage(MissingPageText(PclFileName));
         return;
     }
-    const String docName = ClientDocumentName();
+    const String docName = "Korvane Client " + FMain->User->ClientID;
     const TRawPrintResult result = PrintRawDocument(SpoolerPrinterName(), docName, {bytes});
     if (!result.Opened)
         ShowMessage("Failed to open specified printer.");
@@ -222,7 +222,7 @@ void TFViewPCL::PrintBitmapPage()
     TBitmap bitmap;
     bitmap.LoadFromFile(BitmapFileName);
     TPrinter* printer = Printer();
-    printer->SetTitle(ClientDocumentName());
+    printer->SetTitle("Korvane Client " + FMain->User->ClientID);
     printer->BeginDoc();
     printer->Canvas()->StretchDraw(TRect {0, 0, printer->PageWidth(), printer->PageHeight()}, &bitmap);
     printer->EndDoc();

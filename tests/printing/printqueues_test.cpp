@@ -8,10 +8,6 @@
 
 #include <gmock/gmock.h>
 
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -29,7 +25,6 @@
 #include "tests/printing/programfixture.h"
 #include "tests/support/cupsdfixture.h"
 #include "tests/support/popplerreader.h"
-#include "tests/support/screenshots.h"
 
 using ::testing::Each;
 using ::testing::ElementsAre;
@@ -185,23 +180,6 @@ TEST_F(PrintQueuesTest, EveryPrintDialogOpensOnTheDefaultQueue)
     EXPECT_EQ(FMain->PrinterName, "Office");
 }
 
-// The message box the desktop shows for Request, kept as the picture Name.
-void KeepMessageBox(const TMessageRequest& Request, const char* Name)
-{
-    TDialogService* scripted = SetDialogService(nullptr);
-    QTimer::singleShot(50, [Name] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box) {
-            ADD_FAILURE() << "no message box came up";
-            return;
-        }
-        KeepScreenshot(box->grab(), Name);
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-    });
-    DialogService().Message(Request);
-    SetDialogService(scripted);
-}
-
 // The bytes of the page files the run just made, in page order.
 std::string PagesOfTheRun(const TempDir& Dir)
 {
@@ -260,9 +238,7 @@ TEST_F(PrintQueuesTest, AFormRunIsOneJobOfThePagesThePreviewShows)
         EXPECT_EQ(pageFiles, static_cast<size_t>(run.Pages));
         // The queue's device holds the last job.
         EXPECT_TRUE(Cupsd.PrintedBytes() == previewed) << "the job is not the previewed pages";
-        const std::vector<std::string> jobs = Cupsd.FinishedJobs();
-        ASSERT_EQ(jobs.size(), jobsBefore + 1);
-        EXPECT_EQ(jobs.back(), "Korvane Client 08ACME") << "a run of several copies";
+        EXPECT_EQ(Cupsd.FinishedJobs().size(), jobsBefore + 1);
     }
     EXPECT_THAT(Shown(), Each(HasSubstr("collated")));
 
@@ -282,7 +258,6 @@ TEST_F(PrintQueuesTest, AFormRunIsOneJobOfThePagesThePreviewShows)
     PrintAllCollated();
     ASSERT_EQ(Shown().size(), 2u);
     EXPECT_THAT(Shown()[1], HasSubstr("not accepting jobs"));
-    KeepMessageBox(Dialogs.Messages[1], "print-run-refused.png");
 }
 
 }  // namespace

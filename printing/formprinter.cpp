@@ -111,35 +111,9 @@ bool PrintDocument(const String& DocName, const std::vector<String>& Parts)
     return result.Printed();
 }
 
-// The print run open now; null outside one.
-FormPrintRun* CurrentRun = nullptr;
-
 }  // namespace
 
 void SetFormImagePainter(TFormImagePainter Painter) { FormImagePainter = std::move(Painter); }
-
-FormPrintRun::FormPrintRun() : FPrevious(CurrentRun) { CurrentRun = this; }
-
-FormPrintRun::~FormPrintRun()
-{
-    if (FFinished)
-        return;
-    CurrentRun = FPrevious;
-    TPrinter* printer = Printer();
-    if (FPrinterDocument && printer->Printing())
-        printer->Abort();
-}
-
-bool FormPrintRun::Finish()
-{
-    FFinished = true;
-    CurrentRun = FPrevious;
-    const bool sent = FParts.empty() || PrintDocument(FDocName, FParts);
-    TPrinter* printer = Printer();
-    if (FPrinterDocument && printer->Printing())
-        printer->EndDoc();
-    return sent;
-}
 
 namespace {
 
@@ -172,11 +146,10 @@ String SpoolerPrinterName()
 
 FormPrinter::FormPrinter() : FCanvasMode(FMain->User->NoLaserPrint) { }
 
-// A printed canvas run's sheets go to the printer with its document's end, which is
-// the print run's when one is open.
+// A printed canvas run's sheets go to the printer with its document's end.
 FormPrinter::~FormPrinter()
 {
-    if (FPagePrinter && FPagePrinter->Printing() && !CurrentRun)
+    if (FPagePrinter && FPagePrinter->Printing())
         FPagePrinter->EndDoc();
 }
 
@@ -205,13 +178,10 @@ void FormPrinter::StartCanvasPage()
         FPaperLeft = 0;
         FPaperTop = 0;
     } else {
-        if (FPagePrinter->Printing()) {
+        if (FPagePrinter->Printing())
             FPagePrinter->NewPage();
-        } else {
+        else
             FPagePrinter->BeginDoc();
-            if (CurrentRun)
-                CurrentRun->FPrinterDocument = true;
-        }
         FPageCanvas = FPagePrinter->Canvas();
         FPaperLeft = -FPagePrinter->PrintingOffsetX();
         FPaperTop = -FPagePrinter->PrintingOffsetY();
@@ -371,16 +341,7 @@ void FormPrinter::SavePageBitmap()
     FPageBitmap.reset();
 }
 
-bool FormPrinter::SendPage(const String& DocName)
-{
-    if (!CurrentRun)
-        return PrintDocument(DocName, PageJob(false));
-    if (CurrentRun->FParts.empty())
-        CurrentRun->FDocName = DocName;
-    for (String& part : PageJob(false))
-        CurrentRun->FParts.push_back(std::move(part));
-    return true;
-}
+bool FormPrinter::SendPage(const String& DocName) { return PrintDocument(DocName, PageJob(false)); }
 
 bool FormPrinter::EndPage(const String& DocName)
 {

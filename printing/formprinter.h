@@ -69,9 +69,8 @@ public:
     void LoadOverlay(const String& Name);
     // Finishes the page named DocName (the raw document's name): a page file in a
     // preview or PDF run (a page bitmap in canvas mode), otherwise a raw PCL document
-    // to the chosen printer, or a page of the open print run's document; a canvas
-    // sheet goes with the printer's document when the engine is destroyed, or when
-    // the open run finishes. False,
+    // to the chosen printer; a canvas sheet goes with the printer's document when the
+    // engine is destroyed. False,
     // after telling the user, when the printer could not be opened or refused the
     // page. The engine is left with an empty page text and no overlay.
     bool EndPage(const String& DocName);
@@ -111,34 +110,6 @@ private:
     // The top margin, in inches, that the rows of a canvas page are counted from: a PCL
     // printer's half inch after its reset, until a form image sets none.
     double FTopMargin = 0;
-};
-
-// A form print run. While one is open, its raw PCL pages are gathered and reach the
-// printer as one document when the run finishes, and the sheets drawn on the desktop
-// printer make one printer document, instead of a document per page or per form
-// routine; a queue then holds the run as one job, which nothing of another run or
-// another user comes between.
-class FormPrintRun {
-public:
-    FormPrintRun();
-    // A run that is not finished (an error ended it) sends nothing: its gathered pages
-    // are dropped and its desktop printer document is aborted.
-    ~FormPrintRun();
-    FormPrintRun(const FormPrintRun&) = delete;
-    FormPrintRun& operator=(const FormPrintRun&) = delete;
-
-    // Sends the gathered pages as one raw document, named as its first page, and ends
-    // the desktop printer document; false, after telling the user, when the pages did
-    // not reach the printer.
-    bool Finish();
-
-private:
-    friend class FormPrinter;
-    FormPrintRun* FPrevious;
-    String FDocName;
-    std::vector<String> FParts;
-    bool FPrinterDocument = false;  // the desktop printer's document was begun in the run
-    bool FFinished = false;
 };
 
 // The copies and the printer the user chose in Dialog are the run's.

@@ -180,8 +180,7 @@ void PrintCollated(const std::function<void()>& Step)
 // Runs Body as a print run of Form: the form takes no input until the run ends,
 // then comes back to the front with the focus where it was. The page viewer each
 // form routine would open after its page is held back: a run that asked for it
-// opens it once, over all its pages, at its end. What the run prints goes to the
-// queue as one job.
+// opens it once, over all its pages, at its end.
 void PrintRun(TForm* Form, const std::function<void()>& Body)
 {
     const std::function<void(bool Show)> viewer = FormPageHooks.ViewPrintedPages;
@@ -202,9 +201,7 @@ void PrintRun(TForm* Form, const std::function<void()>& Body)
         Form->Show();
     };
     try {
-        FormPrintRun run;
         Body();
-        run.Finish();
     } catch (...) {
         restore();
         throw;

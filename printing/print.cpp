@@ -10,7 +10,6 @@
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/graphics/colors.h"
-#include "platform/vcl/printing/printers.h"
 #include "printing/copyb.h"
 #include "printing/copyc.h"
 #include "printing/form1096.h"
@@ -63,16 +62,6 @@ int SelectedCopies()
 const char* const NoCopyChosenMessage =
         "No copy is chosen in \"Selection of 1099's to Print\", so nothing was printed.  Tick the copies to "
         "print first.";
-
-// Puts the printer object on the system's default queue, where a new one starts,
-// whatever queue an earlier run chose.
-void ChooseDefaultQueue()
-{
-    const TPrinter system;
-    TPrinter* printer = Printer();
-    if (system.PrinterIndex() >= 0 && !printer->Printing())
-        printer->SetPrinterIndex(system.PrinterIndex());
-}
 
 void OrderRecipientsBy(const String& Tag)
 {
@@ -373,14 +362,7 @@ bool TFPrint::ChooseRecipient()
     return dwLookupDialog1->Execute();
 }
 
-bool TFPrint::ListingPrologue()
-{
-    if (FMain->Preview)
-        return true;
-    // The dialog starts on the system's default queue.
-    ChooseDefaultQueue();
-    return PrintDialog1->Execute();
-}
+bool TFPrint::ListingPrologue() { return FMain->Preview || PrintDialog1->Execute(); }
 
 bool TFPrint::FormPrologue()
 {

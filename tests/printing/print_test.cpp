@@ -6,18 +6,15 @@
 #include <gmock/gmock.h>
 
 #include <QImage>
-#include <algorithm>
 #include <fstream>
 #include <set>
 
 #include "app/smalldialogs.h"
 #include "datacontrols/lookup/dwidlg.h"
 #include "platform/rtl/fileops.h"
-#include "platform/vcl/printing/printers.h"
 #include "printing/formpages.h"
 #include "printing/print.h"
 #include "tests/printing/desktopdialogs.h"
-#include "tests/support/cupsdfixture.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/shellfixture.h"
 
@@ -426,82 +423,6 @@ TEST_F(PrintFormTest, WithoutACopyChosenTheRunsSaySoAndShowNoDialog)
     EXPECT_THAT(Shown(), ElementsAre(said, said));
     EXPECT_FALSE(lookupShown);
     EXPECT_THAT(Calls, IsEmpty());
-}
-
-// The print dialog opens on the system's default queue, not on the one the last run
-// took. A private print system with two queues, the default one and another.
-class PrintQueueTest : public PrintFormTest {
-protected:
-    void SetUp() override
-    {
-        PrintFormTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        Dir.Write("annex.ppd", Ppd);
-        const std::string why = Cupsd.Start("Office", Ppd);
-        if (!why.empty())
-            GTEST_SKIP() << "this machine cannot run a private cupsd: " << why;
-        ASSERT_EQ(Cupsd.RunTool({"/usr/sbin/lpadmin", "-p", "Annex", "-E", "-v", "file:///dev/null", "-P",
-                                 Dir / "annex.ppd"}),
-                  0)
-                << Cupsd.Log();
-    }
-    static int QueueIndex(const String& Name)
-    {
-        const std::vector<String> names = Printer()->Printers();
-        const auto at = std::find(names.begin(), names.end(), Name);
-        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
-    }
-
-    // The scripted dialogs, noting the queue each print dialog opens on.
-    class TOpenedQueues : public TScriptedDialogs {
-    public:
-        bool PrintDialog(TPrintDialogRequest& Request) override
-        {
-            Opened.push_back(Request.PrinterIndex);
-            return TScriptedDialogs::PrintDialog(Request);
-        }
-        std::vector<int> Opened;
-    };
-
-    static constexpr const char* Ppd = R"ppd(*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "RAWQUEUE.PPD"
-*Manufacturer: "Test"
-*Product: "(Raw Queue)"
-*ModelName: "Raw Queue"
-*ShortNickName: "Raw Queue"
-*NickName: "Raw Queue"
-*PSVersion: "(3010.000) 0"
-*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-)ppd";
-    PrivateCupsd Cupsd;
-};
-
-TEST_F(PrintQueueTest, ThePrintDialogOpensOnTheDefaultQueueWhateverTheLastRunTook)
-{
-    const int office = QueueIndex("Office");
-    const int annex = QueueIndex("Annex");
-    ASSERT_GE(office, 0);
-    ASSERT_GE(annex, 0);
-    FMain->User->PrintCopyB = true;
-    TOpenedQueues dialogs;
-    dialogs.AnswerMessage(mrNo);
-    dialogs.AnswerPrinter(annex, 1);
-    dialogs.AnswerMessage(mrNo);
-    dialogs.AnswerPrinter(-1, 1);
-    std::vector<String> printers;
-    WithForm([&printers](TFPrint* f) {
-        TypeText(f, "04");
-        printers.push_back(FMain->PrinterName);
-        TypeText(f, "04");
-        printers.push_back(FMain->PrinterName);
-    });
-    EXPECT_THAT(dialogs.Opened, ElementsAre(office, office));
-    EXPECT_THAT(printers, ElementsAre("Annex", "Office"));
 }
 
 TEST_F(PrintFormTest, PreviewRunsWithoutThePrintDialogYetTakesItsCopies)

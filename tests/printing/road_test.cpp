@@ -33,9 +33,9 @@
 #include "printing/reportpreview.h"
 #include "printing/viewpcl.h"
 #include "program/programforms.h"
+#include "tests/printing/programfixture.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/screenshots.h"
-#include "tests/support/shellfixture.h"
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -125,27 +125,17 @@ void Retype(TCustomForm* Form, const char* Text)
     TypeText(Form, Text);
 }
 
-class RoadTest : public ShellFixture {
+class RoadTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         // The form overlays lie in the program directory, as the program ships them.
         for (const auto& entry : std::filesystem::directory_iterator(SHIPPED_FORMS_DIR))
             if (entry.path().extension() == ".HP")
                 std::filesystem::copy_file(entry.path(), Dir / entry.path().filename());
         Start();
         InstallForms();
-    }
-    void TearDown() override
-    {
-        for (TFViewPCL* viewer : Viewers())
-            viewer->Free();
-        FormPageHooks = TFormPageHooks();
-        TransactionListing = nullptr;
-        EFileRejectsListing = nullptr;
-        SetFormImagePainter(nullptr);
-        ShellFixture::TearDown();
     }
 
     // Main menu 04, Alt+N (New), the ID, and the payer's name, address and numbers,
@@ -265,15 +255,6 @@ protected:
         });
     }
 
-    // The page viewers open now.
-    static std::vector<TFViewPCL*> Viewers()
-    {
-        std::vector<TFViewPCL*> viewers;
-        for (int i = 0; i < Screen()->FormCount(); ++i)
-            if (auto* viewer = dynamic_cast<TFViewPCL*>(Screen()->Forms(i)))
-                viewers.push_back(viewer);
-        return viewers;
-    }
     // What the one viewer a preview run opened shows, pictured as Picture; the
     // viewer is closed.
     static String CloseTheViewer(const char* Picture)

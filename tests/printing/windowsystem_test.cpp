@@ -11,15 +11,15 @@
 #include "maintenance/transactions.h"
 #include "printing/print.h"
 #include "program/programforms.h"
-#include "tests/support/shellfixture.h"
+#include "tests/printing/programfixture.h"
 
 namespace {
 
-class WindowSystemTest : public ShellFixture {
+class WindowSystemTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         StartOnClient("08ACME", "ACME SUPPLY");
         InstallForms();
         TDaroruTable* recipients = DClientDataBase->tblEmployee;

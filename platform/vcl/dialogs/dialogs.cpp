@@ -367,7 +367,9 @@ bool TOpenDialog::Execute()
 bool TPrintDialog::Execute()
 {
     TPrintDialogRequest request;
-    request.PrinterIndex = Printer()->PrinterIndex();
+    // Every print starts on the system's default queue, whatever an earlier one chose;
+    // the queue chosen here serves this print.
+    request.PrinterIndex = Printer()->DefaultPrinterIndex();
     request.Copies = Copies;
     if (!DialogService().PrintDialog(request))
         return false;

@@ -163,8 +163,9 @@ protected:
     TFileDialogKind Kind() const override { return fdSave; }
 };
 
-// Chooses the printer (Printer()->SetPrinterIndex) and the number of copies. With no
-// printer installed the desktop's dialog says so, and Execute is false.
+// Chooses the printer (Printer()->SetPrinterIndex) and the number of copies; it opens on
+// the system's default printer. With no printer installed the desktop's dialog says so,
+// and Execute is false.
 class TPrintDialog : public TComponent {
 public:
     explicit TPrintDialog(TComponent* AOwner) : TComponent(AOwner) { }

@@ -47,7 +47,8 @@ bool TScriptedDialogs::PrintDialog(TPrintDialogRequest& Request)
 {
     if (FPrintAnswers.empty())
         return false;
-    Request.PrinterIndex = FPrintAnswers.front().PrinterIndex;
+    if (FPrintAnswers.front().PrinterIndex >= 0)
+        Request.PrinterIndex = FPrintAnswers.front().PrinterIndex;
     Request.Copies = FPrintAnswers.front().Copies;
     FPrintAnswers.pop_front();
     return true;

@@ -23,6 +23,7 @@ public:
     void AnswerInput(const String& Value) { FInputAnswers.push_back({true, Value}); }
     void CancelInput() { FInputAnswers.push_back({false, String()}); }
     void AnswerFile(const String& FileName) { FFileAnswers.push_back({true, FileName}); }
+    // OK in the print dialog with that printer chosen; -1 takes the one it opened on.
     void AnswerPrinter(int PrinterIndex, int Copies) { FPrintAnswers.push_back({PrinterIndex, Copies}); }
     // What the user does in the page setup dialog before OK; a paper the dialog does not
     // let change stays as it was.

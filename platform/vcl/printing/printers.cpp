@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include "platform/vcl/graphics/fontlist.h"
 #include "platform/vcl/printing/qpaper.h"
@@ -39,16 +40,9 @@ TPrinter::TPrinter() : FCanvas(std::make_unique<TPrinterCanvas>())
 {
     EnsureQApplication();
     FDevice = std::make_unique<TDevice>();
-    const std::vector<String> names = Printers();
-    const QString defaultName = QPrinterInfo::defaultPrinterName();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (ToQString(names[i]) == defaultName)
-            FPrinterIndex = static_cast<int>(i);
-    }
-    if (FPrinterIndex < 0 && !names.empty())
-        FPrinterIndex = 0;
+    FPrinterIndex = DefaultPrinterIndex();
     if (FPrinterIndex >= 0)
-        FDevice->Printer.setPrinterName(ToQString(names[static_cast<size_t>(FPrinterIndex)]));
+        FDevice->Printer.setPrinterName(ToQString(Printers()[static_cast<size_t>(FPrinterIndex)]));
     ApplyPageLayout();
 }
 
@@ -64,6 +58,16 @@ std::vector<String> TPrinter::Printers() const
     for (const QString& name : QPrinterInfo::availablePrinterNames())
         names.push_back(FromQString(name));
     return names;
+}
+
+int TPrinter::DefaultPrinterIndex() const
+{
+    const std::vector<String> names = Printers();
+    const String defaultName = FromQString(QPrinterInfo::defaultPrinterName());
+    const auto found = std::find(names.begin(), names.end(), defaultName);
+    if (found != names.end())
+        return static_cast<int>(found - names.begin());
+    return names.empty() ? -1 : 0;
 }
 
 void TPrinter::CheckPrinting(bool Value) const

@@ -25,6 +25,9 @@ public:
 
     // The installed printers' names; the default printer is chosen at first.
     std::vector<String> Printers() const;
+    // The system's default printer in Printers() (the first when none is the default);
+    // -1 when there is no printer.
+    int DefaultPrinterIndex() const;
     // -1 when there is no printer; raises EPrinter "Printer selected is not valid" for an
     // index outside the list.
     int PrinterIndex() const { return FPrinterIndex; }

@@ -11,6 +11,7 @@
 #include "maintenance/incometypes.h"
 #include "platform/rtl/strutils.h"
 #include "tests/maintenance/recipientformsfixture.h"
+#include "tests/maintenance/recordsfixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -127,6 +128,35 @@ TEST_F(EmployeeBasicTest, LeavingANoteOrAStateIDTakesTheLastNameFromTheName)
         recipients->FieldByName("LAST")->SetAsString("BAKER");
         recipients->Post();
     }
+}
+
+// A suffix after the surname is no last name: the recipients file and sort by their
+// surnames, as the file written to disk shows.
+TEST_F(EmployeeBasicTest, TheLastNamePassesOverASuffix)
+{
+    struct TCase {
+        const char* ID;
+        const char* Typed;
+        const char* Last;
+    };
+    const TCase cases[] = {
+            {"A1", "Ian Whitfield Esq", "Whitfield"},
+            {"B2", "Henry Ford III", "Ford"},
+    };
+    for (const TCase& c : cases)
+        ShowRecipient(c.ID, [&c](TFEmployeeBasic* Form) { Fill(Form, "02", 0, c.Typed); });
+    ShowRecipient(
+            "C3", [](TFEmployeeBasic* Form) { TypeText(Form, "Mark Stone Jr., CPA\r"); }, true);
+    EXPECT_THAT(RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1", "LAST"}),
+                ElementsAre("A1|Ian Whitfield Esq|Whitfield", "B2|Henry Ford III|Ford",
+                            "C3|Mark Stone Jr., CPA|Stone"));
+    // The list's order by last name follows.
+    TDaroruTable* recipients = DClientDataBase->tblEmployee;
+    recipients->SetOrder(recipients->TagArea("LAST"));
+    std::vector<String> byLast;
+    for (recipients->First(); !recipients->Eof(); recipients->Next())
+        byLast.push_back(Trim(recipients->FieldByName("ID")->AsString()));
+    EXPECT_THAT(byLast, ElementsAre("B2", "C3", "A1"));
 }
 
 TEST_F(EmployeeBasicTest, ANewRecipientStartsAtTheNameOnlyOnItsFirstShow)

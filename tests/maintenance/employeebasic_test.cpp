@@ -159,6 +159,21 @@ TEST_F(EmployeeBasicTest, TheLastNamePassesOverASuffix)
     EXPECT_THAT(byLast, ElementsAre("B2", "C3", "A1"));
 }
 
+// A letter the recipients file cannot hold is refused with a beep as it is typed, in
+// place of being kept as "?": what is stored is what the form showed.
+TEST_F(EmployeeBasicTest, ALetterTheFileCannotHoldIsRefusedAsItIsTyped)
+{
+    ShowRecipient("A1", [](TFEmployeeBasic* Form) {
+        Fill(Form, "02", 0, "\u0141ukasz Wr\u00F3bel");
+        Fill(Form, "03", 0, "ul. \u0141\u0105kowa 5");
+        EXPECT_EQ(Form->KVDBEdit2->Text(), "ukasz Wr\xF3"
+                                           "bel");
+    });
+    EXPECT_EQ(Dialogs.Beeps, 3);
+    EXPECT_THAT(RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1", "LAST", "ADDRESS"}),
+                ElementsAre("A1|ukasz Wr\u00F3bel|Wr\u00F3bel|ul. kowa 5", "B2|ADAM YOUNG|YOUNG|"));
+}
+
 TEST_F(EmployeeBasicTest, ANewRecipientStartsAtTheNameOnlyOnItsFirstShow)
 {
     TDaroruTable* recipients = DClientDataBase->tblEmployee;

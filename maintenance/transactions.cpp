@@ -7,6 +7,7 @@
 #include "app/totstart.h"
 #include "controls/kvrows.h"
 #include "maintenance/edittrans.h"
+#include "platform/rtl/floattext.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/keys.h"
 #include "platform/vcl/graphics/colors.h"
@@ -57,7 +58,25 @@ T* PlaceValue(TForm* Form, const String& Name, TDataSource* Source, const String
 
 TDaroruTable* Transactions() { return DClientDataBase->tblTransactions; }
 
+// The place of the current row among the rows shown, counted from 0; the table stands
+// on that row again.
+int RowInGrid(TDaroruTable* Table)
+{
+    const int own = Table->GetSXRecno();
+    int row = 0;
+    for (Table->First(); !Table->Eof() && Table->GetSXRecno() != own; Table->Next())
+        ++row;
+    return row;
+}
+
 }  // namespace
+
+String DeleteTransactionQuestion(const String& Date, double Amount, const String& Description)
+{
+    const String which = Date.empty() ? String("undated transaction") : "transaction dated " + Date;
+    return "Are you sure you want to delete this " + which + " of " + FormatFloat("$#,##0.00", Amount) +
+           " for - " + Description + " ?";
+}
 
 TFTransactions::TFTransactions(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
 {
@@ -263,17 +282,24 @@ void TFTransactions::DeleteTransaction()
     // Nothing is shown, so nothing may be deleted: the engine may stand on a hidden record.
     if (table->IsEmpty())
         return;
-    if (!AskYesNo("Are you sure you want to delete this transaction for - " +
-                  table->FieldByName("DESCR")->AsString() + " ?"))
+    if (!AskYesNo(DeleteTransactionQuestion(table->FieldByName("DATE")->AsString(),
+                                            table->FieldByName("AMOUNT")->AsFloat(),
+                                            table->FieldByName("DESCR")->AsString())))
         return;
     // The refresh shows the grid again; until then the delete and the pack need not
     // fetch its rows.
     dwDBGrid1->SetDataSource(nullptr);
+    const int row = RowInGrid(table);
     ChangeAndRefresh([this, table] {
         table->DaroruDelete();
         table->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "TOTTRANS.CDX");
         table->Pack();
     });
+    // The grid stays where the transaction stood: on the one that followed it, or on
+    // the last when it was the last, so that another Delete never reaches back.
+    table->MoveBy(row);
+    if (table->Eof())
+        table->Last();
 }
 
 void TFTransactions::ShowByDate()

@@ -23,6 +23,10 @@
 // Print and Preview buttons say that the command is not available.
 extern std::function<void(const String& RecipientID)> TransactionListing;
 
+// The question before a transaction is deleted: its date and amount name it, as its
+// description, which most transactions share, cannot.
+String DeleteTransactionQuestion(const String& Date, double Amount, const String& Description);
+
 class TFTransactions : public TKVMouseFreeForm {
 public:
     explicit TFTransactions(TComponent* AOwner);

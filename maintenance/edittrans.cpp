@@ -16,6 +16,13 @@ const char* const DateFormatExplanation =
 const char* const SystemDateSubstituted =
         "A proper date format was not entered. The program will enter the system date for you.";
 
+String OutOfYearDateQuestion(const String& Date, const String& TaxYear)
+{
+    return "The date " + Date + " is not in the tax year " + TaxYear +
+           ", yet the payment would count in this client's " + TaxYear +
+           " totals and forms.  Keep this date?";
+}
+
 namespace {
 
 constexpr int RowLeft = 16;
@@ -208,8 +215,9 @@ bool TFEditTrans::CheckDate()
     if (edit->Text().empty())
         return true;
     edit->SetText(FormatDateText(edit->Text(), "MM/DD/YY"));
+    TDateTime date;
     try {
-        StrToDate(edit->Text());
+        date = StrToDate(edit->Text());
     } catch (const EConvertError&) {
         ++DateErrorCount;
         Application->HandleException(this);
@@ -222,7 +230,31 @@ bool TFEditTrans::CheckDate()
         return false;
     }
     DateErrorCount = 0;
+    if (KeepsDate(date))
+        return true;
+    // Another date is typed over this one.
+    edit->SelectAll();
+    return false;
+}
+
+bool TFEditTrans::KeepsDate(TDateTime Date)
+{
+    int year, month, day;
+    DecodeDate(Date, year, month, day);
+    const String text = DateToStr(Date);
+    const String taxYear = FMain->TaxYearText[1];
+    if (IntToStr(year) == taxYear || text == AcceptedDate)
+        return true;
+    if (!AskYesNo(OutOfYearDateQuestion(text, taxYear)))
+        return false;
+    AcceptedDate = text;
     return true;
+}
+
+bool TFEditTrans::KeepsItsDate()
+{
+    const String date = TransactionField("DATE")->AsString();
+    return date.empty() || KeepsDate(StrToDate(date));
 }
 
 void TFEditTrans::BitBtn1Click(TObject*)

@@ -187,12 +187,17 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
 {
     TDaroruTable* table = Transactions();
     std::vector<String> shownValues;
+    // A transaction opened for a change keeps its date without a question.
+    if (!NewTransaction)
+        FAcceptedDate = table->FieldByName("DATE")->AsString();
     for (;;) {
         const auto editor = OneUseForm<TFEditTrans>();
         editor->NewTransaction = NewTransaction;
         editor->ShownValues = shownValues;
+        editor->AcceptedDate = FAcceptedDate;
         const bool shown = editor->ShowModal() != mrNone;
         shownValues = editor->ShownValues;
+        FAcceptedDate = editor->AcceptedDate;
         TEditorEnd end {shown, editor->Cancelled, editor->ClosedByWindowSystem()};
         // A new transaction with nothing typed is dropped however the editor closed,
         // and, dropped, ends the entry.
@@ -209,6 +214,12 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
         try {
             // The editor is still there to give the record what its fields hold, the
             // one left in the middle of typing (by the close box) included.
+            table->UpdateRecord();
+            // A date outside the tax year, however the editor was left, is kept only
+            // when the user says so; otherwise the editor shows the transaction again.
+            // At the end of the session nobody answers.
+            if (!Application->Ending() && !editor->KeepsItsDate())
+                continue;
             table->Post();
             end.Posted = true;
             return end;
@@ -236,6 +247,7 @@ void TFTransactions::BitBtn1Click(TObject*)
 {
     FMain->AddingTransactions = 1;
     FMain->DiscardTransaction = false;
+    FAcceptedDate.clear();
     ChangeAndRefresh([this] {
         TDaroruTable* table = Transactions();
         TDaroruTable* client = DClientDataBase->tblClient;

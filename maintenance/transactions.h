@@ -83,6 +83,9 @@ private:
     // refuses is shown to the user again with the reason. Returns how the last
     // showing ended.
     TEditorEnd EditUntilPosted(bool NewTransaction);
+    // A date outside the tax year the user kept (or the edited transaction had), asked
+    // about no more in this entry.
+    String FAcceptedDate;
     // Runs a change of the transactions, then refreshes the view, also when it fails.
     void ChangeAndRefresh(const std::function<void()>& Change);
     void EditTransaction();

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/rtl/strutils.h"
+#include "tests/maintenance/questiononscreen.h"
 #include "tests/maintenance/transactionformsfixture.h"
 
 using ::testing::ElementsAre;
@@ -131,6 +132,64 @@ TEST_F(TransactionEditorTest, StateAmountIsCopiedOnceForNewTransactions)
     EXPECT_TRUE(EditorsDone());
     EXPECT_THAT(stateIncome, ElementsAre("150.00", "150.00", "150.00"));
     EXPECT_THAT(StoredTotals("A1"), ElementsAre(200, 0, 150, 0, 0, 0));
+}
+
+// A date outside the tax year, 2008, is kept only when the user says so: asked at the
+// date's Enter, or, when the date was left another way, before the payment is posted.
+// No goes back to the date; a date kept is not asked about again in the same entry.
+TEST_F(TransactionEditorTest, ADateOutsideTheTaxYearIsKeptOnlyWhenTheUserSaysSo)
+{
+    std::vector<String> focus;
+    const auto amountAndPost = [](TFEditTrans* Editor, const char* Amount) {
+        TypeText(Editor, "*");
+        TypeInLine(Editor, "04", Amount);
+        TypeText(Editor, "/");
+    };
+    Dialogs.AnswerMessage(mrYes);
+    Dialogs.AnswerMessage(mrNo);
+    TQuestionOnScreen onScreen("transaction-date-outside-year-question.png", "&No");
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "121518");
+                PressKey(Editor, Qt::Key_Return);
+                focus.push_back(ActiveControlName(Editor));
+                Retype(Editor, "121508");
+                PressKey(Editor, Qt::Key_Return);
+                focus.push_back(ActiveControlName(Editor));
+                amountAndPost(Editor, "100");
+            },
+            [&](TFEditTrans* Editor) {
+                Retype(Editor, "010309");
+                PressKey(Editor, Qt::Key_Return);  // Yes
+                amountAndPost(Editor, "50");
+            },
+            [&](TFEditTrans* Editor) {
+                PressKey(Editor, Qt::Key_Return);  // the date carried over, kept before
+                focus.push_back(ActiveControlName(Editor));
+                amountAndPost(Editor, "25");
+            },
+            [&](TFEditTrans* Editor) {
+                Retype(Editor, "070107");
+                amountAndPost(Editor, "30");  // left without Enter: asked before the post, No
+            },
+            [&](TFEditTrans* Editor) {
+                focus.push_back(ActiveControlName(Editor));
+                EXPECT_EQ(Editor->KVDBDateEditAmerican1->Text(), "07/01/2007");
+                Retype(Editor, "070108");
+                PressKey(Editor, Qt::Key_Return);
+                Editor->BitBtn2->Click();
+            },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_EQ(onScreen.Title, "Korvane Systems");
+    EXPECT_EQ(onScreen.Text, OutOfYearDateQuestion("12/15/2018", "2008"));
+    EXPECT_THAT(Shown(), ElementsAre(OutOfYearDateQuestion("01/03/2009", "2008"),
+                                     OutOfYearDateQuestion("07/01/2007", "2008")));
+    EXPECT_THAT(focus, ElementsAre("KVDBDateEditAmerican1", "KVDBIntEdit1", "KVDBIntEdit1",
+                                   "KVDBDateEditAmerican1"));
+    EXPECT_THAT(TransactionsOnDisk(), ElementsAre("1 20081215 100.00", "2 20090103 50.00", "3 20090103 25.00",
+                                                  "4 20080701 30.00", "deleted 0"));
 }
 
 TEST_F(TransactionEditorTest, SystemDateButtonPutsTodayInAndMovesOn)

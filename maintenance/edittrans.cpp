@@ -102,6 +102,8 @@ TFEditTrans::TFEditTrans(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
                                           KVBevel2, KVLabel2);
     KVDBEdit1 = PlaceRow<TKVDBEdit>(this, 3, "Transaction Description", "KVDBEdit1", "DESCR", 120, 430,
                                     KVBevel3, KVLabel3);
+    // A description is free text: "1/2 month's rent".
+    KVDBEdit1->SetDontSlashClose(true);
     KVDBDoubleEdit1 = PlaceRow<TKVDBDoubleEdit>(this, 4, "Total Amount", "KVDBDoubleEdit1", "AMOUNT", 148,
                                                 100, KVBevel4, KVLabel4);
 
@@ -198,7 +200,23 @@ void TFEditTrans::FormKeyPress(TObject* Sender, char& Key)
         Key = 0;
         return;
     }
+    if (Key == '/' && SlashWouldPostWithoutAmount()) {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
     MouseFreeKeyPress(Sender, Key);
+}
+
+bool TFEditTrans::SlashWouldPostWithoutAmount() const
+{
+    // From the selection entry '/' posts as it always does; in a date '/' is text.
+    if (ActiveControl() == KVCommander1->MouseFreeEdit() || KVCommander1->SlashCloseGuard)
+        return false;
+    // An untouched new payment is dropped by '/', which ends the entry.
+    if (DClientDataBase->tblTransactions->State() != dsInsert || NothingTyped())
+        return false;
+    return TransactionField("AMOUNT")->AsFloat() == 0.0;
 }
 
 void TFEditTrans::KVDBDateEditAmerican1KeyDown(TObject*, Word& Key, TShiftState)

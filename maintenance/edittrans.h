@@ -113,6 +113,10 @@ private:
     bool CheckDate();
     bool KeepsDate(TDateTime Date);
 
+    // Whether '/' typed now would post a new payment, something typed into it, that has
+    // no amount yet: the rest of the typing would go into the next payment.
+    bool SlashWouldPostWithoutAmount() const;
+
     // Set by a failed date check: the Enter that ran it does not leave the field.
     bool FHoldEnter = false;
 };

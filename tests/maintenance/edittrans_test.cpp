@@ -6,6 +6,7 @@
 
 #include "platform/rtl/strutils.h"
 #include "tests/maintenance/questiononscreen.h"
+#include "tests/maintenance/recordsfixture.h"
 #include "tests/maintenance/transactionformsfixture.h"
 
 using ::testing::ElementsAre;
@@ -190,6 +191,40 @@ TEST_F(TransactionEditorTest, ADateOutsideTheTaxYearIsKeptOnlyWhenTheUserSaysSo)
                                    "KVDBDateEditAmerican1"));
     EXPECT_THAT(TransactionsOnDisk(), ElementsAre("1 20081215 100.00", "2 20090103 50.00", "3 20090103 25.00",
                                                   "4 20080701 30.00", "deleted 0"));
+}
+
+// "/" in a payment's description is text; in its other fields it posts the payment
+// only once it has an amount (a beep says it did not), so that what is typed after it
+// never lands in the next payment. An untouched payment is still dropped by "/".
+TEST_F(TransactionEditorTest, SlashIsTextInTheDescriptionAndPostsNothingWithoutAnAmount)
+{
+    std::vector<String> focus;
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "031508\r\r");
+                Retype(Editor, "RENT 1/2 MONTH\r");
+                TypeText(Editor, "/300\r");
+                focus.push_back(ActiveControlName(Editor));
+                TypeText(Editor, "/");
+            },
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "\r");
+                Retype(Editor, "5/");  // in the reference number: no amount yet
+                focus.push_back(ActiveControlName(Editor));
+                TypeText(Editor, "\r");
+                Retype(Editor, "FENCE\r");
+                TypeText(Editor, "75/");  // with an amount "/" posts from the field
+            },
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "\r/");  // untouched: dropped, the entry ends
+            },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_THAT(focus, ElementsAre("entry", "KVDBIntEdit1"));
+    EXPECT_EQ(Dialogs.Beeps, 2);
+    EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"NUMBER", "DATE", "DESCR", "AMOUNT"}),
+                ElementsAre("1|2008-03-15|RENT 1/2 MONTH|300.0", "5|2008-03-15|FENCE|75.0"));
 }
 
 TEST_F(TransactionEditorTest, SystemDateButtonPutsTodayInAndMovesOn)

@@ -134,17 +134,8 @@ TEST_F(EmployeeBasicTest, LeavingANoteOrAStateIDTakesTheLastNameFromTheName)
 // surnames, as the file written to disk shows.
 TEST_F(EmployeeBasicTest, TheLastNamePassesOverASuffix)
 {
-    struct TCase {
-        const char* ID;
-        const char* Typed;
-        const char* Last;
-    };
-    const TCase cases[] = {
-            {"A1", "Ian Whitfield Esq", "Whitfield"},
-            {"B2", "Henry Ford III", "Ford"},
-    };
-    for (const TCase& c : cases)
-        ShowRecipient(c.ID, [&c](TFEmployeeBasic* Form) { Fill(Form, "02", 0, c.Typed); });
+    for (const auto& [id, typed] : {std::pair {"A1", "Ian Whitfield Esq"}, {"B2", "Henry Ford III"}})
+        ShowRecipient(id, [typed](TFEmployeeBasic* Form) { Fill(Form, "02", 0, typed); });
     ShowRecipient(
             "C3", [](TFEmployeeBasic* Form) { TypeText(Form, "Mark Stone Jr., CPA\r"); }, true);
     EXPECT_THAT(RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1", "LAST"}),

@@ -55,7 +55,7 @@ TFEmployeeStart::TFEmployeeStart(TComponent* AOwner) : TForm(AOwner)
     Edit3->OnKeyDown = [this](TObject* S, Word& K, TShiftState Sh) { Edit3KeyDown(S, K, Sh); };
 
     // The first Enter in a search edit goes to the list; Enter there selects.
-    Label3 = PlaceLabel(this, "Label3", "(Enter: To The List, Again To Select - Esc or / to Cancel)", 8, 52);
+    Label3 = PlaceLabel(this, "Label3", "(Press Enter To Select - Esc or / to Cancel)", 8, 52);
     Label4 = PlaceLabel(this, "Label4", "(To Delete Select Client and Hit \"Delete\")", 364, 52);
 
     dwDBGrid1 = PlaceControl<TdwDBGrid>(this, this, "dwDBGrid1", 8, 72, 619, 334);

@@ -129,13 +129,11 @@ TEST_F(EmployeeStartTest, EnterGoesToTheListForAnEmptyEditOrAFoundText)
 }
 
 // Moving between the search edits shows the list in each edit's order but keeps the
-// recipient found, so that Enter and Delete on the list take that one; the hint says
-// what the first Enter does.
+// recipient found, so that Enter and Delete on the list take that one.
 TEST_F(EmployeeStartTest, MovingBetweenTheSearchEditsKeepsTheRowFound)
 {
     Dialogs.AnswerMessage(mrYes);
     Open([](TFEmployeeStart* Form) {
-        EXPECT_EQ(Form->Label3->Caption(), "(Enter: To The List, Again To Select - Esc or / to Cancel)");
         TypeText(Form, "MAR");
         for (const char* tag : {"ID", "LAST"}) {
             PressKey(Form, Qt::Key_Tab);

@@ -164,36 +164,6 @@ const String& Flag(const String& Value)
 // A name control is made from the plain letters of the name.
 String PlainNameControl(const String& Name) { return NameControl(AsciiText(Name)); }
 
-// Words that follow a surname without being part of it.
-bool IsNameSuffix(const String& Word)
-{
-    static const char* const suffixes[] = {"JR",  "SR",  "II",  "III", "IV",  "ESQ", "MD",
-                                           "DDS", "DMD", "DVM", "PHD", "CPA", "RN"};
-    const String word = KeepLettersDigits(UpperCase(AsciiText(Word)), "");
-    for (const char* suffix : suffixes) {
-        if (word == suffix)
-            return true;
-    }
-    return false;
-}
-
-// Name without its trailing suffixes ("Ian Whitfield, Jr. Esq" -> "Ian Whitfield"),
-// a no-break space read as the blank it stands for; "" when it holds nothing else.
-String WithoutSuffixes(const String& Name)
-{
-    String name = Name;
-    std::replace(name.begin(), name.end(), '\xA0', ' ');
-    for (;;) {
-        const auto end = name.find_last_not_of(" ,");
-        name.erase(end == String::npos ? 0 : end + 1);
-        const auto cut = name.find_last_of(" ,");
-        const String word = cut == String::npos ? name : name.substr(cut + 1);
-        if (name.empty() || !IsNameSuffix(word))
-            return name;
-        name.erase(cut == String::npos ? 0 : cut);
-    }
-}
-
 // An individual is named by his last name; one stored as a suffix alone ("Esq",
 // taken from "Ian Whitfield Esq") gives way to the surname of the whole name.
 String IndividualNameControl(const TPayee& Payee)
@@ -315,12 +285,6 @@ String FilterEFileText(const String& Text)
 }
 
 String FormatEFileAmount(Int64 Cents) { return ZeroFilled(Cents, 12); }
-
-String SurnameOf(const String& Name)
-{
-    const String name = WithoutSuffixes(Name);
-    return ExtractLastName(name.empty() ? Name : name);
-}
 
 String TransmitterRecord(const TDClientDataBase& T, const TPayer& Payer, int Payees)
 {

@@ -68,9 +68,6 @@ private:
 String FilterEFileText(const String& Text);
 // Twelve digits of cents, zero-filled on the left; the sign is not written.
 String FormatEFileAmount(Int64 Cents);
-// The last name of a recipient's name: its last word, trailing suffixes (JR,
-// III, ESQ, MD ...) passed over. A payee's name control is made from it.
-String SurnameOf(const String& Name);
 
 // The records, each 748 positions and CR LF. The transmitter's fields come from
 // the data module's transmitter data.

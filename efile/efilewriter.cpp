@@ -11,6 +11,7 @@
 #include "efile/transmitterinfo.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/texthelpers.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/win/launcher.h"

@@ -16,6 +16,13 @@ const char* const DateFormatExplanation =
 const char* const SystemDateSubstituted =
         "A proper date format was not entered. The program will enter the system date for you.";
 
+String OutOfYearDateQuestion(const String& Date, const String& TaxYear)
+{
+    return "The date " + Date + " is not in the tax year " + TaxYear +
+           ", yet the payment would count in this client's " + TaxYear +
+           " totals and forms.  Keep this date?";
+}
+
 namespace {
 
 constexpr int RowLeft = 16;
@@ -95,6 +102,8 @@ TFEditTrans::TFEditTrans(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
                                           KVBevel2, KVLabel2);
     KVDBEdit1 = PlaceRow<TKVDBEdit>(this, 3, "Transaction Description", "KVDBEdit1", "DESCR", 120, 430,
                                     KVBevel3, KVLabel3);
+    // A description is free text: "1/2 month's rent".
+    KVDBEdit1->SetDontSlashClose(true);
     KVDBDoubleEdit1 = PlaceRow<TKVDBDoubleEdit>(this, 4, "Total Amount", "KVDBDoubleEdit1", "AMOUNT", 148,
                                                 100, KVBevel4, KVLabel4);
 
@@ -191,7 +200,23 @@ void TFEditTrans::FormKeyPress(TObject* Sender, char& Key)
         Key = 0;
         return;
     }
+    if (Key == '/' && SlashWouldPostWithoutAmount()) {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
     MouseFreeKeyPress(Sender, Key);
+}
+
+bool TFEditTrans::SlashWouldPostWithoutAmount() const
+{
+    // From the selection entry '/' posts as it always does; in a date '/' is text.
+    if (ActiveControl() == KVCommander1->MouseFreeEdit() || KVCommander1->SlashCloseGuard)
+        return false;
+    // An untouched new payment is dropped by '/', which ends the entry.
+    if (DClientDataBase->tblTransactions->State() != dsInsert || NothingTyped())
+        return false;
+    return TransactionField("AMOUNT")->AsFloat() == 0.0;
 }
 
 void TFEditTrans::KVDBDateEditAmerican1KeyDown(TObject*, Word& Key, TShiftState)
@@ -208,8 +233,9 @@ bool TFEditTrans::CheckDate()
     if (edit->Text().empty())
         return true;
     edit->SetText(FormatDateText(edit->Text(), "MM/DD/YY"));
+    TDateTime date;
     try {
-        StrToDate(edit->Text());
+        date = StrToDate(edit->Text());
     } catch (const EConvertError&) {
         ++DateErrorCount;
         Application->HandleException(this);
@@ -222,7 +248,31 @@ bool TFEditTrans::CheckDate()
         return false;
     }
     DateErrorCount = 0;
+    if (KeepsDate(date))
+        return true;
+    // Another date is typed over this one.
+    edit->SelectAll();
+    return false;
+}
+
+bool TFEditTrans::KeepsDate(TDateTime Date)
+{
+    int year, month, day;
+    DecodeDate(Date, year, month, day);
+    const String text = DateToStr(Date);
+    const String taxYear = FMain->TaxYearText[1];
+    if (IntToStr(year) == taxYear || text == AcceptedDate)
+        return true;
+    if (!AskYesNo(OutOfYearDateQuestion(text, taxYear)))
+        return false;
+    AcceptedDate = text;
     return true;
+}
+
+bool TFEditTrans::KeepsItsDate()
+{
+    const String date = TransactionField("DATE")->AsString();
+    return date.empty() || KeepsDate(StrToDate(date));
 }
 
 void TFEditTrans::BitBtn1Click(TObject*)

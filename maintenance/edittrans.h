@@ -24,6 +24,9 @@
 extern const char* const DateFormatExplanation;
 // Shown after the fourth, when today's date replaces the entry.
 extern const char* const SystemDateSubstituted;
+// Asked before a date outside the tax year is kept: such a payment counts in the
+// year's totals, forms and filing all the same.
+String OutOfYearDateQuestion(const String& Date, const String& TaxYear);
 
 class TFEditTrans : public TKVMouseFreeForm {
 public:
@@ -94,13 +97,25 @@ public:
     // The new transaction's fields as they were first shown: the form shows the same
     // transaction again after a post it could not make, with what was typed before.
     std::vector<String> ShownValues;
+    // A date outside the tax year ("mm/dd/yyyy") that the user chose to keep, or the one
+    // the transaction had; it is not asked about again.
+    String AcceptedDate;
+    // Whether the transaction's date may stay: in the tax year, accepted before, or kept
+    // by the user now. Read by the grid before it posts.
+    bool KeepsItsDate();
 
 protected:
     void Activate() override;
 
 private:
-    // The Enter check of the date field; false when the date is no date.
+    // The Enter check of the date field; false when the date is no date, or one outside
+    // the tax year that the user does not keep.
     bool CheckDate();
+    bool KeepsDate(TDateTime Date);
+
+    // Whether '/' typed now would post a new payment, something typed into it, that has
+    // no amount yet: the rest of the typing would go into the next payment.
+    bool SlashWouldPostWithoutAmount() const;
 
     // Set by a failed date check: the Enter that ran it does not leave the field.
     bool FHoldEnter = false;

@@ -290,7 +290,7 @@ void TFEmployeeBasic::Reformat(const char* Field, String (*Format)(const String&
 
 void TFEmployeeBasic::KVDBEdit2Exit(TObject*)
 {
-    RecipientField("LAST")->SetAsString(ExtractLastName(RecipientField("NAME1")->AsString()));
+    RecipientField("LAST")->SetAsString(SurnameOf(RecipientField("NAME1")->AsString()));
 }
 
 void TFEmployeeBasic::KVDBEdit6Exit(TObject*) { Reformat("ZIP", FormatZip); }

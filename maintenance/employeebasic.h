@@ -1,8 +1,9 @@
 #pragma once
 // The recipient form: one row of EMPLOYEE edited field by field from the keyboard. It
 // formats the telephone, tax numbers and ZIP when they are left, keeps the last name
-// in step with the name, lets the income type be picked from its list and carries a
-// changed recipient ID into the recipient's transactions.
+// in step with the name (its surname, a suffix such as JR or ESQ passed over), lets
+// the income type be picked from its list and carries a changed recipient ID into the
+// recipient's transactions.
 
 #include <functional>
 

@@ -54,6 +54,7 @@ TFEmployeeStart::TFEmployeeStart(TComponent* AOwner) : TForm(AOwner)
     Edit2->OnKeyDown = [this](TObject* S, Word& K, TShiftState Sh) { Edit2KeyDown(S, K, Sh); };
     Edit3->OnKeyDown = [this](TObject* S, Word& K, TShiftState Sh) { Edit3KeyDown(S, K, Sh); };
 
+    // The first Enter in a search edit goes to the list; Enter there selects.
     Label3 = PlaceLabel(this, "Label3", "(Press Enter To Select - Esc or / to Cancel)", 8, 52);
     Label4 = PlaceLabel(this, "Label4", "(To Delete Select Client and Hit \"Delete\")", 364, 52);
 
@@ -92,22 +93,28 @@ void TFEmployeeStart::FormCreate(TObject*)
     dwDBGrid1->SetDataSource(DClientDataBase->dsEmployee);
     SetActiveControl(Edit1);
     TDaroruTable* recipients = Recipients();
-    recipients->First();
     recipients->SetOrder(recipients->TagArea("NAME1"));
+    // The list opens on the first name.
+    recipients->First();
     FMain->DaroruEnv1->SetSoftSeek(true);
 }
 
-void TFEmployeeStart::SearchEnter(const char* Tag, TEdit* Edit)
+void TFEmployeeStart::SearchEnter(const char* Tag)
 {
     SetKeyPreview(false);
     TDaroruTable* recipients = Recipients();
+    // Moving between the edits never moves the list: Enter or Delete on the list then
+    // takes the recipient that was found, not the first of another order.
+    const bool onRow = !recipients->IsEmpty() && !recipients->Eof();
+    const int found = recipients->GetSXRecno();
     recipients->SetOrder(recipients->TagArea(Tag));
-    recipients->Seek(Edit->Text());
+    if (onRow)
+        recipients->Go(found);
 }
 
-void TFEmployeeStart::Edit1Enter(TObject*) { SearchEnter("NAME1", Edit1); }
-void TFEmployeeStart::Edit2Enter(TObject*) { SearchEnter("ID", Edit2); }
-void TFEmployeeStart::Edit3Enter(TObject*) { SearchEnter("LAST", Edit3); }
+void TFEmployeeStart::Edit1Enter(TObject*) { SearchEnter("NAME1"); }
+void TFEmployeeStart::Edit2Enter(TObject*) { SearchEnter("ID"); }
+void TFEmployeeStart::Edit3Enter(TObject*) { SearchEnter("LAST"); }
 
 void TFEmployeeStart::Edit1Change(TObject*) { Recipients()->Seek(Edit1->Text()); }
 void TFEmployeeStart::Edit2Change(TObject*) { Recipients()->Seek(Edit2->Text()); }

@@ -60,7 +60,9 @@ public:
 
 private:
     TEdit* SearchEdit(const String& Name, int Left, int Width);
-    void SearchEnter(const char* Tag, TEdit* Edit);
+    // Entering a search edit shows the list in the edit's order; the row found so far
+    // stays current.
+    void SearchEnter(const char* Tag);
     void SearchKeyPress(TEdit* Edit, char& Key);
     void SearchKeyDown(Word& Key);
     // Esc and "/" close the list; F1 shows its help.

@@ -7,6 +7,7 @@
 #include "app/totstart.h"
 #include "controls/kvrows.h"
 #include "maintenance/edittrans.h"
+#include "platform/rtl/floattext.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/keys.h"
 #include "platform/vcl/graphics/colors.h"
@@ -57,7 +58,25 @@ T* PlaceValue(TForm* Form, const String& Name, TDataSource* Source, const String
 
 TDaroruTable* Transactions() { return DClientDataBase->tblTransactions; }
 
+// The place of the current row among the rows shown, counted from 0; the table stands
+// on that row again.
+int RowInGrid(TDaroruTable* Table)
+{
+    const int own = Table->GetSXRecno();
+    int row = 0;
+    for (Table->First(); !Table->Eof() && Table->GetSXRecno() != own; Table->Next())
+        ++row;
+    return row;
+}
+
 }  // namespace
+
+String DeleteTransactionQuestion(const String& Date, double Amount, const String& Description)
+{
+    const String which = Date.empty() ? String("undated transaction") : "transaction dated " + Date;
+    return "Are you sure you want to delete this " + which + " of " + FormatFloat("$#,##0.00", Amount) +
+           " for - " + Description + " ?";
+}
 
 TFTransactions::TFTransactions(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
 {
@@ -168,12 +187,17 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
 {
     TDaroruTable* table = Transactions();
     std::vector<String> shownValues;
+    // A transaction opened for a change keeps its date without a question.
+    if (!NewTransaction)
+        FAcceptedDate = table->FieldByName("DATE")->AsString();
     for (;;) {
         const auto editor = OneUseForm<TFEditTrans>();
         editor->NewTransaction = NewTransaction;
         editor->ShownValues = shownValues;
+        editor->AcceptedDate = FAcceptedDate;
         const bool shown = editor->ShowModal() != mrNone;
         shownValues = editor->ShownValues;
+        FAcceptedDate = editor->AcceptedDate;
         TEditorEnd end {shown, editor->Cancelled, editor->ClosedByWindowSystem()};
         // A new transaction with nothing typed is dropped however the editor closed,
         // and, dropped, ends the entry.
@@ -190,6 +214,12 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
         try {
             // The editor is still there to give the record what its fields hold, the
             // one left in the middle of typing (by the close box) included.
+            table->UpdateRecord();
+            // A date outside the tax year, however the editor was left, is kept only
+            // when the user says so; otherwise the editor shows the transaction again.
+            // At the end of the session nobody answers.
+            if (!Application->Ending() && !editor->KeepsItsDate())
+                continue;
             table->Post();
             end.Posted = true;
             return end;
@@ -217,6 +247,7 @@ void TFTransactions::BitBtn1Click(TObject*)
 {
     FMain->AddingTransactions = 1;
     FMain->DiscardTransaction = false;
+    FAcceptedDate.clear();
     ChangeAndRefresh([this] {
         TDaroruTable* table = Transactions();
         TDaroruTable* client = DClientDataBase->tblClient;
@@ -263,17 +294,24 @@ void TFTransactions::DeleteTransaction()
     // Nothing is shown, so nothing may be deleted: the engine may stand on a hidden record.
     if (table->IsEmpty())
         return;
-    if (!AskYesNo("Are you sure you want to delete this transaction for - " +
-                  table->FieldByName("DESCR")->AsString() + " ?"))
+    if (!AskYesNo(DeleteTransactionQuestion(table->FieldByName("DATE")->AsString(),
+                                            table->FieldByName("AMOUNT")->AsFloat(),
+                                            table->FieldByName("DESCR")->AsString())))
         return;
     // The refresh shows the grid again; until then the delete and the pack need not
     // fetch its rows.
     dwDBGrid1->SetDataSource(nullptr);
+    const int row = RowInGrid(table);
     ChangeAndRefresh([this, table] {
         table->DaroruDelete();
         table->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "TOTTRANS.CDX");
         table->Pack();
     });
+    // The grid stays where the transaction stood: on the one that followed it, or on
+    // the last when it was the last, so that another Delete never reaches back.
+    table->MoveBy(row);
+    if (table->Eof())
+        table->Last();
 }
 
 void TFTransactions::ShowByDate()

@@ -23,6 +23,10 @@
 // Print and Preview buttons say that the command is not available.
 extern std::function<void(const String& RecipientID)> TransactionListing;
 
+// The question before a transaction is deleted: its date and amount name it, as its
+// description, which most transactions share, cannot.
+String DeleteTransactionQuestion(const String& Date, double Amount, const String& Description);
+
 class TFTransactions : public TKVMouseFreeForm {
 public:
     explicit TFTransactions(TComponent* AOwner);
@@ -79,6 +83,9 @@ private:
     // refuses is shown to the user again with the reason. Returns how the last
     // showing ended.
     TEditorEnd EditUntilPosted(bool NewTransaction);
+    // A date outside the tax year the user kept (or the edited transaction had), asked
+    // about no more in this entry.
+    String FAcceptedDate;
     // Runs a change of the transactions, then refreshes the view, also when it fails.
     void ChangeAndRefresh(const std::function<void()>& Change);
     void EditTransaction();

@@ -25,14 +25,20 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-char ToCp1252(char32_t cp)
+// False for a character the code page does not hold.
+bool ToCp1252(char32_t cp, char& byte)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<char>(cp);
-    for (int i = 0; i < 32; ++i)
-        if (HighControls[i] == cp)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        byte = static_cast<char>(cp);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (HighControls[i] == cp) {
+            byte = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Decodes one UTF-8 sequence at pos; false (pos past the bad byte) for a malformed one.
@@ -81,7 +87,20 @@ String Utf8ToCp1252(const std::string& S)
     size_t pos = 0;
     while (pos < S.size()) {
         char32_t cp;
-        out += DecodeUtf8(S, pos, cp) ? ToCp1252(cp) : '?';
+        char byte;
+        out += DecodeUtf8(S, pos, cp) && ToCp1252(cp, byte) ? byte : '?';
     }
     return out;
+}
+
+bool IsCp1252Text(const std::string& S)
+{
+    size_t pos = 0;
+    while (pos < S.size()) {
+        char32_t cp;
+        char byte;
+        if (!DecodeUtf8(S, pos, cp) || !ToCp1252(cp, byte))
+            return false;
+    }
+    return true;
 }

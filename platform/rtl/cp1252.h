@@ -7,3 +7,6 @@
 std::string Cp1252ToUtf8(const String& S);
 // Characters outside the code page, and malformed UTF-8 bytes, become '?'.
 String Utf8ToCp1252(const std::string& S);
+// Whether Utf8ToCp1252 keeps every character of S: well-formed UTF-8 of characters
+// the code page holds.
+bool IsCp1252Text(const std::string& S);

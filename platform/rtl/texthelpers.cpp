@@ -1,5 +1,6 @@
 #include "platform/rtl/texthelpers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -99,6 +100,43 @@ String ExtractLastName(const String& Name)
 {
     const auto cut = Name.find_last_of(" ,");
     return Trim(cut == String::npos ? Name : Name.substr(cut + 1));
+}
+
+namespace {
+
+bool IsNameSuffix(const String& Word)
+{
+    static const char* const suffixes[] = {"JR",  "SR",  "II",  "III", "IV",  "ESQ", "MD",
+                                           "DDS", "DMD", "DVM", "PHD", "CPA", "RN"};
+    const String word = KeepLettersDigits(UpperCase(Word), "");
+    for (const char* suffix : suffixes) {
+        if (word == suffix)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+String WithoutSuffixes(const String& Name)
+{
+    String name = Name;
+    std::replace(name.begin(), name.end(), '\xA0', ' ');
+    for (;;) {
+        const auto end = name.find_last_not_of(" ,");
+        name.erase(end == String::npos ? 0 : end + 1);
+        const auto cut = name.find_last_of(" ,");
+        const String word = cut == String::npos ? name : name.substr(cut + 1);
+        if (name.empty() || !IsNameSuffix(word))
+            return name;
+        name.erase(cut == String::npos ? 0 : cut);
+    }
+}
+
+String SurnameOf(const String& Name)
+{
+    const String name = WithoutSuffixes(Name);
+    return ExtractLastName(name.empty() ? Name : name);
 }
 
 String NameControl(const String& Name)

@@ -37,6 +37,14 @@ String FormatPhone(const String& Text);
 
 // The characters after the last blank or comma ("SMITH, JOHN" gives "JOHN").
 String ExtractLastName(const String& Name);
+// The name without the words that may follow a surname (JR, SR, II, III, IV, ESQ, MD,
+// DDS, DMD, DVM, PHD, CPA, RN, in any case and with their dots: "Ian Whitfield, Jr.
+// Esq" gives "Ian Whitfield"), a no-break space read as the blank it stands for; ""
+// when it holds nothing else.
+String WithoutSuffixes(const String& Name);
+// The surname of a name: the last word that is no suffix ("Henry Ford III" gives
+// "Ford"); a name of suffixes alone gives its last word.
+String SurnameOf(const String& Name);
 // The first four letters and digits of the upper-cased name, without a leading "THE ".
 String NameControl(const String& Name);
 

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+
 #include "controls/kvdateedit.h"
 #include "controls/kvdoubleedit.h"
 #include "controls/kvfloatedit.h"
@@ -144,6 +148,37 @@ TEST_F(BoundEditTest, TextEditWritesItsTextUntrimmedOnExitOnly)
     Form->Amount->SetFocus();
     // Entering selects the old text, so typing replaces it.
     EXPECT_EQ(name, " new ");
+}
+
+// A letter the program's text cannot hold (outside Windows-1252) is not taken, whether
+// typed, pasted or composed by an input method, and the user hears so; the accented
+// letters of Western names are taken as they are.
+TEST_F(BoundEditTest, ALetterOutsideTheCodePageIsRefusedWithABeep)
+{
+    String name;
+    Form->Name->Bind(&name);
+    Form->Name->SetFocus();
+    TypeText(Form, "\u0141ukasz Wr\u00F3bel");
+    EXPECT_EQ(Form->Name->Text(), "ukasz Wr\xF3"
+                                  "bel");
+    EXPECT_EQ(Dialogs.Beeps, 1);
+
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(" \u0141\u00F3d\u017A"));
+    PressKey(Form, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Dialogs.Beeps, 2) << "a text that does not fit is not pasted at all";
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(" Krak\u00F3w \u2013 \u20AC5"));
+    PressKey(Form, Qt::Key_V, Qt::ControlModifier);
+
+    for (const char* composed : {"\u0144", "\u00E9"}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(composed));
+        QCoreApplication::sendEvent(Form->Name->Widget(), &commit);
+    }
+    EXPECT_EQ(Dialogs.Beeps, 3);
+    Form->Street->SetFocus();
+    EXPECT_EQ(name, "ukasz Wr\xF3"
+                    "bel Krak\xF3w \x96 \x80"
+                    "5\xE9");
 }
 
 TEST_F(BoundEditTest, CheckBoxWritesAtEveryClick)

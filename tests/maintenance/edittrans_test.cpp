@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "platform/rtl/strutils.h"
+#include "tests/maintenance/questiononscreen.h"
+#include "tests/maintenance/recordsfixture.h"
 #include "tests/maintenance/transactionformsfixture.h"
 
 using ::testing::ElementsAre;
@@ -131,6 +133,98 @@ TEST_F(TransactionEditorTest, StateAmountIsCopiedOnceForNewTransactions)
     EXPECT_TRUE(EditorsDone());
     EXPECT_THAT(stateIncome, ElementsAre("150.00", "150.00", "150.00"));
     EXPECT_THAT(StoredTotals("A1"), ElementsAre(200, 0, 150, 0, 0, 0));
+}
+
+// A date outside the tax year, 2008, is kept only when the user says so: asked at the
+// date's Enter, or, when the date was left another way, before the payment is posted.
+// No goes back to the date; a date kept is not asked about again in the same entry.
+TEST_F(TransactionEditorTest, ADateOutsideTheTaxYearIsKeptOnlyWhenTheUserSaysSo)
+{
+    std::vector<String> focus;
+    const auto amountAndPost = [](TFEditTrans* Editor, const char* Amount) {
+        TypeText(Editor, "*");
+        TypeInLine(Editor, "04", Amount);
+        TypeText(Editor, "/");
+    };
+    Dialogs.AnswerMessage(mrYes);
+    Dialogs.AnswerMessage(mrNo);
+    TQuestionOnScreen onScreen("transaction-date-outside-year-question.png", "&No");
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "121518");
+                PressKey(Editor, Qt::Key_Return);
+                focus.push_back(ActiveControlName(Editor));
+                Retype(Editor, "121508");
+                PressKey(Editor, Qt::Key_Return);
+                focus.push_back(ActiveControlName(Editor));
+                amountAndPost(Editor, "100");
+            },
+            [&](TFEditTrans* Editor) {
+                Retype(Editor, "010309");
+                PressKey(Editor, Qt::Key_Return);  // Yes
+                amountAndPost(Editor, "50");
+            },
+            [&](TFEditTrans* Editor) {
+                PressKey(Editor, Qt::Key_Return);  // the date carried over, kept before
+                focus.push_back(ActiveControlName(Editor));
+                amountAndPost(Editor, "25");
+            },
+            [&](TFEditTrans* Editor) {
+                Retype(Editor, "070107");
+                amountAndPost(Editor, "30");  // left without Enter: asked before the post, No
+            },
+            [&](TFEditTrans* Editor) {
+                focus.push_back(ActiveControlName(Editor));
+                EXPECT_EQ(Editor->KVDBDateEditAmerican1->Text(), "07/01/2007");
+                Retype(Editor, "070108");
+                PressKey(Editor, Qt::Key_Return);
+                Editor->BitBtn2->Click();
+            },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_EQ(onScreen.Title, "Korvane Systems");
+    EXPECT_EQ(onScreen.Text, OutOfYearDateQuestion("12/15/2018", "2008"));
+    EXPECT_THAT(Shown(), ElementsAre(OutOfYearDateQuestion("01/03/2009", "2008"),
+                                     OutOfYearDateQuestion("07/01/2007", "2008")));
+    EXPECT_THAT(focus, ElementsAre("KVDBDateEditAmerican1", "KVDBIntEdit1", "KVDBIntEdit1",
+                                   "KVDBDateEditAmerican1"));
+    EXPECT_THAT(TransactionsOnDisk(), ElementsAre("1 20081215 100.00", "2 20090103 50.00", "3 20090103 25.00",
+                                                  "4 20080701 30.00", "deleted 0"));
+}
+
+// "/" in a payment's description is text; in its other fields it posts the payment
+// only once it has an amount (a beep says it did not), so that what is typed after it
+// never lands in the next payment. An untouched payment is still dropped by "/".
+TEST_F(TransactionEditorTest, SlashIsTextInTheDescriptionAndPostsNothingWithoutAnAmount)
+{
+    std::vector<String> focus;
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "031508\r\r");
+                Retype(Editor, "RENT 1/2 MONTH\r");
+                TypeText(Editor, "/300\r");
+                focus.push_back(ActiveControlName(Editor));
+                TypeText(Editor, "/");
+            },
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "\r");
+                Retype(Editor, "5/");  // in the reference number: no amount yet
+                focus.push_back(ActiveControlName(Editor));
+                TypeText(Editor, "\r");
+                Retype(Editor, "FENCE\r");
+                TypeText(Editor, "75/");  // with an amount "/" posts from the field
+            },
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "\r/");  // untouched: dropped, the entry ends
+            },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_THAT(focus, ElementsAre("entry", "KVDBIntEdit1"));
+    EXPECT_EQ(Dialogs.Beeps, 2);
+    EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"NUMBER", "DATE", "DESCR", "AMOUNT"}),
+                ElementsAre("1|2008-03-15|RENT 1/2 MONTH|300.0", "5|2008-03-15|FENCE|75.0"));
 }
 
 TEST_F(TransactionEditorTest, SystemDateButtonPutsTodayInAndMovesOn)

@@ -11,6 +11,7 @@
 #include "maintenance/incometypes.h"
 #include "platform/rtl/strutils.h"
 #include "tests/maintenance/recipientformsfixture.h"
+#include "tests/maintenance/recordsfixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -127,6 +128,41 @@ TEST_F(EmployeeBasicTest, LeavingANoteOrAStateIDTakesTheLastNameFromTheName)
         recipients->FieldByName("LAST")->SetAsString("BAKER");
         recipients->Post();
     }
+}
+
+// A suffix after the surname is no last name: the recipients file and sort by their
+// surnames, as the file written to disk shows.
+TEST_F(EmployeeBasicTest, TheLastNamePassesOverASuffix)
+{
+    for (const auto& [id, typed] : {std::pair {"A1", "Ian Whitfield Esq"}, {"B2", "Henry Ford III"}})
+        ShowRecipient(id, [typed](TFEmployeeBasic* Form) { Fill(Form, "02", 0, typed); });
+    ShowRecipient(
+            "C3", [](TFEmployeeBasic* Form) { TypeText(Form, "Mark Stone Jr., CPA\r"); }, true);
+    EXPECT_THAT(RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1", "LAST"}),
+                ElementsAre("A1|Ian Whitfield Esq|Whitfield", "B2|Henry Ford III|Ford",
+                            "C3|Mark Stone Jr., CPA|Stone"));
+    // The list's order by last name follows.
+    TDaroruTable* recipients = DClientDataBase->tblEmployee;
+    recipients->SetOrder(recipients->TagArea("LAST"));
+    std::vector<String> byLast;
+    for (recipients->First(); !recipients->Eof(); recipients->Next())
+        byLast.push_back(Trim(recipients->FieldByName("ID")->AsString()));
+    EXPECT_THAT(byLast, ElementsAre("B2", "C3", "A1"));
+}
+
+// A letter the recipients file cannot hold is refused with a beep as it is typed, in
+// place of being kept as "?": what is stored is what the form showed.
+TEST_F(EmployeeBasicTest, ALetterTheFileCannotHoldIsRefusedAsItIsTyped)
+{
+    ShowRecipient("A1", [](TFEmployeeBasic* Form) {
+        Fill(Form, "02", 0, "\u0141ukasz Wr\u00F3bel");
+        Fill(Form, "03", 0, "ul. \u0141\u0105kowa 5");
+        EXPECT_EQ(Form->KVDBEdit2->Text(), "ukasz Wr\xF3"
+                                           "bel");
+    });
+    EXPECT_EQ(Dialogs.Beeps, 3);
+    EXPECT_THAT(RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1", "LAST", "ADDRESS"}),
+                ElementsAre("A1|ukasz Wr\u00F3bel|Wr\u00F3bel|ul. kowa 5", "B2|ADAM YOUNG|YOUNG|"));
 }
 
 TEST_F(EmployeeBasicTest, ANewRecipientStartsAtTheNameOnlyOnItsFirstShow)

@@ -15,6 +15,7 @@
 #include "platform/vcl/forms/keys.h"
 #include "platform/win/servicedoubles.h"
 #include "tests/maintenance/recipientformsfixture.h"
+#include "tests/maintenance/recordsfixture.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -125,6 +126,31 @@ TEST_F(EmployeeStartTest, EnterGoesToTheListForAnEmptyEditOrAFoundText)
         EXPECT_EQ(CurrentID(), "C3");
         EXPECT_EQ(Form->Edit2->Text(), "C") << "Enter is not typed into the edit";
     });
+}
+
+// Moving between the search edits shows the list in each edit's order but keeps the
+// recipient found, so that Enter and Delete on the list take that one.
+TEST_F(EmployeeStartTest, MovingBetweenTheSearchEditsKeepsTheRowFound)
+{
+    Dialogs.AnswerMessage(mrYes);
+    Open([](TFEmployeeStart* Form) {
+        TypeText(Form, "MAR");
+        for (const char* tag : {"ID", "LAST"}) {
+            PressKey(Form, Qt::Key_Tab);
+            EXPECT_EQ(Order(), Tag(tag));
+            EXPECT_EQ(CurrentID(), "C3") << tag;
+        }
+        PressKey(Form, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(CurrentID(), "C3");
+        PressKey(Form, Qt::Key_Return);
+        ASSERT_EQ(Form->ActiveControl(), Form->dwDBGrid1) << "the first Enter goes to the list";
+        PressKey(Form, Qt::Key_Delete);
+    });
+    EXPECT_THAT(Shown(), ElementsAre("Are you sure you want to delete MARY CLARK ?"));
+    const std::vector<String> onDisk = RecordsOnDisk(Dir / ClientID + "/EMPLOYEE.DBF", {"ID", "NAME1"});
+    EXPECT_EQ(onDisk.size(), 22u);
+    EXPECT_THAT(onDisk, ::testing::Not(Contains("C3|MARY CLARK")));
+    EXPECT_THAT(onDisk, Contains("B2|ADAM YOUNG"));
 }
 
 // Page Down and Page Up move 18 rows from an edit and stop at the ends; the arrows one.

@@ -1,10 +1,8 @@
 #include "tests/maintenance/recipientformsfixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "maintenance/employeestart.h"
 #include "platform/rtl/strutils.h"
+#include "tests/maintenance/recordsfixture.h"
 
 void RecipientFormsFixture::SetUp()
 {
@@ -67,20 +65,7 @@ String RecipientFormsFixture::CurrentID()
 std::vector<String> RecipientFormsFixture::TransactionIDsOnDisk() const
 {
     DClientDataBase->CloseClient();
-    const String script = "import sys, dbfread\n"
-                          "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
-                          "    print(r['EMP_ID'])\n";
-    setenv("RECIPIENT_SCRIPT", script.c_str(), 1);
-    const String command =
-            "/usr/bin/python3 -c \"$RECIPIENT_SCRIPT\" '" + Dir / ClientID + "/TOTTRANS.DBF' 2>&1";
-    std::vector<String> ids;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, pipe))
-            ids.push_back(Trim(String(line)));
-        pclose(pipe);
-    }
-    return ids;
+    return RecordsOnDisk(Dir / ClientID + "/TOTTRANS.DBF", {"EMP_ID"});
 }
 
 TColor PixelColor(const QImage& Image, int X, int Y)

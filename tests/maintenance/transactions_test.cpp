@@ -6,6 +6,7 @@
 
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/graphics/colors.h"
+#include "tests/maintenance/questiononscreen.h"
 #include "tests/maintenance/transactionformsfixture.h"
 
 using ::testing::ElementsAre;
@@ -333,14 +334,52 @@ TEST_F(TransactionChangesTest, DeleteAsksFirstAndEmptyGridsTakeNeitherEditNorDel
         PressKey(Grid, Qt::Key_Return);
         rows.push_back(GridRows());
     });
-    EXPECT_THAT(Shown(), ElementsAre("Are you sure you want to delete this transaction for - PAINT ?",
-                                     "Are you sure you want to delete this transaction for - PAINT ?",
-                                     "Are you sure you want to delete this transaction for - FENCE ?"));
+    EXPECT_THAT(Shown(), ElementsAre(DeleteTransactionQuestion("01/10/2008", 50.5, "PAINT"),
+                                     DeleteTransactionQuestion("01/10/2008", 50.5, "PAINT"),
+                                     DeleteTransactionQuestion("03/15/2008", 100, "FENCE")));
     EXPECT_THAT(rows, ElementsAre(ElementsAre("9|01/10/2008|PAINT|50.50", "7|03/15/2008|FENCE|100.00"),
                                   ElementsAre("7|03/15/2008|FENCE|100.00"), IsEmpty(), IsEmpty()));
     EXPECT_THAT(StoredTotals("A1"), ElementsAre(0, 0, 0, 0, 0, 0));
     // The other recipient's transaction stays.
     EXPECT_EQ(DClientDataBase->tblTransactions->RecCount(), 1);
+}
+
+// Delete after Delete walks on through the year, never back to its first payment, and
+// each question names the payment by its date and amount; the file keeps the others.
+TEST_F(TransactionChangesTest, DeleteStaysOnTheNeighbouringRowAndNamesThePayment)
+{
+    AddTransaction("A1", 10, "04/30/2008", 1234.5, "FENCE");
+    AddTransaction("A1", 11, "", -20, "FENCE");
+    for (int i = 0; i < 3; ++i)
+        Dialogs.AnswerMessage(mrYes);
+    std::vector<std::vector<String>> rows;
+    std::vector<String> current;
+    TQuestionOnScreen onScreen("transaction-delete-question.png", "&Yes");
+    WithGrid("A1", [&](TFTransactions* Grid) {
+        Grid->SetActiveControl(Grid->dwDBGrid1);
+        PressKey(Grid, Qt::Key_Down);
+        PressKey(Grid, Qt::Key_Down);
+        for (int i = 0; i < 4; ++i) {
+            current.push_back(DClientDataBase->tblTransactions->FieldByName("NUMBER")->AsString());
+            PressKey(Grid, Qt::Key_Delete);
+            EXPECT_EQ(ActiveControlName(Grid), "dwDBGrid1");
+        }
+        rows.push_back(GridRows());
+    });
+    // By date: the undated one, 01/10, 03/15, 04/30.
+    EXPECT_THAT(current, ElementsAre("7", "10", "9", "11"));
+    EXPECT_EQ(onScreen.Title, "Korvane Systems");
+    EXPECT_EQ(onScreen.Text,
+              "Are you sure you want to delete this transaction dated 03/15/2008 of $100.00 for - FENCE ?");
+    EXPECT_THAT(
+            Shown(),
+            ElementsAre("Are you sure you want to delete this transaction dated 04/30/2008 of $1,234.50 for "
+                        "- FENCE ?",
+                        "Are you sure you want to delete this transaction dated 01/10/2008 of $50.50 for - "
+                        "PAINT ?",
+                        "Are you sure you want to delete this undated transaction of -$20.00 for - FENCE ?"));
+    EXPECT_THAT(rows, ElementsAre(IsEmpty()));
+    EXPECT_THAT(TransactionsOnDisk(), ElementsAre("1 20080102 999.00", "deleted 0"));
 }
 
 TEST_F(TransactionChangesTest, SearchFindsByNumberEditsAndListsByDate)
@@ -440,7 +479,7 @@ TEST_F(TransactionChangesTest, TotalsTooLargeAreSaidAndCanBePutRight)
     });
     ASSERT_EQ(Shown().size(), 2u);
     EXPECT_THAT(Shown()[0], ::testing::HasSubstr("too large"));
-    EXPECT_EQ(Shown()[1], "Are you sure you want to delete this transaction for - SALE ONE ?");
+    EXPECT_EQ(Shown()[1], DeleteTransactionQuestion("05/01/2008", 6000000, "SALE ONE"));
     EXPECT_THAT(rows, ElementsAre(ElementsAre("9|01/10/2008|PAINT|50.50", "7|03/15/2008|FENCE|100.00",
                                               "20|05/01/2008|SALE ONE|6000000.00",
                                               "21|05/02/2008|SALE TWO|6000000.00"),

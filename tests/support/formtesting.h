@@ -21,10 +21,16 @@ inline void PressKey(TCustomForm* Form, Qt::Key Key, Qt::KeyboardModifiers Modif
     QTest::keyClick(Form->Widget()->window()->windowHandle(), Key, Modifiers);
 }
 
+// Text in UTF-8: a letter beyond ASCII comes as the key of a keyboard that has it.
 inline void TypeText(TCustomForm* Form, const char* Text)
 {
-    for (const char* c = Text; *c; ++c) {
-        QTest::keyClick(Form->Widget()->window()->windowHandle(), *c);
+    QWindow* window = Form->Widget()->window()->windowHandle();
+    for (const QChar c : QString::fromUtf8(Text)) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(window, static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, window, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
     }
 }
 

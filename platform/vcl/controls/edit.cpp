@@ -292,6 +292,13 @@ void TEdit::ReplaceText(const String& Value)
         edit->insert(WidgetTextOf(text));
 }
 
+void TEdit::PasteFromClipboard()
+{
+    if (!Clipboard()->TextFits())
+        return MessageBeep();
+    WMPaste();
+}
+
 void TEdit::WMPaste()
 {
     QLineEdit* edit = LineEdit(this);

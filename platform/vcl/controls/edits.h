@@ -141,7 +141,8 @@ public:
     void ReplaceText(const String& Value);
     // The clipboard commands. The edit's own keys for them (Ctrl+V, Shift+Insert, Ctrl+X,
     // Shift+Delete) and its context menu run these too.
-    void PasteFromClipboard() { WMPaste(); }
+    // A text with a letter the program's text cannot hold is refused whole, with a beep.
+    void PasteFromClipboard();
     void CutToClipboard() { WMCut(); }
     void CopyToClipboard();
     // Into a masked edit the text goes as typed from the selection's start: a literal of

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QtMath>
 
 #include "platform/vcl/controls/edits.h"
+#include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/dispatch.h"
 #include "platform/vcl/qt/qtext.h"
 
@@ -152,6 +154,18 @@ void TLineEditWidget::keyPressEvent(QKeyEvent* Event)
     } else if (!FMultiLine || !LineKey(Event)) {
         QLineEdit::keyPressEvent(Event);
     }
+}
+
+void TLineEditWidget::inputMethodEvent(QInputMethodEvent* Event)
+{
+    // A letter composed by an input method is refused as a typed one is: the program's
+    // text would keep it as '?'.
+    if (!FitsString(Event->commitString())) {
+        MessageBeep();
+        QInputMethodEvent cleared;
+        return QLineEdit::inputMethodEvent(&cleared);
+    }
+    QLineEdit::inputMethodEvent(Event);
 }
 
 void TLineEditWidget::contextMenuEvent(QContextMenuEvent* Event)

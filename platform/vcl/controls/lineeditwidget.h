@@ -42,6 +42,7 @@ protected:
 
     // Paste and cut go through the control, from the keys and from the context menu.
     void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 

@@ -7,6 +7,8 @@
 
 String TClipboard::AsText() const { return FromQString(QGuiApplication::clipboard()->text()); }
 
+bool TClipboard::TextFits() const { return FitsString(QGuiApplication::clipboard()->text()); }
+
 void TClipboard::SetAsText(const String& Value) { QGuiApplication::clipboard()->setText(ToQString(Value)); }
 
 TClipboard* Clipboard()

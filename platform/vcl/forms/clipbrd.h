@@ -7,6 +7,9 @@ class TClipboard {
 public:
     // The clipboard's text; empty when it holds none.
     String AsText() const;
+    // Whether AsText keeps every character of the clipboard's text: false for a letter
+    // outside Windows-1252, which it would give as '?'.
+    bool TextFits() const;
     void SetAsText(const String& Value);
 };
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/controls/controls.h"
+#include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/forms/guiscreen.h"
@@ -277,6 +278,12 @@ bool TEventDispatch::KeyPressed(QWidget* Target, QKeyEvent* Event)
     const Word vk = VirtualKeyOf(*Event);
     const TShiftState shift = ShiftStateOf(Event->modifiers());
     std::weak_ptr<void> alive = control->AliveToken();
+
+    // A letter the program's text cannot hold is typed nowhere: it would be kept as '?'.
+    if (TypesUnfittingChar(*Event)) {
+        MessageBeep();
+        return true;
+    }
 
     // 1. Dialog keys, unless the control takes the key itself.
     const int mask = DialogMaskOf(vk);

@@ -174,4 +174,9 @@ char KeyCharOf(const QKeyEvent& Event)
     return bytes.empty() ? 0 : bytes[0];
 }
 
+bool TypesUnfittingChar(const QKeyEvent& Event)
+{
+    return !(Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !FitsString(Event.text());
+}
+
 QString KeyTextOf(char Key) { return ToQString(String(1, Key)); }

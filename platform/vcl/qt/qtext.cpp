@@ -13,3 +13,9 @@ String FromQString(const QString& S)
     const QByteArray utf8 = S.toUtf8();
     return Utf8ToCp1252(std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
+
+bool FitsString(const QString& S)
+{
+    const QByteArray utf8 = S.toUtf8();
+    return IsCp1252Text(std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
+}

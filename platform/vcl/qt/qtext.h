@@ -7,3 +7,6 @@
 
 QString ToQString(const String& S);
 String FromQString(const QString& S);
+// Whether FromQString keeps every character of S; a character outside Windows-1252
+// would become '?'.
+bool FitsString(const QString& S);

@@ -162,8 +162,10 @@ struct Group {
     const QTextTable* ObjectTable = nullptr;
     int ObjectRow = 0, ObjectColumn = 0;
     // A destination the document does not show (a footnote, a header, a bookmark) or a
-    // field without a result: kept whole in its place.
+    // field without a result: kept whole in its place. One that does not open its group is
+    // kept from its "\\*" on (what the group showed before it stays shown).
     bool KeepsDestination = false;
+    qsizetype KeptFrom = -1;
     bool OpensField = false;
     // The group is a field's instruction from its start; it holds a field or a form field's
     // data (and is kept as read).
@@ -234,6 +236,7 @@ public:
         } else {
             FRuns.push_back({top.Copy, 1});
             FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
+            FRuns.back().Copy.KeptFrom = -1;
             FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
                     false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
@@ -495,7 +498,8 @@ private:
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
-            Keep(FData.mid(closing.Start, EndPos - closing.Start));
+            Keep(closing.KeptFrom < 0 ? FData.mid(closing.Start, EndPos - closing.Start)
+                                      : '{' + FData.mid(closing.KeptFrom, EndPos - closing.KeptFrom));
         if (keptField) {
             if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
                 !symbol.isNull())
@@ -579,6 +583,8 @@ private:
     void Symbol(char c)
     {
         FIgnorable = c == '*';
+        if (FIgnorable)
+            FIgnorableAt = FPos - 2;
         switch (c) {
         case '\\':
         case '{':
@@ -644,23 +650,41 @@ private:
                 g.Dest = Destination::Text;
             return;
         }
-        if (Destinations(W, ignorable))
+        if (Destinations(W))
             return;
+        // "\\*" marks a destination: a word of the text after it is read as any other.
         if (FSkipCount > 0 && W != "bin") {
-            --FSkipCount;
+            if (ignorable)
+                UnknownDestination(Top());
+            else
+                --FSkipCount;
             return;
         }
         switch (g.Dest) {
-        case Destination::FontTable: FontTableWord(W, Value); return;
-        case Destination::ColorTable: ColorTableWord(W, Value); return;
-        case Destination::Picture: PictureWord(W, HasParameter, Value); return;
-        case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); return;
-        case Destination::ListTable: ListTableWord(W, Value); return;
-        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); return;
-        default: break;
+        case Destination::FontTable: FontTableWord(W, Value); break;
+        case Destination::ColorTable: ColorTableWord(W, Value); break;
+        case Destination::Picture: PictureWord(W, HasParameter, Value); break;
+        case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); break;
+        case Destination::ListTable: ListTableWord(W, Value); break;
+        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); break;
+        default:
+            if (TextWord(W, HasParameter, Value) || ParagraphWord(W, Value))
+                return;
+            break;
         }
-        if (!TextWord(W, HasParameter, Value))
-            ParagraphWord(W, Value);
+        if (ignorable)
+            UnknownDestination(Top());
+    }
+
+    // A destination the reader does not know. In the document's text it is kept where it
+    // stands; before the text begins it is a setting of the document's, which it writes anew.
+    void UnknownDestination(Group& G)
+    {
+        if (G.Dest == Destination::Text && FTextBegun) {
+            G.KeepsDestination = true;
+            G.KeptFrom = AtGroupStart(G) ? -1 : FIgnorableAt;
+        }
+        G.Dest = Destination::Skip;
     }
 
     void FontTableWord(const WordName& W, int Value)
@@ -773,7 +797,8 @@ private:
         return true;
     }
 
-    void ParagraphWord(const WordName& W, int Value)
+    // Words of paragraphs and tables; false when W is none of them.
+    bool ParagraphWord(const WordName& W, int Value)
     {
         ParaState& p = Top().Para;
         if (W == "pard") {
@@ -836,10 +861,15 @@ private:
             RowMark(std::max(2, ParagraphDepth()));
         else if (W == "par" || W == "sect" || W == "page")
             ParagraphMark();
+        else if (W == "cs" || W == "ds" || W == "ts")
+            ;  // a style: its formats follow it, and the document keeps no styles
+        else
+            return false;
+        return true;
     }
 
     // Words that open a destination; true when W was one.
-    bool Destinations(const WordName& W, bool Ignorable)
+    bool Destinations(const WordName& W)
     {
         Group& g = Top();
         // What the document has no use for: tables and settings of the document it reads
@@ -1012,11 +1042,6 @@ private:
             }
         } else if (W == "rtf") {
             // Its contents are the document's.
-        } else if (Ignorable) {
-            // One the document does not know, in its text: kept where it stands. Before the
-            // text begins it is a setting of the document's, which it writes anew.
-            g.KeepsDestination = g.Dest == Destination::Text && FTextBegun && AtGroupStart(g);
-            g.Dest = Destination::Skip;
         } else
             return false;
         return true;
@@ -2401,6 +2426,8 @@ private:
     ReadResult FResult;
     GroupStack FGroups;
     bool FIgnorable = false;
+    // Where the last "\\*" stands.
+    qsizetype FIgnorableAt = 0;
     // A paragraph or its text has begun: the document's settings are behind.
     bool FTextBegun = false;
     int FSkipCount = 0;

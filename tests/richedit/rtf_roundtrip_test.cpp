@@ -621,6 +621,17 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_DOUBLE_EQ(CharAt(d, 0).toImageFormat().height(), 1 / rtf::TwipsPerPixel);
                  EXPECT_TRUE(written.contains("\\picwgoal120\\pichgoal1\r\n")) << written.constData();
              }},
+            // "\\*" marks only a destination: a style's word after it is read as usual, in the
+            // text and in a link's result; a destination no one knows is kept as read.
+            {"a word of the text after \\*",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0 A {\ul \*\cs13 Lost} B {\i c \*\xzdest d}\par )"
+             R"({\field{\*\fldinst HYPERLINK "http://example.com/"}{\fldrslt \*\cs13\ul Example}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(rtftest::ComparableLines(Lines(d)), QStringList({"A Lost B c", "Example"}));
+                 EXPECT_TRUE(d.find("Lost").charFormat().fontUnderline());
+                 EXPECT_EQ(d.find("Example").charFormat().anchorHref(), "http://example.com/");
+                 EXPECT_TRUE(written.contains("{\\*\\xzdest d}")) << written.constData();
+             }},
     };
     return cases;
 }

@@ -180,6 +180,9 @@ struct Group {
     // A shape's picture (\shppict), which its alternative after it repeats; an alternative
     // (\nonshppict) with none before it.
     bool OpensShapePicture = false, OpensPictureAlternative = false;
+    // Holds text in two forms (\upr), or is the Unicode form (\ud): its contents are read as
+    // those of the group around it.
+    bool OpensTextForms = false;
     // An outer row was defined here after this many rows had ended: until it ends, its
     // cell marks end cells and its paragraphs are in its cells, whether they say so or not.
     int RowDefinedAfter = -1;
@@ -189,7 +192,7 @@ struct Group {
     bool Fresh() const
     {
         return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
-               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative &&
+               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative && !OpensTextForms &&
                Dest != Destination::Picture && Dest != Destination::FieldInstruction;
     }
 };
@@ -241,7 +244,7 @@ public:
                     false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
             FRuns.back().Copy.NumberTextAfter = FRuns.back().Copy.OpensShapePicture = false;
-            FRuns.back().Copy.OpensPictureAlternative = false;
+            FRuns.back().Copy.OpensPictureAlternative = FRuns.back().Copy.OpensTextForms = false;
         }
         FRuns.back().Copy.Start = Start;
         FRuns.back().Copy.StartPosition = Position;
@@ -536,6 +539,8 @@ private:
         }
         if (closing.OpensList)
             FListDefinitions.insert(FListId, FLevels);
+        if (closing.OpensTextForms)
+            --FTextFormGroups;
     }
 
     // ---- control words
@@ -919,7 +924,8 @@ private:
         static const Skipped keptWhole = sortedOf(kept);
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
-        const bool header = FGroups.Depth() == 3;  // outside all groups, the document, this one
+        // (outside all groups, the document, this one; groups of text forms are not counted)
+        const bool header = FGroups.Depth() - static_cast<size_t>(FTextFormGroups) == 3;
         if (skipped.Has(W) || (!header && (W == "fonttbl" || W == "colortbl" || W == "listtable" ||
                                            W == "listoverridetable"))) {
             g.Dest = Destination::Skip;
@@ -1040,6 +1046,13 @@ private:
                 g.OpensPictureAlternative = true;
                 FCarriedBeforeKept.push_back(FCarriedPara);
             }
+        } else if (W == "upr" || W == "ud") {
+            g.OpensTextForms = true;
+            ++FTextFormGroups;
+            // Of the two forms the Unicode one is read, where there is one: the other is passed.
+            if (W == "upr" && FPos >= FAnsiFormEnd)
+                if (const qsizetype unicode = UnicodeFormAfter(FPos); unicode >= 0)
+                    FPos = unicode;
         } else if (W == "rtf") {
             // Its contents are the document's.
         } else
@@ -1756,7 +1769,38 @@ private:
     }
 
     // Whether the group whose brace stands at Start closes before the data ends.
-    bool GroupCloses(qsizetype Start) const
+    bool GroupCloses(qsizetype Start) const { return GroupEnd(Start) >= 0; }
+
+    // The brace of the Unicode form (\ud) of text in two forms whose first form (a group)
+    // begins at At; -1 when it has none. A text of two forms inside a first form read for
+    // want of a second is not looked into again: each byte is looked at once.
+    qsizetype UnicodeFormAfter(qsizetype At)
+    {
+        const auto skipSpace = [&](qsizetype From) {
+            while (From < FEnd && (FData[From] == ' ' || FData[From] == '\r' || FData[From] == '\n'))
+                ++From;
+            return From;
+        };
+        At = skipSpace(At);
+        if (At >= FEnd || FData[At] != '{')
+            return -1;
+        const qsizetype firstEnd = GroupEnd(At);
+        if (firstEnd < 0)
+            return -1;
+        const qsizetype second = skipSpace(firstEnd);
+        for (const QByteArrayView opening : {QByteArrayView("{\\*\\ud"), QByteArrayView("{\\ud")}) {
+            const qsizetype after = second + opening.size();
+            if (after < FEnd && QByteArrayView(FData).sliced(second, opening.size()) == opening &&
+                !IsLetter(FData[after]))
+                return second;
+        }
+        FAnsiFormEnd = firstEnd;
+        return -1;
+    }
+
+    // Where the group whose brace stands at Start ends (after its closing brace); -1 when
+    // the data ends inside it.
+    qsizetype GroupEnd(qsizetype Start) const
     {
         int depth = 0;
         for (qsizetype at = Start; at < FEnd; ++at) {
@@ -1764,7 +1808,7 @@ private:
             if (c == '{')
                 ++depth;
             else if (c == '}' && --depth == 0)
-                return true;
+                return at + 1;
             else if (c == '\\' && FData.mid(at + 1, 3) == "bin" && at + 4 < FEnd && FData[at + 4] >= '0' &&
                      FData[at + 4] <= '9') {
                 qsizetype digits = at + 4;
@@ -1775,7 +1819,7 @@ private:
             } else if (c == '\\')
                 ++at;  // the character after it is no brace
         }
-        return false;
+        return -1;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -2516,6 +2560,10 @@ private:
     int FCellMerge = 0;
     // How many outer rows have ended.
     int FRowsEnded = 0;
+    // Groups of text in two forms open, and where the last first form read for want of a
+    // second ends.
+    int FTextFormGroups = 0;
+    qsizetype FAnsiFormEnd = 0;
     // Where the last shape's picture ended in the data.
     qsizetype FAfterShapePicture = -1;
 };

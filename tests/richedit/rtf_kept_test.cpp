@@ -194,6 +194,12 @@ const std::vector<KeptCase>& Cases()
             // Words and links of character styles (\*\cs), and destinations no reader
             // knows, kept as read (one of them in a group whose text before it shows).
             {"ignorable", {}, true},
+            // A font table and text in two forms: the Unicode form is the one read.
+            // LibreOffice shows both forms of the text.
+            {"unicodeforms",
+             {"Serif text, monospaced text and sans text.",
+              QString::fromUtf8("Greek in two forms: [Γ] and on.")},
+             true},
     };
     return cases;
 }

@@ -632,6 +632,16 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(d.find("Example").charFormat().anchorHref(), "http://example.com/");
                  EXPECT_TRUE(written.contains("{\\*\\xzdest d}")) << written.constData();
              }},
+            // Of text in two forms (a font table too) the Unicode one is read.
+            {"text in two forms",
+             R"({\rtf1\ansi\deff0{\upr{\fonttbl{\f0\froman Times New Roman;}{\f1\fmodern Courier New;}})"
+             R"({\*\ud{\fonttbl{\f0\froman Times New Roman;}{\f1\fmodern Courier New;}}}}\f1 mono )"
+             R"({\upr{[G]}{\*\ud{[\uc0\u915]}}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("mono [Γ]"));
+                 EXPECT_EQ(CharAt(d, 0).fontFamilies().toStringList(), QStringList {"Courier New"});
+                 EXPECT_TRUE(written.contains("Courier New;")) << written.constData();
+             }},
     };
     return cases;
 }

@@ -530,12 +530,15 @@ private:
             (closing.NumberTextAfter ? numbering.After : numbering.Before) = FNumberText;
             FNumberText.clear();
         }
-        if (closing.OpensLevel && FLevelCount < static_cast<int>(FLevels.size())) {
+        if (closing.OpensLevel) {
             if (const auto font = FFonts.find(FLevelFont); font != FFonts.end()) {
                 FLevel.Font = font->Name;
                 FLevel.FontCharset = font->Charset;
             }
-            FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
+            if (Peek().Dest == Destination::ListOverrides)
+                EndOverrideLevel();
+            else if (FLevelCount < static_cast<int>(FLevels.size()))
+                FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
         }
         if (closing.OpensList)
             FListDefinitions.insert(FListId, FLevels);
@@ -975,12 +978,15 @@ private:
             FLevels = {};
             FLevelCount = 0;
             FListId = 0;
-        } else if (W == "listlevel" && g.Dest == Destination::ListTable) {
+        } else if (W == "listlevel" &&
+                   (g.Dest == Destination::ListTable || g.Dest == Destination::ListOverrides)) {
+            // (An override's level is read as the list table's are.)
             g.OpensLevel = true;
             FLevel = ListLevelDefinition {};
             FLevelFont = -1;
-            FLevel.Level = FLevelCount;
+            FLevel.Level = g.Dest == Destination::ListTable ? FLevelCount : std::max(FOverride.Level, 0);
             FLevel.Style = NumberDecimal;
+            g.Dest = Destination::ListTable;
         } else if (W == "leveltext" && g.Dest == Destination::ListTable) {
             g.Dest = Destination::LevelText;
             FLevelText.clear();
@@ -1141,22 +1147,36 @@ private:
             FLevelFont = Value;
     }
 
-    // An override names its list and the levels it starts anew (in level order).
+    // An override names its list and the levels it starts anew or formats itself (in level
+    // order).
     void ListOverrideWord(const WordName& W, bool HasParameter, int Value)
     {
         if (W == "listid") {
-            FOverrideListId = Value;
             FOverride = {};
-        } else if (W == "lfolevel")
+            FOverride.Read.ListId = Value;
+        } else if (W == "lfolevel") {
             FOverride.Level = std::min(FOverride.Level + 1, 8);
-        else if (W == "listoverridestartat")
+            FOverride.StartsAgain = FOverride.Formats = false;
+        } else if (W == "listoverridestartat")
             FOverride.StartsAgain = !HasParameter || Value != 0;
+        else if (W == "listoverrideformat")
+            FOverride.Formats = !HasParameter || Value != 0;
         else if (W == "levelstartat" && FOverride.StartsAgain && FOverride.Level >= 0)
-            FOverride.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
-        else if (W == "ls") {
-            FListOverrides.insert(Value, FOverrideListId);
-            FOverrideStarts.insert(Value, FOverride.StartAt);
-        }
+            FOverride.Read.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
+        else if (W == "ls")
+            FListOverrides.insert(Value, FOverride.Read);
+    }
+
+    // The level an override's level group gave: the format of its own, or where it starts.
+    void EndOverrideLevel()
+    {
+        if (FOverride.Level < 0)
+            return;
+        const auto level = static_cast<size_t>(FOverride.Level);
+        if (FOverride.Formats)
+            FOverride.Read.Formats[level] = FLevel;
+        else if (FOverride.StartsAgain)
+            FOverride.Read.StartAt[level] = FLevel.StartAt;
     }
 
     static bool IsSymbolFont(const Font& F)
@@ -1240,14 +1260,20 @@ private:
         const QTextBlock block = FCursor.block();
         int identity = 0;
         ListLevelDefinition level;
-        const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
+        const auto override = FListOverrides.constFind(P.ListOverride);
+        const auto definition =
+                FListDefinitions.find(override != FListOverrides.constEnd() ? override->ListId : -1);
         if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
             identity = OverrideIdentity(P.ListOverride);
-            level = (*definition)[static_cast<size_t>(P.ListLevel)];
-            if (const auto starts = FOverrideStarts.constFind(P.ListOverride);
-                starts != FOverrideStarts.constEnd() && (*starts)[static_cast<size_t>(P.ListLevel)] >= 0)
-                level.StartAt = (*starts)[static_cast<size_t>(P.ListLevel)];
-            for (const ListLevelDefinition& each : *definition)
+            // The override's own format of a level stands for the list's.
+            std::array<ListLevelDefinition, 9> levels = *definition;
+            for (size_t at = 0; at < levels.size(); ++at)
+                if (override->Formats[at])
+                    levels[at] = *override->Formats[at];
+            level = levels[static_cast<size_t>(P.ListLevel)];
+            if (const int start = override->StartAt[static_cast<size_t>(P.ListLevel)]; start >= 0)
+                level.StartAt = start;
+            for (const ListLevelDefinition& each : levels)
                 level.LevelStyles.append(each.Style);
             level.Level = P.ListLevel;
             if (level.Style == NumberBullet) {
@@ -2516,17 +2542,24 @@ private:
     std::vector<QString> FFields;
     // Each result read: the result it is in (-1: none) and the field it is of.
     std::vector<std::pair<int, int>> FResultChains;
-    // The list table: definitions by \listid, and the \listid of each \ls.
+    // The list table: definitions by \listid, and the overrides by their \ls.
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
-    QMap<int, int> FListOverrides;
-    int FListId = 0, FOverrideListId = 0;
-    // The override being read, and where each starts its levels anew (-1: as its list).
-    struct {
-        int Level = -1;
-        bool StartsAgain = false;
+    // An override of the list table: the \listid of its list, where it starts each level anew
+    // (-1: as its list) and the levels it formats itself.
+    struct ListOverride {
+        int ListId = 0;
         std::array<int, 9> StartAt {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        std::array<std::optional<ListLevelDefinition>, 9> Formats;
+    };
+    QMap<int, ListOverride> FListOverrides;
+    int FListId = 0;
+    // The override being read: its level read last, and whether that one starts anew or
+    // has a format of its own.
+    struct {
+        ListOverride Read;
+        int Level = -1;
+        bool StartsAgain = false, Formats = false;
     } FOverride;
-    QMap<int, std::array<int, 9>> FOverrideStarts;
     std::array<ListLevelDefinition, 9> FLevels {};
     int FLevelCount = 0;
     ListLevelDefinition FLevel;

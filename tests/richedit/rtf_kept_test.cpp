@@ -200,6 +200,9 @@ const std::vector<KeptCase>& Cases()
              {"Serif text, monospaced text and sans text.",
               QString::fromUtf8("Greek in two forms: [Γ] and on.")},
              true},
+            // Levels an override formats itself: where they start, a bullet in a font of
+            // symbols.
+            {"overrideformats", {}, true},
     };
     return cases;
 }

@@ -642,6 +642,20 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(CharAt(d, 0).fontFamilies().toStringList(), QStringList {"Courier New"});
                  EXPECT_TRUE(written.contains("Courier New;")) << written.constData();
              }},
+            // A level an override formats itself: its start and its bullet stand.
+            {"levels of an override's own",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f3\fcharset2 Symbol;}}{\*\listtable)"
+             R"({\list{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}}\listid10})"
+             R"({\list{\listlevel\levelnfc23{\leveltext\'01*;}}\listid20}}{\*\listoverridetable)"
+             R"({\listoverride\listid10{\lfolevel\listoverrideformat{\listlevel\levelnfc0\levelstartat2)"
+             R"({\leveltext\'02\'00.;}}}\ls1}{\listoverride\listid20{\lfolevel\listoverrideformat)"
+             R"({\listlevel\levelnfc23{\leveltext\'01\u-3913 _;}\f3}}\ls2}})"
+             R"(\pard\ls1 second\par third\par\pard\ls2 bullet\par\pard after})",
+             [](const QTextDocument& d, const QByteArray&) {
+                 EXPECT_EQ(Lines(d),
+                           QStringList({"2. second", "3. third", QString::fromUtf8("• bullet"), "after"}));
+                 EXPECT_EQ(rtf::ListLevelOf(d.find("bullet").block().textList()->format()).Font, "Symbol");
+             }},
     };
     return cases;
 }

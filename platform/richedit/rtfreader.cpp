@@ -389,6 +389,7 @@ public:
         // the document below expects.
         PlaceDueMark(FFinishedPara);
         EnterTables(0, false);
+        PutKeptAwaiting(FCursor);
         FinishParagraph(false);
         LeaveBlockAhead();
         FCursor.endEditBlock();
@@ -1871,6 +1872,7 @@ private:
         }
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
+        PutKeptAwaiting(FCursor);
     }
 
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
@@ -1916,6 +1918,9 @@ private:
             // Text after the row's last cell mark belongs to one more cell.
             FinishParagraph(true);
             ++table.Column;
+        } else if (!FKeptAwaiting.empty()) {
+            QTextCursor last = table.Table->cellAt(table.Row, table.Column - 1).lastCursorPosition();
+            PutKeptAwaiting(last);
         }
         EndRow(table, RowEdgesOf(Depth));
         ++table.Row;
@@ -2106,6 +2111,7 @@ private:
         FParagraphHasContent = false;
         FEndedByMark = false;
         FCarriedPara.reset();
+        PutKeptAwaiting(FCursor);
     }
 
     // Removes the columns from First on. Qt gives the last paragraph of the cell before each
@@ -2300,7 +2306,7 @@ private:
     void Keep(const QByteArray& Raw)
     {
         CommitRun();
-        EnterTables(ParagraphDepth(), true);
+        EnterTables(ParagraphDepth(), false);
         QTextImageFormat anchor;
         // Inside a field's result it is part of the result.
         const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
@@ -2314,8 +2320,21 @@ private:
         anchor.setProperty(KeptGroup, Raw);
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
         anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
-        FCursor.insertImage(anchor);
-        FParagraphHasContent = true;
+        // It opens no cell: between cells it waits for the one after it (PutKeptAwaiting).
+        FKeptAwaiting.push_back(anchor);
+        if (FTables.empty() || !FTables.back().CellPending)
+            PutKeptAwaiting(FCursor);
+    }
+
+    // Puts the kept groups that wait for a cell at Cursor: in the cell they come before, at
+    // the end of the row's last cell where the row ends first, or after the table.
+    void PutKeptAwaiting(QTextCursor& Cursor)
+    {
+        for (const QTextImageFormat& anchor : FKeptAwaiting)
+            Cursor.insertImage(anchor);
+        if (!FKeptAwaiting.empty() && Cursor == FCursor)
+            FParagraphHasContent = true;
+        FKeptAwaiting.clear();
     }
 
     // The words of the document's settings that say how its notes number.
@@ -2514,6 +2533,8 @@ private:
     bool FColorSet = false;
     Picture FPicture;
     int FKeptGroups = 0;
+    // Kept groups read between cells, not yet in the document.
+    std::vector<QTextImageFormat> FKeptAwaiting;
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;

@@ -203,6 +203,8 @@ const std::vector<KeptCase>& Cases()
             // Levels an override formats itself: where they start, a bullet in a font of
             // symbols.
             {"overrideformats", {}, true},
+            // Kept groups after a row's last cell, between cells and after a row.
+            {"endofcell", {}},
     };
     return cases;
 }

@@ -656,6 +656,18 @@ const std::vector<KeptCase>& KeptCases()
                            QStringList({"2. second", "3. third", QString::fromUtf8("• bullet"), "after"}));
                  EXPECT_EQ(rtf::ListLevelOf(d.find("bullet").block().textList()->format()).Font, "Symbol");
              }},
+            // A kept group after a row's last cell, or after the row, opens no cell.
+            {"kept groups where cells end",
+             R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl A\cell B\cell{\*\abiendcell}\row{\*\xzrow}\pard after})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* table = d.find("A").currentTable();
+                 ASSERT_TRUE(table);
+                 EXPECT_EQ(table->rows(), 1);
+                 EXPECT_EQ(table->columns(), 2);
+                 EXPECT_EQ(written.count("\\cellx"), 2) << written.constData();
+                 EXPECT_TRUE(written.contains("B{\\*\\abiendcell}\\cell")) << written.constData();
+                 EXPECT_TRUE(written.contains("{\\*\\xzrow}\\plain\\f0\\fs24 after")) << written.constData();
+             }},
     };
     return cases;
 }

@@ -1299,15 +1299,19 @@ private:
             level.Level = P.Numbering.Level;
             level.Style = P.Numbering.Style;
             level.StartAt = P.Numbering.StartAt;
-            // A bullet of this form is in a symbol font unless it names another.
+            // A bullet of this form is in a symbol font unless it names another; one it
+            // names is the label's, whose text stays as that font has it.
             const auto font = FFonts.find(P.Numbering.Font);
-            const bool symbol = font == FFonts.end() || IsSymbolFont(*font);
+            if (font != FFonts.end()) {
+                level.Font = font->Name;
+                level.FontCharset = font->Charset;
+            }
             if (P.Numbering.Style != NumberBullet)
                 level.Text = P.Numbering.Before + QChar(level.Level) + P.Numbering.After;
             else if (P.Numbering.Before.isEmpty())
                 level.Text = QString(QChar(0x2022));
             else
-                level.Text = symbol ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
+                level.Text = font == FFonts.end() ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
             level.Text.truncate(MaxLevelTextLength);
         } else {
             // (A list the file names but does not define numbers nothing.)
@@ -1446,7 +1450,10 @@ private:
 
     int CurrentCodePage() const
     {
-        const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
+        int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
+        // The text of an older numbering's label is in the numbering's font (\pnf).
+        if (Peek().Dest == Destination::NumberText && ParagraphGroup().Para.Numbering.Font >= 0)
+            font = ParagraphGroup().Para.Numbering.Font;
         const auto it = FFonts.find(font);
         return it != FFonts.end() ? it->CodePage : FCodePage;
     }

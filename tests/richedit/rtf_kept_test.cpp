@@ -205,6 +205,12 @@ const std::vector<KeptCase>& Cases()
             {"overrideformats", {}, true},
             // Kept groups after a row's last cell, between cells and after a row.
             {"endofcell", {}},
+            // Bullets of the older form in their own font's code page, in paragraphs of a Far
+            // East font. (LibreOffice draws the original's bullet in a font of its choosing,
+            // not in the one the file names.)
+            {"oldbullets",
+             {"Bullets of the older form in a font of symbols, in text of a Far East font:",
+              QString::fromUtf8("• first item"), QString::fromUtf8("• second item"), "After the list."}},
     };
     return cases;
 }

@@ -668,6 +668,14 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_TRUE(written.contains("B{\\*\\abiendcell}\\cell")) << written.constData();
                  EXPECT_TRUE(written.contains("{\\*\\xzrow}\\plain\\f0\\fs24 after")) << written.constData();
              }},
+            // The bullet of the older form is in its own font's code page, not the text's.
+            {"an older bullet in the font it names",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}{\f1\fcharset134 SimSun;}{\f3\fcharset2 Symbol;}})"
+             R"(\f1 {\*\pn\pnlvlblt\pnf3{\pntxtb\'B7}}Item\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(Lines(d), QStringList({QString::fromUtf8("• Item")}));
+                 EXPECT_FALSE(written.contains("\\u-3?")) << written.constData();
+             }},
     };
     return cases;
 }

@@ -127,8 +127,34 @@ struct ParaState {
     bool operator==(const ParaState&) const = default;
 };
 
+// Which characters the text that follows holds (\loch, \hich, \dbch): the associated font
+// (\af) and the font (\f) said after one are those characters' own.
+enum class CharacterKind { Any, Low, High, DoubleByte };
+
 struct CharState {
     int Font = -1;
+    CharacterKind Kind = CharacterKind::Any;
+    // The fonts of Latin letters (below 0x80), of the other single-byte characters and of the
+    // Far East scripts, where they have one of their own (-1: Font).
+    int LowFont = -1, HighFont = -1, DoubleByteFont = -1;
+    bool HasKindFonts() const { return LowFont >= 0 || HighFont >= 0 || DoubleByteFont >= 0; }
+    // The font of a kind of characters (-1: Font).
+    int FontOf(CharacterKind Of) const
+    {
+        return Of == CharacterKind::Low          ? LowFont
+               : Of == CharacterKind::High       ? HighFont
+               : Of == CharacterKind::DoubleByte ? DoubleByteFont
+                                                 : -1;
+    }
+    void SetKindFont(int Value)
+    {
+        if (Kind == CharacterKind::Low)
+            LowFont = Value;
+        else if (Kind == CharacterKind::High)
+            HighFont = Value;
+        else if (Kind == CharacterKind::DoubleByte)
+            DoubleByteFont = Value;
+    }
     int SizeHalfPoints = DefaultFontSizeHalfPoints;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false, Hidden = false;
     bool Caps = false, SmallCaps = false;
@@ -760,8 +786,17 @@ private:
             ch.Caps = on;
         else if (W == "scaps")
             ch.SmallCaps = on;
-        else if (W == "f")
+        else if (W == "f") {
             ch.Font = Value;
+            ch.SetKindFont(Value);
+        } else if (W == "af")
+            ch.SetKindFont(Value);
+        else if (W == "loch")
+            ch.Kind = CharacterKind::Low;
+        else if (W == "hich")
+            ch.Kind = CharacterKind::High;
+        else if (W == "dbch")
+            ch.Kind = CharacterKind::DoubleByte;
         else if (W == "fs")
             ch.SizeHalfPoints = HasParameter && Value > 0 ? std::min(Value, 3276) : DefaultFontSizeHalfPoints;
         else if (W == "cf")
@@ -1450,7 +1485,10 @@ private:
 
     int CurrentCodePage() const
     {
-        int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
+        // Bytes are in the font of the kind of characters said last.
+        const CharState& chars = Peek().Chars;
+        const int kind = chars.FontOf(chars.Kind);
+        int font = kind >= 0 ? kind : chars.Font >= 0 ? chars.Font : FDefaultFont;
         // The text of an older numbering's label is in the numbering's font (\pnf).
         if (Peek().Dest == Destination::NumberText && ParagraphGroup().Para.Numbering.Font >= 0)
             font = ParagraphGroup().Para.Numbering.Font;
@@ -1473,12 +1511,49 @@ private:
         case Destination::Text: break;
         default: return;
         }
-        // Text of one format gathers in a run that goes into the document in one piece.
+        if (!g.Chars.HasKindFonts()) {
+            AddToRun(Text, g.Chars);
+            return;
+        }
+        // Each kind of character in its own font. Spaces, digits and punctuation are of
+        // the kind before them in the paragraph, as other readers take them.
+        CharacterKind& previous = FKindBefore;
+        const auto kindOf = [&](QChar C) {
+            const char16_t u = C.unicode();
+            if (C.script() == QChar::Script_Common || C.script() == QChar::Script_Inherited)
+                return previous;
+            const bool farEast = (u >= 0x1100 && u < 0x1200) || (u >= 0x2E80 && u < 0xA4D0) ||
+                                 (u >= 0xAC00 && u < 0xD7B0) || QChar::isSurrogate(u) ||
+                                 (u >= 0xF900 && u < 0xFB00) || (u >= 0xFE30 && u < 0xFE50) ||
+                                 (u >= 0xFF00 && u < 0xFFF0);
+            previous = farEast    ? CharacterKind::DoubleByte
+                       : u < 0x80 ? CharacterKind::Low
+                                  : CharacterKind::High;
+            return previous;
+        };
+        for (qsizetype start = 0; start < Text.size();) {
+            const CharacterKind kind = kindOf(Text[start]);
+            qsizetype end = start + 1;
+            while (end < Text.size() && kindOf(Text[end]) == kind)
+                ++end;
+            CharState chars = g.Chars;
+            chars.Font = chars.FontOf(kind) >= 0 ? chars.FontOf(kind) : chars.Font;
+            chars.Kind = CharacterKind::Any;
+            chars.LowFont = chars.HighFont = chars.DoubleByteFont = -1;
+            AddToRun(Text.mid(start, end - start), chars);
+            start = end;
+        }
+    }
+
+    // Text of one format gathers in a run that goes into the document in one piece.
+    void AddToRun(const QString& Text, const CharState& Chars)
+    {
+        const Group& g = Peek();
         if (!FRun.isEmpty() &&
-            !(FRunChars == g.Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
+            !(FRunChars == Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
             CommitRun();
         if (FRun.isEmpty()) {
-            FRunChars = g.Chars;
+            FRunChars = Chars;
             FRunResultOf = g.ResultOf;
             FRunDepth = ParagraphDepth();
         }
@@ -1614,6 +1689,7 @@ private:
         FCarriedPara.reset();
         FParagraphHasContent = false;
         FEndedByMark = true;
+        FKindBefore = CharacterKind::Low;
     }
 
     // Puts the block of the paragraph mark last read into the document, once something
@@ -2560,6 +2636,8 @@ private:
     bool FMarkDue = false;
     QTextBlock FBlockWithFormat;
     ParaState FBlockWithFormatPara;
+    // The kind of the last character of the paragraph that has one of its own.
+    CharacterKind FKindBefore = CharacterKind::Low;
     // Text not yet in the document, and its format.
     QString FRun;
     CharState FRunChars;

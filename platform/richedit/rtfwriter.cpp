@@ -507,6 +507,10 @@ private:
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
                                    Format.intProperty(FontCharset));
         words += "\\f" + QByteArray::number(font);
+        // A font of a Far East code page is its scripts' font too (which \\f alone does not
+        // say to every reader).
+        if (IsFarEast(FFonts[font].Charset))
+            words += "\\dbch\\af" + QByteArray::number(font) + "\\loch";
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
         words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
         if (Format.fontWeight() >= QFont::DemiBold)
@@ -532,6 +536,12 @@ private:
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
             toggle(words, "\\sub", "\\nosupersub");
         return {words, &Encoder(FFonts[font].Charset), closers};
+    }
+
+    static bool IsFarEast(int Charset)
+    {
+        const int codePage = CodePageOfCharset(Charset);
+        return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
     }
 
     // The encoder of a font's charset; the document's own page is Windows-1252.

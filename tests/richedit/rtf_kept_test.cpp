@@ -211,6 +211,8 @@ const std::vector<KeptCase>& Cases()
             {"oldbullets",
              {"Bullets of the older form in a font of symbols, in text of a Far East font:",
               QString::fromUtf8("• first item"), QString::fromUtf8("• second item"), "After the list."}},
+            // Latin letters, other letters and Far East scripts each in their own font.
+            {"fontpairs", {}, true},
     };
     return cases;
 }

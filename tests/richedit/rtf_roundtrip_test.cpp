@@ -676,6 +676,16 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(Lines(d), QStringList({QString::fromUtf8("• Item")}));
                  EXPECT_FALSE(written.contains("\\u-3?")) << written.constData();
              }},
+            // Latin letters in the font \loch gives them, Far East ones in that of \dbch.
+            {"font pairs",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}{\f1\fcharset134 SimSun;}})"
+             R"(\loch\af0\hich\af0\dbch\f1 Latin text \'b2\'e2\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("Latin text 测"));
+                 EXPECT_EQ(CharAt(d, 0).fontFamilies().toStringList(), QStringList {"Times New Roman"});
+                 EXPECT_EQ(CharAt(d, 11).fontFamilies().toStringList(), QStringList {"SimSun"});
+                 EXPECT_TRUE(written.contains("\\dbch\\af")) << written.constData();
+             }},
     };
     return cases;
 }

@@ -102,6 +102,31 @@ private:
     std::uint64_t FPacked;
 };
 
+// Control words to look up (every word read is looked up in some): in order, as numbers
+// where they are short, one is found in a few steps.
+class WordSet {
+public:
+    template<size_t N> explicit WordSet(const std::array<std::string_view, N>& Names)
+    {
+        for (const std::string_view name : Names)
+            if (WordName::Pack(name))
+                FShort.push_back(WordName::Pack(name));
+            else
+                FLong.push_back(name);
+        std::sort(FShort.begin(), FShort.end());
+        std::sort(FLong.begin(), FLong.end());
+    }
+    bool Has(const WordName& W) const
+    {
+        return W.Packed() ? std::binary_search(FShort.begin(), FShort.end(), W.Packed())
+                          : std::binary_search(FLong.begin(), FLong.end(), W.Text());
+    }
+
+private:
+    std::vector<std::uint64_t> FShort;
+    std::vector<std::string_view> FLong;
+};
+
 // The numbering of the older paragraph form (\pn).
 struct OldNumbering {
     bool Active = false;
@@ -124,6 +149,9 @@ struct ParaState {
     int ListOverride = -1, ListLevel = 0;  // \ls (-1: none), \ilvl
     OldNumbering Numbering;
     int TableDepth = 0;  // \intbl, \itap
+    // Words the editor has no use for (\keepn), as read; a page break before (\pagebb).
+    QByteArray KeptWords;
+    bool PageBreakBefore = false;
     bool operator==(const ParaState&) const = default;
 };
 
@@ -399,8 +427,8 @@ public:
             // The document's settings are those it reads.
             QTextFrame* root = FCursor.document()->rootFrame();
             QTextFrameFormat format = root->frameFormat();
-            if (format.hasProperty(NoteNumbering)) {
-                format.clearProperty(NoteNumbering);
+            if (format.hasProperty(DocumentSettings)) {
+                format.clearProperty(DocumentSettings);
                 root->setFrameFormat(format);
             }
         }
@@ -703,7 +731,7 @@ private:
         case Destination::ListTable: ListTableWord(W, Value); break;
         case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); break;
         default:
-            if (TextWord(W, HasParameter, Value) || ParagraphWord(W, Value))
+            if (TextWord(W, HasParameter, Value) || ParagraphWord(W, HasParameter, Value))
                 return;
             break;
         }
@@ -834,15 +862,15 @@ private:
         else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
                  W == "sectnum")
             KeepWord(W);
-        else if (IsNoteNumbering(W))
-            KeepNoteNumbering(W, HasParameter, Value);
+        else if (IsSetting(W))
+            KeepSetting(W, HasParameter, Value);
         else
             return false;
         return true;
     }
 
     // Words of paragraphs and tables; false when W is none of them.
-    bool ParagraphWord(const WordName& W, int Value)
+    bool ParagraphWord(const WordName& W, bool HasParameter, int Value)
     {
         ParaState& p = Top().Para;
         if (W == "pard") {
@@ -903,9 +931,18 @@ private:
             RowMark(1);
         else if (W == "nestrow")
             RowMark(std::max(2, ParagraphDepth()));
-        else if (W == "par" || W == "sect" || W == "page")
+        else if (W == "par")
             ParagraphMark();
-        else if (W == "cs" || W == "ds" || W == "ts")
+        else if (W == "page" || W == "sect")
+            BreakMark(W == "page");
+        else if (W == "pagebb")
+            p.PageBreakBefore = !HasParameter || Value != 0;
+        else if (W == "keep" || W == "keepn" || W == "widctlpar" || W == "nowidctlpar" || W == "hyphpar" ||
+                 W == "noline" || W == "outlinelevel") {
+            if (p.KeptWords.size() < 256)
+                p.KeptWords += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+                               (HasParameter ? QByteArray::number(Value) : QByteArray());
+        } else if (W == "cs" || W == "ds" || W == "ts")
             ;  // a style: its formats follow it, and the document keeps no styles
         else
             return false;
@@ -937,30 +974,8 @@ private:
                 "footerf", "footnote", "annotation", "atnid",     "atnauthor", "atndate",   "atnicn",
                 "atnref",  "atntime",  "atnparent",  "atrfstart", "atrfend",   "bkmkstart", "bkmkend",
                 "xe",      "tc",       "txe",        "rxe",       "ftnalt"};
-        // Every control word is looked up here: in order, as numbers where they are short,
-        // it is found in a few steps.
-        struct Skipped {
-            std::vector<std::uint64_t> Short;
-            std::vector<std::string_view> Long;
-            bool Has(const WordName& W) const
-            {
-                return W.Packed() ? std::binary_search(Short.begin(), Short.end(), W.Packed())
-                                  : std::binary_search(Long.begin(), Long.end(), W.Text());
-            }
-        };
-        const auto sortedOf = [](const auto& Names) {
-            Skipped sorted;
-            for (const std::string_view name : Names)
-                if (WordName::Pack(name))
-                    sorted.Short.push_back(WordName::Pack(name));
-                else
-                    sorted.Long.push_back(name);
-            std::sort(sorted.Short.begin(), sorted.Short.end());
-            std::sort(sorted.Long.begin(), sorted.Long.end());
-            return sorted;
-        };
-        static const Skipped skipped = sortedOf(dropped);
-        static const Skipped keptWhole = sortedOf(kept);
+        static const WordSet skipped(dropped);
+        static const WordSet keptWhole(kept);
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
         // (outside all groups, the document, this one; groups of text forms are not counted)
@@ -1692,6 +1707,20 @@ private:
         FKindBefore = CharacterKind::Low;
     }
 
+    // A hard page break (Page) or the end of a section: a paragraph mark, kept on its paragraph.
+    void BreakMark(bool Page)
+    {
+        if (Peek().Dest != Destination::Text)
+            return;
+        ParagraphMark();
+        QTextBlockFormat format;
+        if (Page)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+        else
+            format.setProperty(EndsSection, true);
+        FCursor.mergeBlockFormat(format);
+    }
+
     // Puts the block of the paragraph mark last read into the document, once something
     // comes after it. Its format is that of its paragraph so far (mostly the one it ends
     // with, which then need not be set again), or Ahead.
@@ -1768,6 +1797,10 @@ private:
         // \slmult says how to take \sl, and nothing without it.
         format.setProperty(LineSpacingMultiple, P.LineSpacing != 0 ? P.LineSpacingMultiple : 0);
         SetTabStopTwips(format, P.TabStops);
+        if (!P.KeptWords.isEmpty())
+            format.setProperty(KeptParagraphWords, P.KeptWords);
+        if (P.PageBreakBefore)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         return FBlockFormats.Keep(P, format);
     }
 
@@ -2403,6 +2436,8 @@ private:
         anchor.setProperty(KeptGroup, Raw);
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
         anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
+        // (What the document keeps in its text begins it: settings after it stay in place.)
+        FTextBegun = true;
         // It opens no cell: between cells it waits for the one after it (PutKeptAwaiting).
         FKeptAwaiting.push_back(anchor);
         if (FTables.empty() || !FTables.back().CellPending)
@@ -2420,30 +2455,59 @@ private:
         FKeptAwaiting.clear();
     }
 
-    // The words of the document's settings that say how its notes number.
-    static bool IsNoteNumbering(const WordName& W)
+    // The words of the document's settings and its sections' the editor has no use for: how
+    // notes number, the page, its margins and numbers, where sections begin.
+    static bool IsSetting(const WordName& W)
     {
-        static constexpr std::array<std::string_view, 28> words {
-                "ftnstart", "aftnstart", "ftnrstpg", "ftnrestart", "ftnrstcont", "aftnrestart", "aftnrstcont",
-                "ftnnar",   "ftnnalc",   "ftnnauc",  "ftnnrlc",    "ftnnruc",    "ftnnchi",     "aftnnar",
-                "aftnnalc", "aftnnauc",  "aftnnrlc", "aftnnruc",   "aftnnchi",   "fet",         "endnotes",
-                "enddoc",   "ftntj",     "ftnbj",    "aendnotes",  "aenddoc",    "aftntj",      "aftnbj"};
-        return std::find(words.begin(), words.end(), W.Text()) != words.end();
+        static constexpr std::array<std::string_view, 114> words {
+                "ftnstart",      "aftnstart",     "ftnrstpg",     "ftnrestart", "ftnrstcont",
+                "aftnrestart",   "aftnrstcont",   "ftnnar",       "ftnnalc",    "ftnnauc",
+                "ftnnrlc",       "ftnnruc",       "ftnnchi",      "aftnnar",    "aftnnalc",
+                "aftnnauc",      "aftnnrlc",      "aftnnruc",     "aftnnchi",   "fet",
+                "endnotes",      "enddoc",        "ftntj",        "ftnbj",      "aendnotes",
+                "aenddoc",       "aftntj",        "aftnbj",       "paperw",     "paperh",
+                "psz",           "margl",         "margr",        "margt",      "margb",
+                "gutter",        "rtlgutter",     "gutterprl",    "margmirror", "facingp",
+                "landscape",     "pgnstart",      "widowctrl",    "deftab",     "hyphauto",
+                "hyphcaps",      "hyphconsec",    "hyphhotz",     "linestart",  "sectd",
+                "endnhere",      "binfsxn",       "binsxn",       "sbknone",    "sbkcol",
+                "sbkpage",       "sbkeven",       "sbkodd",       "cols",       "colsx",
+                "colno",         "colsr",         "colw",         "linebetcol", "linemod",
+                "linex",         "linestarts",    "linerestart",  "lineppage",  "linecont",
+                "pgwsxn",        "pghsxn",        "marglsxn",     "margrsxn",   "margtsxn",
+                "margbsxn",      "guttersxn",     "margmirsxn",   "lndscpsxn",  "titlepg",
+                "headery",       "footery",       "pgnstarts",    "pgncont",    "pgnrestart",
+                "pgnx",          "pgny",          "pgndec",       "pgnucrm",    "pgnlcrm",
+                "pgnucltr",      "pgnlcltr",      "pgnhn",        "pgnhnsh",    "pgnhnsp",
+                "pgnhnsc",       "pgnhnsm",       "pgnhnsn",      "vertalt",    "vertalb",
+                "vertalc",       "vertalj",       "sectunlocked", "sectexpand", "sectlinegrid",
+                "sectdefaultcl", "sectspecifycl", "sectspecifyl", "ltrsect",    "rtlsect",
+                "sftnbj",        "sftntj",        "sftnstart",    "sftnrstpg"};
+        static const WordSet settings(words);
+        return settings.Has(W);
     }
 
-    // Kept on the document, to be written back among its settings.
-    void KeepNoteNumbering(const WordName& W, bool HasParameter, int Value)
+    // A setting is kept as read: before the text begins, among the document's settings; in
+    // the text (a later section's), where it stands.
+    void KeepSetting(const WordName& W, bool HasParameter, int Value)
     {
-        if (Peek().Dest != Destination::Text || !FOptions.WholeDocument)
+        if (Peek().Dest != Destination::Text || FSkipCount > 0)
+            return;
+        const QByteArray word = '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+                                (HasParameter ? QByteArray::number(Value) : QByteArray());
+        if (FTextBegun) {
+            Flush();
+            Keep(word + ' ');
+            return;
+        }
+        if (!FOptions.WholeDocument)
             return;
         QTextFrame* root = FCursor.document()->rootFrame();
         QTextFrameFormat format = root->frameFormat();
-        QByteArray words = format.property(NoteNumbering).toByteArray();
-        if (words.size() > 512)
+        QByteArray words = format.property(DocumentSettings).toByteArray();
+        if (words.size() > 4096)
             return;
-        words += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
-                 (HasParameter ? QByteArray::number(Value) : QByteArray());
-        format.setProperty(NoteNumbering, words);
+        format.setProperty(DocumentSettings, words + word);
         root->setFrameFormat(format);
     }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
         }
         ListTables(out);
         if (FWhole)
-            out += FDocument.rootFrame()->frameFormat().property(NoteNumbering).toByteArray();
+            out += FDocument.rootFrame()->frameFormat().property(DocumentSettings).toByteArray();
         out += "\r\n\\viewkind4\\uc1";
         out += body;
         out += "}\r\n";
@@ -134,9 +135,17 @@ private:
             CloseFields(Out,
                         last || next.currentFrame() ? 0 : CommonFields(FirstFields(next.currentBlock())));
             if (FWhole || markPosition < FTo)
-                Out += last ? LastMark : "\\par";
+                Out += last && std::string_view(LastMark) != "\\par" ? LastMark : Mark(block.blockFormat());
             Out += "\r\n";
         }
+    }
+
+    // A paragraph's own mark: it may end a page or a section.
+    static const char* Mark(const QTextBlockFormat& Format)
+    {
+        if (Format.boolProperty(EndsSection))
+            return "\\sect";
+        return Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter ? "\\page" : "\\par";
     }
 
     bool Intersects(int First, int Last) const { return FWhole || (Last >= FFrom && First <= FTo); }
@@ -260,6 +269,9 @@ private:
                    QByteArray::number(format.intProperty(LineSpacingMultiple));
         for (const int tab : TabStopTwips(format))
             Out += "\\tx" + QByteArray::number(tab);
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            Out += "\\pagebb";
+        Out += format.property(KeptParagraphWords).toByteArray();
         FLastCharacters.clear();
         if (const QTextList* list = Block.textList())
             ListItem(Out, *list);

@@ -127,6 +127,8 @@ struct KeptCase {
     // The saved file is drawn in the original's fonts (fonts of labels, of text in two
     // forms, of the scripts of a font pair).
     bool Fonts = false;
+    // The saved file's pages show the original's text (headers and page numbers too).
+    bool PageText = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -213,6 +215,10 @@ const std::vector<KeptCase>& Cases()
               QString::fromUtf8("• first item"), QString::fromUtf8("• second item"), "After the list."}},
             // Latin letters, other letters and Far East scripts each in their own font.
             {"fontpairs", {}, true},
+            // Hard page breaks, sections that begin on odd pages with headers of their own,
+            // page numbers restarted in Roman figures, a paragraph kept with the next and
+            // one with a page break before it.
+            {"pages", {}, false, true},
     };
     return cases;
 }
@@ -273,6 +279,15 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
                       savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
         ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";
         EXPECT_EQ(Pages(savedPdf), Pages(originalPdf));
+        if (c.PageText) {
+            const auto drawnText = [](const QString& Pdf) {
+                return rtftest::ComparableLines(
+                               QString::fromUtf8(rtftest::Run("pdftotext", {Pdf, "-"})).split('\n'))
+                        .join('\n')
+                        .toStdString();
+            };
+            EXPECT_EQ(drawnText(savedPdf), drawnText(originalPdf));
+        }
         if (c.Fonts) {
             EXPECT_EQ(DrawnFonts(savedPdf).join(", ").toStdString(),
                       DrawnFonts(originalPdf).join(", ").toStdString());

@@ -686,6 +686,23 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(CharAt(d, 11).fontFamilies().toStringList(), QStringList {"SimSun"});
                  EXPECT_TRUE(written.contains("\\dbch\\af")) << written.constData();
              }},
+            // A hard page break and a section's end stay on their paragraphs; the settings of
+            // the document and its sections, and words of paragraphs, are kept where they stand.
+            {"pages and sections",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\facingp\titlepg\pgnlcrm{\headerl Left}\sectd\sbkodd One\page )"
+             R"(Two\sect\sectd\sbkeven\pard\keepn Three\par\pard\pagebb Four\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(rtftest::ComparableLines(Lines(d)), QStringList({"One", "Two", "Three", "Four"}));
+                 EXPECT_EQ(d.find("One").block().blockFormat().pageBreakPolicy(),
+                           QTextFormat::PageBreak_AlwaysAfter);
+                 EXPECT_TRUE(d.find("Two").block().blockFormat().boolProperty(rtf::EndsSection));
+                 EXPECT_EQ(d.find("Four").block().blockFormat().pageBreakPolicy(),
+                           QTextFormat::PageBreak_AlwaysBefore);
+                 for (const char* kept :
+                      {"}\\facingp\\titlepg\\pgnlcrm\r\n", "\\sectd \\sbkodd ", "One\\page", "Two\\sect",
+                       "\\sectd \\sbkeven ", "\\keepn", "\\pagebb"})
+                     EXPECT_TRUE(written.contains(kept)) << kept << '\n' << written.constData();
+             }},
     };
     return cases;
 }

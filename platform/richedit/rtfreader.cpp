@@ -217,7 +217,7 @@ struct Group {
     int ObjectRow = 0, ObjectColumn = 0;
     // A destination the document does not show (a footnote, a header, a bookmark) or a
     // field without a result: kept whole in its place. One that does not open its group is
-    // kept from its "\\*" on (what the group showed before it stays shown).
+    // kept from its "\*" on (what the group showed before it stays shown).
     bool KeepsDestination = false;
     qsizetype KeptFrom = -1;
     bool OpensField = false;
@@ -715,7 +715,7 @@ private:
         }
         if (Destinations(W))
             return;
-        // "\\*" marks a destination: a word of the text after it is read as any other.
+        // "\*" marks a destination: a word of the text after it is read as any other.
         if (FSkipCount > 0 && W != "bin") {
             if (ignorable)
                 UnknownDestination(Top());
@@ -817,15 +817,7 @@ private:
         else if (W == "f") {
             ch.Font = Value;
             ch.SetKindFont(Value);
-        } else if (W == "af")
-            ch.SetKindFont(Value);
-        else if (W == "loch")
-            ch.Kind = CharacterKind::Low;
-        else if (W == "hich")
-            ch.Kind = CharacterKind::High;
-        else if (W == "dbch")
-            ch.Kind = CharacterKind::DoubleByte;
-        else if (W == "fs")
+        } else if (W == "fs")
             ch.SizeHalfPoints = HasParameter && Value > 0 ? std::min(Value, 3276) : DefaultFontSizeHalfPoints;
         else if (W == "cf")
             ch.Color = Value;
@@ -862,6 +854,14 @@ private:
         else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
                  W == "sectnum")
             KeepWord(W);
+        else if (W == "af")
+            ch.SetKindFont(Value);
+        else if (W == "loch")
+            ch.Kind = CharacterKind::Low;
+        else if (W == "hich")
+            ch.Kind = CharacterKind::High;
+        else if (W == "dbch")
+            ch.Kind = CharacterKind::DoubleByte;
         else if (IsSetting(W))
             KeepSetting(W, HasParameter, Value);
         else
@@ -940,8 +940,7 @@ private:
         else if (W == "keep" || W == "keepn" || W == "widctlpar" || W == "nowidctlpar" || W == "hyphpar" ||
                  W == "noline" || W == "outlinelevel") {
             if (p.KeptWords.size() < 256)
-                p.KeptWords += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
-                               (HasParameter ? QByteArray::number(Value) : QByteArray());
+                p.KeptWords += Spelled(W, HasParameter, Value);
         } else if (W == "cs" || W == "ds" || W == "ts")
             ;  // a style: its formats follow it, and the document keeps no styles
         else
@@ -2493,8 +2492,7 @@ private:
     {
         if (Peek().Dest != Destination::Text || FSkipCount > 0)
             return;
-        const QByteArray word = '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
-                                (HasParameter ? QByteArray::number(Value) : QByteArray());
+        const QByteArray word = Spelled(W, HasParameter, Value);
         if (FTextBegun) {
             Flush();
             Keep(word + ' ');
@@ -2538,7 +2536,14 @@ private:
         if (Peek().Dest != Destination::Text || FSkipCount > 0)
             return;
         Flush();
-        Keep('\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) + ' ');
+        Keep(Spelled(W, false, 0) + ' ');
+    }
+
+    // A control word as RTF spells it.
+    static QByteArray Spelled(const WordName& W, bool HasParameter, int Value)
+    {
+        return '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+               (HasParameter ? QByteArray::number(Value) : QByteArray());
     }
 
     // The character a SYMBOL field's instruction names, and its font; null for other fields.
@@ -2662,7 +2667,7 @@ private:
     ReadResult FResult;
     GroupStack FGroups;
     bool FIgnorable = false;
-    // Where the last "\\*" stands.
+    // Where the last "\*" stands.
     qsizetype FIgnorableAt = 0;
     // A paragraph or its text has begun: the document's settings are behind.
     bool FTextBegun = false;

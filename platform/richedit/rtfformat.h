@@ -27,6 +27,12 @@ enum BlockProperty {
     LineSpacing,                                 // \sl: > 0 at least, < 0 exactly, 0 single
     LineSpacingMultiple,                         // \slmult: 1 when LineSpacing is 240ths of a line
     TabStops,                                    // \tx: QVector<int> in twips, ascending
+    // Words of the paragraph the editor has no use for (\keepn, \widctlpar), as read
+    // (QByteArray). (A page break before it, \pagebb, is Qt's page break policy.)
+    KeptParagraphWords,
+    // The paragraph's mark ends a section (\sect). (A hard page break, \page, after it is
+    // Qt's page break policy.)
+    EndsSection,
 };
 
 // Character properties.
@@ -89,9 +95,9 @@ enum ListStyles {
 
 // The document's own settings, on its root frame.
 enum DocumentProperty {
-    // How footnotes and endnotes number (where they start, in what figures, where they go):
-    // their words as read (QByteArray).
-    NoteNumbering = QTextFormat::UserProperty + 80,
+    // The settings of the document and its first section the editor has no use for (how
+    // notes number, the page, its margins and numbers): their words as read (QByteArray).
+    DocumentSettings = QTextFormat::UserProperty + 80,
 };
 
 // A table cell: the right edge it had in its row (\cellx, twips from the row's left), or

@@ -102,6 +102,31 @@ private:
     std::uint64_t FPacked;
 };
 
+// Control words to look up (every word read is looked up in some): in order, as numbers
+// where they are short, one is found in a few steps.
+class WordSet {
+public:
+    template<size_t N> explicit WordSet(const std::array<std::string_view, N>& Names)
+    {
+        for (const std::string_view name : Names)
+            if (WordName::Pack(name))
+                FShort.push_back(WordName::Pack(name));
+            else
+                FLong.push_back(name);
+        std::sort(FShort.begin(), FShort.end());
+        std::sort(FLong.begin(), FLong.end());
+    }
+    bool Has(const WordName& W) const
+    {
+        return W.Packed() ? std::binary_search(FShort.begin(), FShort.end(), W.Packed())
+                          : std::binary_search(FLong.begin(), FLong.end(), W.Text());
+    }
+
+private:
+    std::vector<std::uint64_t> FShort;
+    std::vector<std::string_view> FLong;
+};
+
 // The numbering of the older paragraph form (\pn).
 struct OldNumbering {
     bool Active = false;
@@ -124,11 +149,40 @@ struct ParaState {
     int ListOverride = -1, ListLevel = 0;  // \ls (-1: none), \ilvl
     OldNumbering Numbering;
     int TableDepth = 0;  // \intbl, \itap
+    // Words the editor has no use for (\keepn), as read; a page break before (\pagebb).
+    QByteArray KeptWords;
+    bool PageBreakBefore = false;
     bool operator==(const ParaState&) const = default;
 };
 
+// Which characters the text that follows holds (\loch, \hich, \dbch): the associated font
+// (\af) and the font (\f) said after one are those characters' own.
+enum class CharacterKind { Any, Low, High, DoubleByte };
+
 struct CharState {
     int Font = -1;
+    CharacterKind Kind = CharacterKind::Any;
+    // The fonts of Latin letters (below 0x80), of the other single-byte characters and of the
+    // Far East scripts, where they have one of their own (-1: Font).
+    int LowFont = -1, HighFont = -1, DoubleByteFont = -1;
+    bool HasKindFonts() const { return LowFont >= 0 || HighFont >= 0 || DoubleByteFont >= 0; }
+    // The font of a kind of characters (-1: Font).
+    int FontOf(CharacterKind Of) const
+    {
+        return Of == CharacterKind::Low          ? LowFont
+               : Of == CharacterKind::High       ? HighFont
+               : Of == CharacterKind::DoubleByte ? DoubleByteFont
+                                                 : -1;
+    }
+    void SetKindFont(int Value)
+    {
+        if (Kind == CharacterKind::Low)
+            LowFont = Value;
+        else if (Kind == CharacterKind::High)
+            HighFont = Value;
+        else if (Kind == CharacterKind::DoubleByte)
+            DoubleByteFont = Value;
+    }
     int SizeHalfPoints = DefaultFontSizeHalfPoints;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false, Hidden = false;
     bool Caps = false, SmallCaps = false;
@@ -162,8 +216,10 @@ struct Group {
     const QTextTable* ObjectTable = nullptr;
     int ObjectRow = 0, ObjectColumn = 0;
     // A destination the document does not show (a footnote, a header, a bookmark) or a
-    // field without a result: kept whole in its place.
+    // field without a result: kept whole in its place. One that does not open its group is
+    // kept from its "\*" on (what the group showed before it stays shown).
     bool KeepsDestination = false;
+    qsizetype KeptFrom = -1;
     bool OpensField = false;
     // The group is a field's instruction from its start; it holds a field or a form field's
     // data (and is kept as read).
@@ -178,6 +234,9 @@ struct Group {
     // A shape's picture (\shppict), which its alternative after it repeats; an alternative
     // (\nonshppict) with none before it.
     bool OpensShapePicture = false, OpensPictureAlternative = false;
+    // Holds text in two forms (\upr), or is the Unicode form (\ud): its contents are read as
+    // those of the group around it.
+    bool OpensTextForms = false;
     // An outer row was defined here after this many rows had ended: until it ends, its
     // cell marks end cells and its paragraphs are in its cells, whether they say so or not.
     int RowDefinedAfter = -1;
@@ -187,7 +246,7 @@ struct Group {
     bool Fresh() const
     {
         return !KeepsObject && !KeepsDestination && !OpensField && !OpensList && !OpensLevel &&
-               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative &&
+               !NumberTextAfter && !OpensShapePicture && !OpensPictureAlternative && !OpensTextForms &&
                Dest != Destination::Picture && Dest != Destination::FieldInstruction;
     }
 };
@@ -234,11 +293,12 @@ public:
         } else {
             FRuns.push_back({top.Copy, 1});
             FRuns.back().Copy.KeepsObject = FRuns.back().Copy.KeepsDestination = false;
+            FRuns.back().Copy.KeptFrom = -1;
             FRuns.back().Copy.OpensField = FRuns.back().Copy.OpensInstruction = FRuns.back().Copy.NestsField =
                     false;
             FRuns.back().Copy.OpensList = FRuns.back().Copy.OpensLevel = false;
             FRuns.back().Copy.NumberTextAfter = FRuns.back().Copy.OpensShapePicture = false;
-            FRuns.back().Copy.OpensPictureAlternative = false;
+            FRuns.back().Copy.OpensPictureAlternative = FRuns.back().Copy.OpensTextForms = false;
         }
         FRuns.back().Copy.Start = Start;
         FRuns.back().Copy.StartPosition = Position;
@@ -367,8 +427,8 @@ public:
             // The document's settings are those it reads.
             QTextFrame* root = FCursor.document()->rootFrame();
             QTextFrameFormat format = root->frameFormat();
-            if (format.hasProperty(NoteNumbering)) {
-                format.clearProperty(NoteNumbering);
+            if (format.hasProperty(DocumentSettings)) {
+                format.clearProperty(DocumentSettings);
                 root->setFrameFormat(format);
             }
         }
@@ -383,6 +443,7 @@ public:
         // the document below expects.
         PlaceDueMark(FFinishedPara);
         EnterTables(0, false);
+        PutKeptAwaiting(FCursor);
         FinishParagraph(false);
         LeaveBlockAhead();
         FCursor.endEditBlock();
@@ -495,7 +556,8 @@ private:
         if (closing.KeepsObject && Closed)
             KeepObject(closing, EndPos);
         if (closing.KeepsDestination && Closed && Peek().Dest == Destination::Text)
-            Keep(FData.mid(closing.Start, EndPos - closing.Start));
+            Keep(closing.KeptFrom < 0 ? FData.mid(closing.Start, EndPos - closing.Start)
+                                      : '{' + FData.mid(closing.KeptFrom, EndPos - closing.KeptFrom));
         if (keptField) {
             if (const auto [symbol, font] = SymbolOf(FFields[static_cast<size_t>(closing.Field)]);
                 !symbol.isNull())
@@ -523,15 +585,20 @@ private:
             (closing.NumberTextAfter ? numbering.After : numbering.Before) = FNumberText;
             FNumberText.clear();
         }
-        if (closing.OpensLevel && FLevelCount < static_cast<int>(FLevels.size())) {
+        if (closing.OpensLevel) {
             if (const auto font = FFonts.find(FLevelFont); font != FFonts.end()) {
                 FLevel.Font = font->Name;
                 FLevel.FontCharset = font->Charset;
             }
-            FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
+            if (Peek().Dest == Destination::ListOverrides)
+                EndOverrideLevel();
+            else if (FLevelCount < static_cast<int>(FLevels.size()))
+                FLevels[static_cast<size_t>(FLevelCount++)] = FLevel;
         }
         if (closing.OpensList)
             FListDefinitions.insert(FListId, FLevels);
+        if (closing.OpensTextForms)
+            --FTextFormGroups;
     }
 
     // ---- control words
@@ -579,6 +646,8 @@ private:
     void Symbol(char c)
     {
         FIgnorable = c == '*';
+        if (FIgnorable)
+            FIgnorableAt = FPos - 2;
         switch (c) {
         case '\\':
         case '{':
@@ -644,23 +713,41 @@ private:
                 g.Dest = Destination::Text;
             return;
         }
-        if (Destinations(W, ignorable))
+        if (Destinations(W))
             return;
+        // "\*" marks a destination: a word of the text after it is read as any other.
         if (FSkipCount > 0 && W != "bin") {
-            --FSkipCount;
+            if (ignorable)
+                UnknownDestination(Top());
+            else
+                --FSkipCount;
             return;
         }
         switch (g.Dest) {
-        case Destination::FontTable: FontTableWord(W, Value); return;
-        case Destination::ColorTable: ColorTableWord(W, Value); return;
-        case Destination::Picture: PictureWord(W, HasParameter, Value); return;
-        case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); return;
-        case Destination::ListTable: ListTableWord(W, Value); return;
-        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); return;
-        default: break;
+        case Destination::FontTable: FontTableWord(W, Value); break;
+        case Destination::ColorTable: ColorTableWord(W, Value); break;
+        case Destination::Picture: PictureWord(W, HasParameter, Value); break;
+        case Destination::BulletMarker: OldNumberingWord(W, HasParameter, Value); break;
+        case Destination::ListTable: ListTableWord(W, Value); break;
+        case Destination::ListOverrides: ListOverrideWord(W, HasParameter, Value); break;
+        default:
+            if (TextWord(W, HasParameter, Value) || ParagraphWord(W, HasParameter, Value))
+                return;
+            break;
         }
-        if (!TextWord(W, HasParameter, Value))
-            ParagraphWord(W, Value);
+        if (ignorable)
+            UnknownDestination(Top());
+    }
+
+    // A destination the reader does not know. In the document's text it is kept where it
+    // stands; before the text begins it is a setting of the document's, which it writes anew.
+    void UnknownDestination(Group& G)
+    {
+        if (G.Dest == Destination::Text && FTextBegun) {
+            G.KeepsDestination = true;
+            G.KeptFrom = AtGroupStart(G) ? -1 : FIgnorableAt;
+        }
+        G.Dest = Destination::Skip;
     }
 
     void FontTableWord(const WordName& W, int Value)
@@ -727,9 +814,10 @@ private:
             ch.Caps = on;
         else if (W == "scaps")
             ch.SmallCaps = on;
-        else if (W == "f")
+        else if (W == "f") {
             ch.Font = Value;
-        else if (W == "fs")
+            ch.SetKindFont(Value);
+        } else if (W == "fs")
             ch.SizeHalfPoints = HasParameter && Value > 0 ? std::min(Value, 3276) : DefaultFontSizeHalfPoints;
         else if (W == "cf")
             ch.Color = Value;
@@ -766,14 +854,23 @@ private:
         else if (W == "chpgn" || W == "chdate" || W == "chdpl" || W == "chdpa" || W == "chtime" ||
                  W == "sectnum")
             KeepWord(W);
-        else if (IsNoteNumbering(W))
-            KeepNoteNumbering(W, HasParameter, Value);
+        else if (W == "af")
+            ch.SetKindFont(Value);
+        else if (W == "loch")
+            ch.Kind = CharacterKind::Low;
+        else if (W == "hich")
+            ch.Kind = CharacterKind::High;
+        else if (W == "dbch")
+            ch.Kind = CharacterKind::DoubleByte;
+        else if (IsSetting(W))
+            KeepSetting(W, HasParameter, Value);
         else
             return false;
         return true;
     }
 
-    void ParagraphWord(const WordName& W, int Value)
+    // Words of paragraphs and tables; false when W is none of them.
+    bool ParagraphWord(const WordName& W, bool HasParameter, int Value)
     {
         ParaState& p = Top().Para;
         if (W == "pard") {
@@ -834,12 +931,25 @@ private:
             RowMark(1);
         else if (W == "nestrow")
             RowMark(std::max(2, ParagraphDepth()));
-        else if (W == "par" || W == "sect" || W == "page")
+        else if (W == "par")
             ParagraphMark();
+        else if (W == "page" || W == "sect")
+            BreakMark(W == "page");
+        else if (W == "pagebb")
+            p.PageBreakBefore = !HasParameter || Value != 0;
+        else if (W == "keep" || W == "keepn" || W == "widctlpar" || W == "nowidctlpar" || W == "hyphpar" ||
+                 W == "noline" || W == "outlinelevel") {
+            if (p.KeptWords.size() < 256)
+                p.KeptWords += Spelled(W, HasParameter, Value);
+        } else if (W == "cs" || W == "ds" || W == "ts")
+            ;  // a style: its formats follow it, and the document keeps no styles
+        else
+            return false;
+        return true;
     }
 
     // Words that open a destination; true when W was one.
-    bool Destinations(const WordName& W, bool Ignorable)
+    bool Destinations(const WordName& W)
     {
         Group& g = Top();
         // What the document has no use for: tables and settings of the document it reads
@@ -863,33 +973,12 @@ private:
                 "footerf", "footnote", "annotation", "atnid",     "atnauthor", "atndate",   "atnicn",
                 "atnref",  "atntime",  "atnparent",  "atrfstart", "atrfend",   "bkmkstart", "bkmkend",
                 "xe",      "tc",       "txe",        "rxe",       "ftnalt"};
-        // Every control word is looked up here: in order, as numbers where they are short,
-        // it is found in a few steps.
-        struct Skipped {
-            std::vector<std::uint64_t> Short;
-            std::vector<std::string_view> Long;
-            bool Has(const WordName& W) const
-            {
-                return W.Packed() ? std::binary_search(Short.begin(), Short.end(), W.Packed())
-                                  : std::binary_search(Long.begin(), Long.end(), W.Text());
-            }
-        };
-        const auto sortedOf = [](const auto& Names) {
-            Skipped sorted;
-            for (const std::string_view name : Names)
-                if (WordName::Pack(name))
-                    sorted.Short.push_back(WordName::Pack(name));
-                else
-                    sorted.Long.push_back(name);
-            std::sort(sorted.Short.begin(), sorted.Short.end());
-            std::sort(sorted.Long.begin(), sorted.Long.end());
-            return sorted;
-        };
-        static const Skipped skipped = sortedOf(dropped);
-        static const Skipped keptWhole = sortedOf(kept);
+        static const WordSet skipped(dropped);
+        static const WordSet keptWhole(kept);
         // The tables of the document stand in its header; one inside the text (in a group
         // kept as read) would change the fonts and lists of what follows.
-        const bool header = FGroups.Depth() == 3;  // outside all groups, the document, this one
+        // (outside all groups, the document, this one; groups of text forms are not counted)
+        const bool header = FGroups.Depth() - static_cast<size_t>(FTextFormGroups) == 3;
         if (skipped.Has(W) || (!header && (W == "fonttbl" || W == "colortbl" || W == "listtable" ||
                                            W == "listoverridetable"))) {
             g.Dest = Destination::Skip;
@@ -939,12 +1028,15 @@ private:
             FLevels = {};
             FLevelCount = 0;
             FListId = 0;
-        } else if (W == "listlevel" && g.Dest == Destination::ListTable) {
+        } else if (W == "listlevel" &&
+                   (g.Dest == Destination::ListTable || g.Dest == Destination::ListOverrides)) {
+            // (An override's level is read as the list table's are.)
             g.OpensLevel = true;
             FLevel = ListLevelDefinition {};
             FLevelFont = -1;
-            FLevel.Level = FLevelCount;
+            FLevel.Level = g.Dest == Destination::ListTable ? FLevelCount : std::max(FOverride.Level, 0);
             FLevel.Style = NumberDecimal;
+            g.Dest = Destination::ListTable;
         } else if (W == "leveltext" && g.Dest == Destination::ListTable) {
             g.Dest = Destination::LevelText;
             FLevelText.clear();
@@ -1010,13 +1102,15 @@ private:
                 g.OpensPictureAlternative = true;
                 FCarriedBeforeKept.push_back(FCarriedPara);
             }
+        } else if (W == "upr" || W == "ud") {
+            g.OpensTextForms = true;
+            ++FTextFormGroups;
+            // Of the two forms the Unicode one is read, where there is one: the other is passed.
+            if (W == "upr" && FPos >= FAnsiFormEnd)
+                if (const qsizetype unicode = UnicodeFormAfter(FPos); unicode >= 0)
+                    FPos = unicode;
         } else if (W == "rtf") {
             // Its contents are the document's.
-        } else if (Ignorable) {
-            // One the document does not know, in its text: kept where it stands. Before the
-            // text begins it is a setting of the document's, which it writes anew.
-            g.KeepsDestination = g.Dest == Destination::Text && FTextBegun && AtGroupStart(g);
-            g.Dest = Destination::Skip;
         } else
             return false;
         return true;
@@ -1103,22 +1197,36 @@ private:
             FLevelFont = Value;
     }
 
-    // An override names its list and the levels it starts anew (in level order).
+    // An override names its list and the levels it starts anew or formats itself (in level
+    // order).
     void ListOverrideWord(const WordName& W, bool HasParameter, int Value)
     {
         if (W == "listid") {
-            FOverrideListId = Value;
             FOverride = {};
-        } else if (W == "lfolevel")
+            FOverride.Read.ListId = Value;
+        } else if (W == "lfolevel") {
             FOverride.Level = std::min(FOverride.Level + 1, 8);
-        else if (W == "listoverridestartat")
+            FOverride.StartsAgain = FOverride.Formats = false;
+        } else if (W == "listoverridestartat")
             FOverride.StartsAgain = !HasParameter || Value != 0;
+        else if (W == "listoverrideformat")
+            FOverride.Formats = !HasParameter || Value != 0;
         else if (W == "levelstartat" && FOverride.StartsAgain && FOverride.Level >= 0)
-            FOverride.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
-        else if (W == "ls") {
-            FListOverrides.insert(Value, FOverrideListId);
-            FOverrideStarts.insert(Value, FOverride.StartAt);
-        }
+            FOverride.Read.StartAt[static_cast<size_t>(FOverride.Level)] = std::clamp(Value, 0, 32767);
+        else if (W == "ls")
+            FListOverrides.insert(Value, FOverride.Read);
+    }
+
+    // The level an override's level group gave: the format of its own, or where it starts.
+    void EndOverrideLevel()
+    {
+        if (FOverride.Level < 0)
+            return;
+        const auto level = static_cast<size_t>(FOverride.Level);
+        if (FOverride.Formats)
+            FOverride.Read.Formats[level] = FLevel;
+        else if (FOverride.StartsAgain)
+            FOverride.Read.StartAt[level] = FLevel.StartAt;
     }
 
     static bool IsSymbolFont(const Font& F)
@@ -1202,14 +1310,20 @@ private:
         const QTextBlock block = FCursor.block();
         int identity = 0;
         ListLevelDefinition level;
-        const auto definition = FListDefinitions.find(FListOverrides.value(P.ListOverride, -1));
+        const auto override = FListOverrides.constFind(P.ListOverride);
+        const auto definition =
+                FListDefinitions.find(override != FListOverrides.constEnd() ? override->ListId : -1);
         if (P.ListOverride >= 0 && definition != FListDefinitions.end()) {
             identity = OverrideIdentity(P.ListOverride);
-            level = (*definition)[static_cast<size_t>(P.ListLevel)];
-            if (const auto starts = FOverrideStarts.constFind(P.ListOverride);
-                starts != FOverrideStarts.constEnd() && (*starts)[static_cast<size_t>(P.ListLevel)] >= 0)
-                level.StartAt = (*starts)[static_cast<size_t>(P.ListLevel)];
-            for (const ListLevelDefinition& each : *definition)
+            // The override's own format of a level stands for the list's.
+            std::array<ListLevelDefinition, 9> levels = *definition;
+            for (size_t at = 0; at < levels.size(); ++at)
+                if (override->Formats[at])
+                    levels[at] = *override->Formats[at];
+            level = levels[static_cast<size_t>(P.ListLevel)];
+            if (const int start = override->StartAt[static_cast<size_t>(P.ListLevel)]; start >= 0)
+                level.StartAt = start;
+            for (const ListLevelDefinition& each : levels)
                 level.LevelStyles.append(each.Style);
             level.Level = P.ListLevel;
             if (level.Style == NumberBullet) {
@@ -1234,15 +1348,19 @@ private:
             level.Level = P.Numbering.Level;
             level.Style = P.Numbering.Style;
             level.StartAt = P.Numbering.StartAt;
-            // A bullet of this form is in a symbol font unless it names another.
+            // A bullet of this form is in a symbol font unless it names another; one it
+            // names is the label's, whose text stays as that font has it.
             const auto font = FFonts.find(P.Numbering.Font);
-            const bool symbol = font == FFonts.end() || IsSymbolFont(*font);
+            if (font != FFonts.end()) {
+                level.Font = font->Name;
+                level.FontCharset = font->Charset;
+            }
             if (P.Numbering.Style != NumberBullet)
                 level.Text = P.Numbering.Before + QChar(level.Level) + P.Numbering.After;
             else if (P.Numbering.Before.isEmpty())
                 level.Text = QString(QChar(0x2022));
             else
-                level.Text = symbol ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
+                level.Text = font == FFonts.end() ? FromSymbolFont(P.Numbering.Before) : P.Numbering.Before;
             level.Text.truncate(MaxLevelTextLength);
         } else {
             // (A list the file names but does not define numbers nothing.)
@@ -1381,7 +1499,13 @@ private:
 
     int CurrentCodePage() const
     {
-        const int font = Peek().Chars.Font >= 0 ? Peek().Chars.Font : FDefaultFont;
+        // Bytes are in the font of the kind of characters said last.
+        const CharState& chars = Peek().Chars;
+        const int kind = chars.FontOf(chars.Kind);
+        int font = kind >= 0 ? kind : chars.Font >= 0 ? chars.Font : FDefaultFont;
+        // The text of an older numbering's label is in the numbering's font (\pnf).
+        if (Peek().Dest == Destination::NumberText && ParagraphGroup().Para.Numbering.Font >= 0)
+            font = ParagraphGroup().Para.Numbering.Font;
         const auto it = FFonts.find(font);
         return it != FFonts.end() ? it->CodePage : FCodePage;
     }
@@ -1401,12 +1525,49 @@ private:
         case Destination::Text: break;
         default: return;
         }
-        // Text of one format gathers in a run that goes into the document in one piece.
+        if (!g.Chars.HasKindFonts()) {
+            AddToRun(Text, g.Chars);
+            return;
+        }
+        // Each kind of character in its own font. Spaces, digits and punctuation are of
+        // the kind before them in the paragraph, as other readers take them.
+        CharacterKind& previous = FKindBefore;
+        const auto kindOf = [&](QChar C) {
+            const char16_t u = C.unicode();
+            if (C.script() == QChar::Script_Common || C.script() == QChar::Script_Inherited)
+                return previous;
+            const bool farEast = (u >= 0x1100 && u < 0x1200) || (u >= 0x2E80 && u < 0xA4D0) ||
+                                 (u >= 0xAC00 && u < 0xD7B0) || QChar::isSurrogate(u) ||
+                                 (u >= 0xF900 && u < 0xFB00) || (u >= 0xFE30 && u < 0xFE50) ||
+                                 (u >= 0xFF00 && u < 0xFFF0);
+            previous = farEast    ? CharacterKind::DoubleByte
+                       : u < 0x80 ? CharacterKind::Low
+                                  : CharacterKind::High;
+            return previous;
+        };
+        for (qsizetype start = 0; start < Text.size();) {
+            const CharacterKind kind = kindOf(Text[start]);
+            qsizetype end = start + 1;
+            while (end < Text.size() && kindOf(Text[end]) == kind)
+                ++end;
+            CharState chars = g.Chars;
+            chars.Font = chars.FontOf(kind) >= 0 ? chars.FontOf(kind) : chars.Font;
+            chars.Kind = CharacterKind::Any;
+            chars.LowFont = chars.HighFont = chars.DoubleByteFont = -1;
+            AddToRun(Text.mid(start, end - start), chars);
+            start = end;
+        }
+    }
+
+    // Text of one format gathers in a run that goes into the document in one piece.
+    void AddToRun(const QString& Text, const CharState& Chars)
+    {
+        const Group& g = Peek();
         if (!FRun.isEmpty() &&
-            !(FRunChars == g.Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
+            !(FRunChars == Chars && FRunResultOf == g.ResultOf && FRunDepth == ParagraphDepth()))
             CommitRun();
         if (FRun.isEmpty()) {
-            FRunChars = g.Chars;
+            FRunChars = Chars;
             FRunResultOf = g.ResultOf;
             FRunDepth = ParagraphDepth();
         }
@@ -1542,6 +1703,21 @@ private:
         FCarriedPara.reset();
         FParagraphHasContent = false;
         FEndedByMark = true;
+        FKindBefore = CharacterKind::Low;
+    }
+
+    // A hard page break (Page) or the end of a section: a paragraph mark, kept on its paragraph.
+    void BreakMark(bool Page)
+    {
+        if (Peek().Dest != Destination::Text)
+            return;
+        ParagraphMark();
+        QTextBlockFormat format;
+        if (Page)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+        else
+            format.setProperty(EndsSection, true);
+        FCursor.mergeBlockFormat(format);
     }
 
     // Puts the block of the paragraph mark last read into the document, once something
@@ -1620,6 +1796,10 @@ private:
         // \slmult says how to take \sl, and nothing without it.
         format.setProperty(LineSpacingMultiple, P.LineSpacing != 0 ? P.LineSpacingMultiple : 0);
         SetTabStopTwips(format, P.TabStops);
+        if (!P.KeptWords.isEmpty())
+            format.setProperty(KeptParagraphWords, P.KeptWords);
+        if (P.PageBreakBefore)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         return FBlockFormats.Keep(P, format);
     }
 
@@ -1731,7 +1911,38 @@ private:
     }
 
     // Whether the group whose brace stands at Start closes before the data ends.
-    bool GroupCloses(qsizetype Start) const
+    bool GroupCloses(qsizetype Start) const { return GroupEnd(Start) >= 0; }
+
+    // The brace of the Unicode form (\ud) of text in two forms whose first form (a group)
+    // begins at At; -1 when it has none. A text of two forms inside a first form read for
+    // want of a second is not looked into again: each byte is looked at once.
+    qsizetype UnicodeFormAfter(qsizetype At)
+    {
+        const auto skipSpace = [&](qsizetype From) {
+            while (From < FEnd && (FData[From] == ' ' || FData[From] == '\r' || FData[From] == '\n'))
+                ++From;
+            return From;
+        };
+        At = skipSpace(At);
+        if (At >= FEnd || FData[At] != '{')
+            return -1;
+        const qsizetype firstEnd = GroupEnd(At);
+        if (firstEnd < 0)
+            return -1;
+        const qsizetype second = skipSpace(firstEnd);
+        for (const QByteArrayView opening : {QByteArrayView("{\\*\\ud"), QByteArrayView("{\\ud")}) {
+            const qsizetype after = second + opening.size();
+            if (after < FEnd && QByteArrayView(FData).sliced(second, opening.size()) == opening &&
+                !IsLetter(FData[after]))
+                return second;
+        }
+        FAnsiFormEnd = firstEnd;
+        return -1;
+    }
+
+    // Where the group whose brace stands at Start ends (after its closing brace); -1 when
+    // the data ends inside it.
+    qsizetype GroupEnd(qsizetype Start) const
     {
         int depth = 0;
         for (qsizetype at = Start; at < FEnd; ++at) {
@@ -1739,7 +1950,7 @@ private:
             if (c == '{')
                 ++depth;
             else if (c == '}' && --depth == 0)
-                return true;
+                return at + 1;
             else if (c == '\\' && FData.mid(at + 1, 3) == "bin" && at + 4 < FEnd && FData[at + 4] >= '0' &&
                      FData[at + 4] <= '9') {
                 qsizetype digits = at + 4;
@@ -1750,7 +1961,7 @@ private:
             } else if (c == '\\')
                 ++at;  // the character after it is no brace
         }
-        return false;
+        return -1;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -1776,6 +1987,7 @@ private:
         }
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
+        PutKeptAwaiting(FCursor);
     }
 
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
@@ -1821,6 +2033,9 @@ private:
             // Text after the row's last cell mark belongs to one more cell.
             FinishParagraph(true);
             ++table.Column;
+        } else if (!FKeptAwaiting.empty()) {
+            QTextCursor last = table.Table->cellAt(table.Row, table.Column - 1).lastCursorPosition();
+            PutKeptAwaiting(last);
         }
         EndRow(table, RowEdgesOf(Depth));
         ++table.Row;
@@ -2011,6 +2226,7 @@ private:
         FParagraphHasContent = false;
         FEndedByMark = false;
         FCarriedPara.reset();
+        PutKeptAwaiting(FCursor);
     }
 
     // Removes the columns from First on. Qt gives the last paragraph of the cell before each
@@ -2205,7 +2421,7 @@ private:
     void Keep(const QByteArray& Raw)
     {
         CommitRun();
-        EnterTables(ParagraphDepth(), true);
+        EnterTables(ParagraphDepth(), false);
         QTextImageFormat anchor;
         // Inside a field's result it is part of the result.
         const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
@@ -2219,34 +2435,77 @@ private:
         anchor.setProperty(KeptGroup, Raw);
         anchor.setProperty(KeptGroupId, ++FKeptGroups);
         anchor.setProperty(KeptGroupFonts, FontsNamed(Raw));
-        FCursor.insertImage(anchor);
-        FParagraphHasContent = true;
+        // (What the document keeps in its text begins it: settings after it stay in place.)
+        FTextBegun = true;
+        // It opens no cell: between cells it waits for the one after it (PutKeptAwaiting).
+        FKeptAwaiting.push_back(anchor);
+        if (FTables.empty() || !FTables.back().CellPending)
+            PutKeptAwaiting(FCursor);
     }
 
-    // The words of the document's settings that say how its notes number.
-    static bool IsNoteNumbering(const WordName& W)
+    // Puts the kept groups that wait for a cell at Cursor: in the cell they come before, at
+    // the end of the row's last cell where the row ends first, or after the table.
+    void PutKeptAwaiting(QTextCursor& Cursor)
     {
-        static constexpr std::array<std::string_view, 28> words {
-                "ftnstart", "aftnstart", "ftnrstpg", "ftnrestart", "ftnrstcont", "aftnrestart", "aftnrstcont",
-                "ftnnar",   "ftnnalc",   "ftnnauc",  "ftnnrlc",    "ftnnruc",    "ftnnchi",     "aftnnar",
-                "aftnnalc", "aftnnauc",  "aftnnrlc", "aftnnruc",   "aftnnchi",   "fet",         "endnotes",
-                "enddoc",   "ftntj",     "ftnbj",    "aendnotes",  "aenddoc",    "aftntj",      "aftnbj"};
-        return std::find(words.begin(), words.end(), W.Text()) != words.end();
+        for (const QTextImageFormat& anchor : FKeptAwaiting)
+            Cursor.insertImage(anchor);
+        if (!FKeptAwaiting.empty() && Cursor == FCursor)
+            FParagraphHasContent = true;
+        FKeptAwaiting.clear();
     }
 
-    // Kept on the document, to be written back among its settings.
-    void KeepNoteNumbering(const WordName& W, bool HasParameter, int Value)
+    // The words of the document's settings and its sections' the editor has no use for: how
+    // notes number, the page, its margins and numbers, where sections begin.
+    static bool IsSetting(const WordName& W)
     {
-        if (Peek().Dest != Destination::Text || !FOptions.WholeDocument)
+        static constexpr std::array<std::string_view, 114> words {
+                "ftnstart",      "aftnstart",     "ftnrstpg",     "ftnrestart", "ftnrstcont",
+                "aftnrestart",   "aftnrstcont",   "ftnnar",       "ftnnalc",    "ftnnauc",
+                "ftnnrlc",       "ftnnruc",       "ftnnchi",      "aftnnar",    "aftnnalc",
+                "aftnnauc",      "aftnnrlc",      "aftnnruc",     "aftnnchi",   "fet",
+                "endnotes",      "enddoc",        "ftntj",        "ftnbj",      "aendnotes",
+                "aenddoc",       "aftntj",        "aftnbj",       "paperw",     "paperh",
+                "psz",           "margl",         "margr",        "margt",      "margb",
+                "gutter",        "rtlgutter",     "gutterprl",    "margmirror", "facingp",
+                "landscape",     "pgnstart",      "widowctrl",    "deftab",     "hyphauto",
+                "hyphcaps",      "hyphconsec",    "hyphhotz",     "linestart",  "sectd",
+                "endnhere",      "binfsxn",       "binsxn",       "sbknone",    "sbkcol",
+                "sbkpage",       "sbkeven",       "sbkodd",       "cols",       "colsx",
+                "colno",         "colsr",         "colw",         "linebetcol", "linemod",
+                "linex",         "linestarts",    "linerestart",  "lineppage",  "linecont",
+                "pgwsxn",        "pghsxn",        "marglsxn",     "margrsxn",   "margtsxn",
+                "margbsxn",      "guttersxn",     "margmirsxn",   "lndscpsxn",  "titlepg",
+                "headery",       "footery",       "pgnstarts",    "pgncont",    "pgnrestart",
+                "pgnx",          "pgny",          "pgndec",       "pgnucrm",    "pgnlcrm",
+                "pgnucltr",      "pgnlcltr",      "pgnhn",        "pgnhnsh",    "pgnhnsp",
+                "pgnhnsc",       "pgnhnsm",       "pgnhnsn",      "vertalt",    "vertalb",
+                "vertalc",       "vertalj",       "sectunlocked", "sectexpand", "sectlinegrid",
+                "sectdefaultcl", "sectspecifycl", "sectspecifyl", "ltrsect",    "rtlsect",
+                "sftnbj",        "sftntj",        "sftnstart",    "sftnrstpg"};
+        static const WordSet settings(words);
+        return settings.Has(W);
+    }
+
+    // A setting is kept as read: before the text begins, among the document's settings; in
+    // the text (a later section's), where it stands.
+    void KeepSetting(const WordName& W, bool HasParameter, int Value)
+    {
+        if (Peek().Dest != Destination::Text || FSkipCount > 0)
+            return;
+        const QByteArray word = Spelled(W, HasParameter, Value);
+        if (FTextBegun) {
+            Flush();
+            Keep(word + ' ');
+            return;
+        }
+        if (!FOptions.WholeDocument)
             return;
         QTextFrame* root = FCursor.document()->rootFrame();
         QTextFrameFormat format = root->frameFormat();
-        QByteArray words = format.property(NoteNumbering).toByteArray();
-        if (words.size() > 512)
+        QByteArray words = format.property(DocumentSettings).toByteArray();
+        if (words.size() > 4096)
             return;
-        words += '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
-                 (HasParameter ? QByteArray::number(Value) : QByteArray());
-        format.setProperty(NoteNumbering, words);
+        format.setProperty(DocumentSettings, words + word);
         root->setFrameFormat(format);
     }
 
@@ -2277,7 +2536,14 @@ private:
         if (Peek().Dest != Destination::Text || FSkipCount > 0)
             return;
         Flush();
-        Keep('\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) + ' ');
+        Keep(Spelled(W, false, 0) + ' ');
+    }
+
+    // A control word as RTF spells it.
+    static QByteArray Spelled(const WordName& W, bool HasParameter, int Value)
+    {
+        return '\\' + QByteArray(W.Text().data(), static_cast<qsizetype>(W.Text().size())) +
+               (HasParameter ? QByteArray::number(Value) : QByteArray());
     }
 
     // The character a SYMBOL field's instruction names, and its font; null for other fields.
@@ -2401,6 +2667,8 @@ private:
     ReadResult FResult;
     GroupStack FGroups;
     bool FIgnorable = false;
+    // Where the last "\*" stands.
+    qsizetype FIgnorableAt = 0;
     // A paragraph or its text has begun: the document's settings are behind.
     bool FTextBegun = false;
     int FSkipCount = 0;
@@ -2417,6 +2685,8 @@ private:
     bool FColorSet = false;
     Picture FPicture;
     int FKeptGroups = 0;
+    // Kept groups read between cells, not yet in the document.
+    std::vector<QTextImageFormat> FKeptAwaiting;
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;
@@ -2435,6 +2705,8 @@ private:
     bool FMarkDue = false;
     QTextBlock FBlockWithFormat;
     ParaState FBlockWithFormatPara;
+    // The kind of the last character of the paragraph that has one of its own.
+    CharacterKind FKindBefore = CharacterKind::Low;
     // Text not yet in the document, and its format.
     QString FRun;
     CharState FRunChars;
@@ -2445,17 +2717,24 @@ private:
     std::vector<QString> FFields;
     // Each result read: the result it is in (-1: none) and the field it is of.
     std::vector<std::pair<int, int>> FResultChains;
-    // The list table: definitions by \listid, and the \listid of each \ls.
+    // The list table: definitions by \listid, and the overrides by their \ls.
     QMap<int, std::array<ListLevelDefinition, 9>> FListDefinitions;
-    QMap<int, int> FListOverrides;
-    int FListId = 0, FOverrideListId = 0;
-    // The override being read, and where each starts its levels anew (-1: as its list).
-    struct {
-        int Level = -1;
-        bool StartsAgain = false;
+    // An override of the list table: the \listid of its list, where it starts each level anew
+    // (-1: as its list) and the levels it formats itself.
+    struct ListOverride {
+        int ListId = 0;
         std::array<int, 9> StartAt {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        std::array<std::optional<ListLevelDefinition>, 9> Formats;
+    };
+    QMap<int, ListOverride> FListOverrides;
+    int FListId = 0;
+    // The override being read: its level read last, and whether that one starts anew or
+    // has a format of its own.
+    struct {
+        ListOverride Read;
+        int Level = -1;
+        bool StartsAgain = false, Formats = false;
     } FOverride;
-    QMap<int, std::array<int, 9>> FOverrideStarts;
     std::array<ListLevelDefinition, 9> FLevels {};
     int FLevelCount = 0;
     ListLevelDefinition FLevel;
@@ -2489,6 +2768,10 @@ private:
     int FCellMerge = 0;
     // How many outer rows have ended.
     int FRowsEnded = 0;
+    // Groups of text in two forms open, and where the last first form read for want of a
+    // second ends.
+    int FTextFormGroups = 0;
+    qsizetype FAnsiFormEnd = 0;
     // Where the last shape's picture ended in the data.
     qsizetype FAfterShapePicture = -1;
 };

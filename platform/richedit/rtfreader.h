@@ -4,11 +4,13 @@
 // rich edit writes, and of what word processors commonly write. Unknown control words are
 // skipped, as the RTF standard asks. What the editor cannot show is kept byte for byte in
 // its place, to be written back: footnotes, headers and footers, annotations, bookmarks,
-// fields without a result, other destinations and the page numbers and dates other readers
-// fill in (on a character that shows nothing), and
-// OLE objects, shapes and pictures we cannot show (on the result they offer readers that
-// do not know them). Groups nest as deep as the input goes. Damaged input gives the
-// document read so far, never a crash.
+// fields without a result, other destinations, the settings of later sections and the page
+// numbers and dates other readers fill in (on a character that shows nothing), the settings
+// of the document and its first section (on the document), words of paragraphs (on them),
+// and OLE objects, shapes and pictures we cannot show (on the result they offer readers that
+// do not know them). A hard page break and a section's end stay on their paragraph's mark.
+// Groups nest as deep as the input goes. Damaged input gives the document read so far,
+// never a crash.
 
 #include <QByteArray>
 #include <QString>

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
         }
         ListTables(out);
         if (FWhole)
-            out += FDocument.rootFrame()->frameFormat().property(NoteNumbering).toByteArray();
+            out += FDocument.rootFrame()->frameFormat().property(DocumentSettings).toByteArray();
         out += "\r\n\\viewkind4\\uc1";
         out += body;
         out += "}\r\n";
@@ -134,9 +135,17 @@ private:
             CloseFields(Out,
                         last || next.currentFrame() ? 0 : CommonFields(FirstFields(next.currentBlock())));
             if (FWhole || markPosition < FTo)
-                Out += last ? LastMark : "\\par";
+                Out += last && std::string_view(LastMark) != "\\par" ? LastMark : Mark(block.blockFormat());
             Out += "\r\n";
         }
+    }
+
+    // A paragraph's own mark: it may end a page or a section.
+    static const char* Mark(const QTextBlockFormat& Format)
+    {
+        if (Format.boolProperty(EndsSection))
+            return "\\sect";
+        return Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter ? "\\page" : "\\par";
     }
 
     bool Intersects(int First, int Last) const { return FWhole || (Last >= FFrom && First <= FTo); }
@@ -260,6 +269,9 @@ private:
                    QByteArray::number(format.intProperty(LineSpacingMultiple));
         for (const int tab : TabStopTwips(format))
             Out += "\\tx" + QByteArray::number(tab);
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            Out += "\\pagebb";
+        Out += format.property(KeptParagraphWords).toByteArray();
         FLastCharacters.clear();
         if (const QTextList* list = Block.textList())
             ListItem(Out, *list);
@@ -507,6 +519,10 @@ private:
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
                                    Format.intProperty(FontCharset));
         words += "\\f" + QByteArray::number(font);
+        // A font of a Far East code page is its scripts' font too (which \\f alone does not
+        // say to every reader).
+        if (IsFarEast(FFonts[font].Charset))
+            words += "\\dbch\\af" + QByteArray::number(font) + "\\loch";
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
         words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
         if (Format.fontWeight() >= QFont::DemiBold)
@@ -532,6 +548,12 @@ private:
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
             toggle(words, "\\sub", "\\nosupersub");
         return {words, &Encoder(FFonts[font].Charset), closers};
+    }
+
+    static bool IsFarEast(int Charset)
+    {
+        const int codePage = CodePageOfCharset(Charset);
+        return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
     }
 
     // The encoder of a font's charset; the document's own page is Windows-1252.

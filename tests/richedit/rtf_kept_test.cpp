@@ -1,9 +1,9 @@
 // What other programs show of a document stays through a save. Each file of
 // tests/fixtures/richedit/kept/ is read and written by us, and LibreOffice converts the
 // originals and the saved files side by side (one run to text, one to HTML, one to its flat
-// document): the saved file's text (list labels and cells included) and its notes, headers
-// and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised text and
-// form fields are the original's; where the labels have fonts of their own, LibreOffice draws
+// document, one to PDF): the saved file's text (list labels and cells included) and its notes,
+// headers and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised
+// text, form fields and pages are the original's; where the case says so, LibreOffice draws
 // the saved file in the original's fonts.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
@@ -110,13 +110,25 @@ QStringList DrawnFonts(const QString& Pdf)
     return fonts;
 }
 
+// How many pages LibreOffice made of a document.
+int Pages(const QString& Pdf)
+{
+    for (const QString& line : QString::fromUtf8(rtftest::Run("pdfinfo", {Pdf})).split('\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.section(':', 1).trimmed().toInt();
+    return 0;
+}
+
 struct KeptCase {
     const char* Name;
     // What the saved file shows as text, where LibreOffice misreads the original; empty:
     // what LibreOffice shows of the original.
     QStringList Text;
-    // The saved file is drawn in the original's fonts (labels in fonts of their own).
+    // The saved file is drawn in the original's fonts (fonts of labels, of text in two
+    // forms, of the scripts of a font pair).
     bool Fonts = false;
+    // The saved file's pages show the original's text (headers and page numbers too).
+    bool PageText = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -181,6 +193,32 @@ const std::vector<KeptCase>& Cases()
               QString::fromUtf8("A face 😊 paired, a lone high \uFFFD"),
               QString::fromUtf8("\uFFFD a lone low at the start of a line."), "Name Amount",
               "Stray cell marks part the text."}},
+            // Words and links of character styles (\*\cs), and destinations no reader
+            // knows, kept as read (one of them in a group whose text before it shows).
+            {"ignorable", {}, true},
+            // A font table and text in two forms: the Unicode form is the one read.
+            // LibreOffice shows both forms of the text.
+            {"unicodeforms",
+             {"Serif text, monospaced text and sans text.",
+              QString::fromUtf8("Greek in two forms: [Γ] and on.")},
+             true},
+            // Levels an override formats itself: where they start, a bullet in a font of
+            // symbols.
+            {"overrideformats", {}, true},
+            // Kept groups after a row's last cell, between cells and after a row.
+            {"endofcell", {}},
+            // Bullets of the older form in their own font's code page, in paragraphs of a Far
+            // East font. (LibreOffice draws the original's bullet in a font of its choosing,
+            // not in the one the file names.)
+            {"oldbullets",
+             {"Bullets of the older form in a font of symbols, in text of a Far East font:",
+              QString::fromUtf8("• first item"), QString::fromUtf8("• second item"), "After the list."}},
+            // Latin letters, other letters and Far East scripts each in their own font.
+            {"fontpairs", {}, true},
+            // Hard page breaks, sections that begin on odd pages with headers of their own,
+            // page numbers restarted in Roman figures, a paragraph kept with the next and
+            // one with a page break before it.
+            {"pages", {}, false, true},
     };
     return cases;
 }
@@ -212,12 +250,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     rtftest::ConvertWithLibreOffice(home.path(), files, "txt:Text (encoded):UTF8", home.filePath("text"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "html", home.filePath("html"));
     rtftest::ConvertWithLibreOffice(home.path(), files, "fodt", home.filePath("fodt"));
-    QStringList drawn;
-    for (const KeptCase& c : Cases())
-        if (c.Fonts)
-            drawn << home.filePath(QStringLiteral("%1.rtf").arg(c.Name))
-                  << home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name));
-    rtftest::ConvertWithLibreOffice(home.path(), drawn, "pdf", home.filePath("pdf"));
+    rtftest::ConvertWithLibreOffice(home.path(), files, "pdf", home.filePath("pdf"));
     for (const KeptCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const auto converted = [&](const QString& Directory, const QString& Prefix,
@@ -242,10 +275,22 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
         EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
                   FormFields(originalDocument).join('\n').toStdString());
+        const QString originalPdf = home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)),
+                      savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
+        ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";
+        EXPECT_EQ(Pages(savedPdf), Pages(originalPdf));
+        if (c.PageText) {
+            const auto drawnText = [](const QString& Pdf) {
+                return rtftest::ComparableLines(
+                               QString::fromUtf8(rtftest::Run("pdftotext", {Pdf, "-"})).split('\n'))
+                        .join('\n')
+                        .toStdString();
+            };
+            EXPECT_EQ(drawnText(savedPdf), drawnText(originalPdf));
+        }
         if (c.Fonts) {
-            const QStringList fonts = DrawnFonts(home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)));
-            ASSERT_FALSE(fonts.isEmpty()) << "LibreOffice drew no PDF";
-            EXPECT_EQ(DrawnFonts(home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name))), fonts);
+            EXPECT_EQ(DrawnFonts(savedPdf).join(", ").toStdString(),
+                      DrawnFonts(originalPdf).join(", ").toStdString());
         }
     }
 }

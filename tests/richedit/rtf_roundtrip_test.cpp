@@ -621,6 +621,88 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_DOUBLE_EQ(CharAt(d, 0).toImageFormat().height(), 1 / rtf::TwipsPerPixel);
                  EXPECT_TRUE(written.contains("\\picwgoal120\\pichgoal1\r\n")) << written.constData();
              }},
+            // "\\*" marks only a destination: a style's word after it is read as usual, in the
+            // text and in a link's result; a destination no one knows is kept as read.
+            {"a word of the text after \\*",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0 A {\ul \*\cs13 Lost} B {\i c \*\xzdest d}\par )"
+             R"({\field{\*\fldinst HYPERLINK "http://example.com/"}{\fldrslt \*\cs13\ul Example}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(rtftest::ComparableLines(Lines(d)), QStringList({"A Lost B c", "Example"}));
+                 EXPECT_TRUE(d.find("Lost").charFormat().fontUnderline());
+                 EXPECT_EQ(d.find("Example").charFormat().anchorHref(), "http://example.com/");
+                 EXPECT_TRUE(written.contains("{\\*\\xzdest d}")) << written.constData();
+             }},
+            // Of text in two forms (a font table too) the Unicode one is read.
+            {"text in two forms",
+             R"({\rtf1\ansi\deff0{\upr{\fonttbl{\f0\froman Times New Roman;}{\f1\fmodern Courier New;}})"
+             R"({\*\ud{\fonttbl{\f0\froman Times New Roman;}{\f1\fmodern Courier New;}}}}\f1 mono )"
+             R"({\upr{[G]}{\*\ud{[\uc0\u915]}}}})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("mono [Γ]"));
+                 EXPECT_EQ(CharAt(d, 0).fontFamilies().toStringList(), QStringList {"Courier New"});
+                 EXPECT_TRUE(written.contains("Courier New;")) << written.constData();
+             }},
+            // A level an override formats itself: its start and its bullet stand.
+            {"levels of an override's own",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f3\fcharset2 Symbol;}}{\*\listtable)"
+             R"({\list{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}}\listid10})"
+             R"({\list{\listlevel\levelnfc23{\leveltext\'01*;}}\listid20}}{\*\listoverridetable)"
+             R"({\listoverride\listid10{\lfolevel\listoverrideformat{\listlevel\levelnfc0\levelstartat2)"
+             R"({\leveltext\'02\'00.;}}}\ls1}{\listoverride\listid20{\lfolevel\listoverrideformat)"
+             R"({\listlevel\levelnfc23{\leveltext\'01\u-3913 _;}\f3}}\ls2}})"
+             R"(\pard\ls1 second\par third\par\pard\ls2 bullet\par\pard after})",
+             [](const QTextDocument& d, const QByteArray&) {
+                 EXPECT_EQ(Lines(d),
+                           QStringList({"2. second", "3. third", QString::fromUtf8("• bullet"), "after"}));
+                 EXPECT_EQ(rtf::ListLevelOf(d.find("bullet").block().textList()->format()).Font, "Symbol");
+             }},
+            // A kept group after a row's last cell, or after the row, opens no cell.
+            {"kept groups where cells end",
+             R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl A\cell B\cell{\*\abiendcell}\row{\*\xzrow}\pard after})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* table = d.find("A").currentTable();
+                 ASSERT_TRUE(table);
+                 EXPECT_EQ(table->rows(), 1);
+                 EXPECT_EQ(table->columns(), 2);
+                 EXPECT_EQ(written.count("\\cellx"), 2) << written.constData();
+                 EXPECT_TRUE(written.contains("B{\\*\\abiendcell}\\cell")) << written.constData();
+                 EXPECT_TRUE(written.contains("{\\*\\xzrow}\\plain\\f0\\fs24 after")) << written.constData();
+             }},
+            // The bullet of the older form is in its own font's code page, not the text's.
+            {"an older bullet in the font it names",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}{\f1\fcharset134 SimSun;}{\f3\fcharset2 Symbol;}})"
+             R"(\f1 {\*\pn\pnlvlblt\pnf3{\pntxtb\'B7}}Item\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(Lines(d), QStringList({QString::fromUtf8("• Item")}));
+                 EXPECT_FALSE(written.contains("\\u-3?")) << written.constData();
+             }},
+            // Latin letters in the font \loch gives them, Far East ones in that of \dbch.
+            {"font pairs",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}{\f1\fcharset134 SimSun;}})"
+             R"(\loch\af0\hich\af0\dbch\f1 Latin text \'b2\'e2\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("Latin text 测"));
+                 EXPECT_EQ(CharAt(d, 0).fontFamilies().toStringList(), QStringList {"Times New Roman"});
+                 EXPECT_EQ(CharAt(d, 11).fontFamilies().toStringList(), QStringList {"SimSun"});
+                 EXPECT_TRUE(written.contains("\\dbch\\af")) << written.constData();
+             }},
+            // A hard page break and a section's end stay on their paragraphs; the settings of
+            // the document and its sections, and words of paragraphs, are kept where they stand.
+            {"pages and sections",
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\facingp\titlepg\pgnlcrm{\headerl Left}\sectd\sbkodd One\page )"
+             R"(Two\sect\sectd\sbkeven\pard\keepn Three\par\pard\pagebb Four\par})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(rtftest::ComparableLines(Lines(d)), QStringList({"One", "Two", "Three", "Four"}));
+                 EXPECT_EQ(d.find("One").block().blockFormat().pageBreakPolicy(),
+                           QTextFormat::PageBreak_AlwaysAfter);
+                 EXPECT_TRUE(d.find("Two").block().blockFormat().boolProperty(rtf::EndsSection));
+                 EXPECT_EQ(d.find("Four").block().blockFormat().pageBreakPolicy(),
+                           QTextFormat::PageBreak_AlwaysBefore);
+                 for (const char* kept :
+                      {"}\\facingp\\titlepg\\pgnlcrm\r\n", "\\sectd \\sbkodd ", "One\\page", "Two\\sect",
+                       "\\sectd \\sbkeven ", "\\keepn", "\\pagebb"})
+                     EXPECT_TRUE(written.contains(kept)) << kept << '\n' << written.constData();
+             }},
     };
     return cases;
 }

@@ -70,6 +70,12 @@ QString ParagraphFormat(const QTextBlockFormat& F)
         parts << QString::number(F.intProperty(property));
     for (const int tab : rtf::TabStopTwips(F))
         parts << "tab" + QString::number(tab);
+    if (F.pageBreakPolicy() != QTextFormat::PageBreak_Auto)
+        parts << "page break " + QString::number(F.pageBreakPolicy());
+    if (F.boolProperty(rtf::EndsSection))
+        parts << "ends section";
+    if (F.hasProperty(rtf::KeptParagraphWords))
+        parts << "kept " + QString::fromLatin1(F.property(rtf::KeptParagraphWords).toByteArray());
     return parts.join(',');
 }
 
@@ -115,7 +121,10 @@ public:
 
 QString Describe(const QTextDocument& Document)
 {
-    QString out;
+    QString out = "settings " +
+                  QString::fromLatin1(
+                          Document.rootFrame()->frameFormat().property(rtf::DocumentSettings).toByteArray()) +
+                  '\n';
     rtf::ListNumbering numbering;
     Walker walker;
     walker.OnCell = [&](const QTextTable& Table, int Row, int Column, int Depth) {

@@ -13,8 +13,9 @@ namespace rtftest {
 // The text of a table cell, its paragraphs joined by line feeds.
 QString CellText(const QTextTable& Table, int Row, int Column);
 // Everything the document keeps, one line a paragraph, table or cell, for comparing two
-// documents: text, character and paragraph formats, list levels and item labels, cells
-// and their edges, fields, pictures and kept groups.
+// documents: its settings, text, character and paragraph formats (page breaks and words kept
+// as read too), list levels and item labels, cells and their edges, fields, pictures and
+// kept groups.
 QString Describe(const QTextDocument& Document);
 // The document as a text export shows it: a line a paragraph (table cells in order), each
 // list item led by its label.

@@ -1,5 +1,6 @@
 #include "platform/sql/indexscope.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -94,7 +95,23 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below,
         Scope.Empty = true;  // no text is below ''
         return true;
     }
-    if (!held || Upper || !OrdersAlike(text) || text.empty())
+    if (!held || Upper)
+        return false;
+    // A bound that holds a control or non-ASCII character bounds the keys by the text before it: at
+    // least that text, or at most any key that begins with it.
+    if (!OrdersAlike(text)) {
+        size_t prefix = 0;
+        while (prefix < text.size() && OrdersAlike(text.substr(prefix, 1)))
+            ++prefix;
+        if (prefix == 0)
+            return false;
+        text.resize(prefix);
+        if (Condition != 'L')
+            text.resize(size_t(std::max(Field.Width, int(prefix))), '\xFF');
+        (Condition == 'L' ? Scope.Low : Scope.High) = text;
+        return true;
+    }
+    if (text.empty())
         return false;
     // The keys that begin with a text hold it or more (it has no blank at its end): below it are
     // the keys up to the text one less in its last character, followed by the highest bytes.
@@ -217,7 +234,9 @@ TScope BlankNumberScope(const TFieldInfo& Field)
 
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
 {
-    // A blank date (NULL) keys as blank, below the least date of the calendar.
+    // A blank date (NULL) keys as blank, below the least date of the calendar; a blank number as 0.
+    if (Condition == 'N' && Field.Type != 'D')
+        return NarrowNumber(Field, 'E', false, 0, Scope);
     if (Condition == 'N') {
         Scope.Low = Scope.High = String(size_t(Field.Width), ' ');
         return true;

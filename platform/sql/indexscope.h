@@ -18,7 +18,7 @@ struct TScope {
 
 // Narrows Scope by a condition on Field, whose order keys on the field itself
 // or (Upper) its upper case: Condition 'E' equal, 'L' at least, 'A' above,
-// 'H' at most, 'B' below; and for a date 'N' NULL, 'V' not NULL (Value unused).
+// 'H' at most, 'B' below; 'N' NULL for a date or number, and for a date 'V' not NULL (Value unused).
 // False when the value cannot narrow the scope; the walk then takes every key.
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope);
 

@@ -59,6 +59,8 @@ struct TOpenTable {
     // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
     // record number, in SQL's order.
     std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
+    // Per such field, 1 when a record's text is padded with NULs, which key apart from blanks.
+    std::vector<char> NulPadded;
 };
 
 // What the module's tables share with their statement.

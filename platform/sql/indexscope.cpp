@@ -219,6 +219,11 @@ bool IsExactNumberBound(const TFieldInfo& Field, double Value)
     return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
 }
 
+bool TextScopeIsExact(const String& Text, unsigned char Op)
+{
+    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && OrdersAlike(Text);
+}
+
 bool DateScopeIsExact(const String& Text, unsigned char Op)
 {
     int year = 0, month = 0, day = 0;
@@ -281,6 +286,10 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
         const String text(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
                           size_t(sqlite3_value_bytes(Value)));
         int year = 0, month = 0, day = 0;
+        // No comparison takes a blank date (NULL), which keys below every date: an upper bound alone
+        // leaves them out from the least date on.
+        if (Condition == 'H' && Scope.Low.empty())
+            Scope.Low = DtosOf(1, 1, 1);
         if (!ParseIsoDate(text, year, month, day))
             return NarrowDateByText(text, Condition, Scope);
         if (Condition != 'H')

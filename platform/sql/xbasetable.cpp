@@ -467,6 +467,20 @@ Int64 KeysInScope(TXbaseTable& Owner, int Field, bool Equal, sqlite3_index_info*
     return keys;
 }
 
+// Whether some key of a numeric field's order is 0, as its blank records' are.
+bool HasZeroKeys(TXbaseTable& Owner, int Field)
+{
+    const TScope zero = BlankNumberScope(Owner.Table->Fields[size_t(Field)]);
+    const TXbeFunctions& f = Owner.F();
+    Owner.Select();
+    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
+    f.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
+    const bool some = f.xb_Count() > 0;
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    return some;
+}
+
 // The statement's LIMIT, when it says one and its value is known; -1 otherwise.
 Int64 LimitOf(sqlite3_index_info* Info)
 {
@@ -577,29 +591,26 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool exact =
                 letter == 'I' || (nullTest && IsNumeric(*field)) ? false
                 : nullTest || byRecNo                            ? nullTest || (inclusive && number)
-                : field->Type == 'D'
-                        ? type == SQLITE_TEXT && DateScopeIsExact(String(reinterpret_cast<const char*>(
-                                                                                 sqlite3_value_text(value)),
-                                                                         size_t(sqlite3_value_bytes(value))),
-                                                                  c.op)
+                : field->Type == 'D' || field->Type == 'C'
+                        ? type == SQLITE_TEXT &&
+                                  (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
+                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                 size_t(sqlite3_value_bytes(value))),
+                                          c.op) &&
+                                  !table.Orders[size_t(bestField)].Upper
                         : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
     // A numeric scope takes the blank records (NULL to SQL), which key as 0, unless its bounds leave 0
-    // out: else SQL checks every bound again.
+    // out or no key is 0: else SQL checks every bound again.
     if (!byRecNo && bestRank > 0 && IsNumeric(table.Fields[size_t(bestField)]) &&
-        !LeavesOutZero(Info, bestField))
+        !LeavesOutZero(Info, bestField) && HasZeroKeys(owner, bestField))
         for (int i = 0; i < Info->nConstraint; ++i)
             if (Info->aConstraint[i].iColumn == bestField && !IsLimitOrOffset(Info->aConstraint[i].op))
                 Info->aConstraintUsage[i].omit = 0;
-    bool lowSettled = false;
-    for (int i = 0; i < Info->nConstraint; ++i)
-        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit && !IsUpperBound(Info->aConstraint[i].op));
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (Info->aConstraintUsage[i].omit && IsUpperBound(c.op) && !lowSettled)
-            Info->aConstraintUsage[i].omit = 0;
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }

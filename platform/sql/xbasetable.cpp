@@ -91,7 +91,8 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     int OrderField = 0;  // the field whose order is walked
     TScope Scope;
     std::vector<XBLONG> Batch;
-    XBLONG WalkedTo = 0;  // the batch's last record in the order, where the next batch goes on
+    XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
+    XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
     // A character order's records that its keys place apart from SQL's order: the walk passes
     // over them and gives them where SQL places them (none: nullptr).
     const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
@@ -500,7 +501,9 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const double records = std::max<double>(table.RecordCount, 1);
     // The best condition: on the record number, then equality on a field with
     // an order, then a range on the record number, then a range on a field.
+    TXbaseTable& owner = *static_cast<TXbaseTable*>(Vtab);
     int bestField = -2, bestRank = 0;
+    Int64 bestKeys = -2;  // the keys in its scope, -2 until counted
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn >= int(table.Fields.size()) || !ComparesAsKeys(table, Info, i))
@@ -514,8 +517,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             rank = equal || IsNullTest(table, c) == 'N'              ? 3
                    : (range || IsNullTest(table, c)) && !order.Upper ? 1
                                                                      : 0;
-        if (rank > bestRank)
-            bestField = c.iColumn, bestRank = rank;
+        if (rank > bestRank) {
+            bestField = c.iColumn, bestRank = rank, bestKeys = -2;
+        } else if (rank == bestRank && (rank == 1 || rank == 3) && c.iColumn != bestField) {
+            // Of two fields alike, the one whose scope holds fewer keys.
+            if (bestKeys == -2)
+                bestKeys = KeysInScope(owner, bestField, rank == 3, Info);
+            const Int64 keys = KeysInScope(owner, c.iColumn, rank == 3, Info);
+            if (keys >= 0 && (bestKeys < 0 || keys < bestKeys))
+                bestField = c.iColumn, bestKeys = keys;
+        }
     }
     // With nothing else to narrow the walk, an equality on an untagged character field whose value
     // is known only as the statement runs (a join's column) is looked up in a temporary index, which
@@ -535,11 +546,11 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         return SQLITE_OK;
     }
     bool descending = false, tiesReversed = false;
-    TXbaseTable& owner = *static_cast<TXbaseTable*>(Vtab);
     const int ordered = OrderedBy(owner, Info, descending, tiesReversed);
     // The keys the condition's scope holds, where its values are known: what the walk reads.
-    const Int64 inScope =
-            bestRank == 1 || bestRank == 3 ? KeysInScope(owner, bestField, bestRank == 3, Info) : -1;
+    const Int64 inScope = bestRank != 1 && bestRank != 3 ? -1
+                          : bestKeys != -2               ? bestKeys
+                                                         : KeysInScope(owner, bestField, bestRank == 3, Info);
     // With no condition an order that gives the ORDER BY is walked whole; so it is when the statement
     // takes its first rows (a LIMIT), which a walk of the order comes to sooner, where the records
     // pass the condition evenly, than the condition's scope ends.
@@ -715,6 +726,32 @@ int Load(TXbaseCursor& Cursor)
     }
     const TXbeFunctions& f = table.F();
     table.Select();
+    // A walk by record number reads the records ahead in batches, the engine passing from each to the
+    // next in one call.
+    if (!Cursor.Order && !Cursor.Listed) {
+        Int64 along = Cursor.Descending ? Int64(Cursor.BatchFrom) - Cursor.RecNo
+                                        : Int64(Cursor.RecNo) - Cursor.BatchFrom;
+        if (Cursor.Batch.empty() || along < 0 || along >= Int64(Cursor.Batch.size())) {
+            const Int64 left = Cursor.Descending ? Int64(Cursor.RecNo) - Cursor.First + 1
+                                                 : Int64(Cursor.Last) - Cursor.RecNo + 1;
+            Cursor.BatchSize = std::clamp<size_t>(Cursor.BatchSize * 2, 16, 4096);
+            Cursor.Batch.resize(size_t(std::clamp<Int64>(left, 1, Int64(Cursor.BatchSize))));
+            Cursor.BatchImages.resize(Cursor.Batch.size() * size);
+            f.xb_Go(Cursor.RecNo);
+            const XBLONG collected =
+                    f.xb_RecNo() == Cursor.RecNo
+                            ? table.Context->Engine->Collect(XBLONG(Cursor.Batch.size()), !Cursor.Descending,
+                                                             Cursor.Batch.data(), Cursor.BatchImages.data())
+                            : 0;
+            Cursor.Batch.resize(size_t(std::max<XBLONG>(collected, 0)));
+            Cursor.BatchFrom = Cursor.RecNo;
+            along = 0;
+        }
+        if (along < Int64(Cursor.Batch.size()) && Cursor.Batch[size_t(along)] == Cursor.RecNo) {
+            Cursor.Image = Cursor.BatchImages.data() + size_t(along) * size;
+            return SQLITE_OK;
+        }
+    }
     Cursor.Record.resize(size);
     f.xb_Go(Cursor.RecNo);
     if (f.xb_GetRecord(Cursor.Record.data()) <= 0) {

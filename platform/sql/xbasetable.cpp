@@ -547,14 +547,18 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     }
     bool descending = false, tiesReversed = false;
     const int ordered = OrderedBy(owner, Info, descending, tiesReversed);
-    // The keys the condition's scope holds, where its values are known: what the walk reads.
-    const Int64 inScope = bestRank != 1 && bestRank != 3 ? -1
-                          : bestKeys != -2               ? bestKeys
-                                                         : KeysInScope(owner, bestField, bestRank == 3, Info);
+    // The keys the condition's scope holds, where its values are known: what the walk reads. Counted
+    // for a range, whose size weighs joins, and where a LIMIT asks which walk leads; an equality takes
+    // a few keys.
+    const Int64 limit = LimitOf(Info);
+    const bool weighed =
+            bestRank == 1 || (bestRank == 3 && ordered >= 0 && ordered != bestField && limit >= 0);
+    const Int64 inScope = !weighed         ? -1
+                          : bestKeys != -2 ? bestKeys
+                                           : KeysInScope(owner, bestField, bestRank == 3, Info);
     // With no condition an order that gives the ORDER BY is walked whole; so it is when the statement
     // takes its first rows (a LIMIT), which a walk of the order comes to sooner, where the records
     // pass the condition evenly, than the condition's scope ends.
-    const Int64 limit = LimitOf(Info);
     if (ordered >= 0 &&
         (bestRank == 0 || (ordered != bestField && bestRank != 4 && limit >= 0 && inScope >= 0 &&
                            double(limit) * records < double(inScope) * double(inScope))))

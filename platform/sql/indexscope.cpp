@@ -118,6 +118,9 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below,
     if (Below && text.back() != ' ' && int(text.size()) <= Field.Width) {
         text.back() = char(text.back() - 1);
         text.resize(size_t(Field.Width), '\xFF');
+    } else if (Condition == 'H' && !Below && int(text.size()) <= Field.Width) {
+        // At most the text: its key padded with blanks, past which every key holds more.
+        text.resize(size_t(Field.Width), ' ');
     }
     (Condition == 'L' ? Scope.Low : Scope.High) = text;
     return true;

@@ -606,6 +606,7 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             // control character bounds the keys by the text before it.
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid LIMIT 5", 30, 32},
             {"SELECT COUNT(*) FROM PM WHERE ID < 'P00002' || char(1)", 30, 30},
+            {"SELECT ID FROM PM WHERE ID <= 'P0000'", 0, 0},
     };
     for (const TCase& c : cases) {
         auto statement = Prepare();

@@ -17,7 +17,7 @@
 // number): it reads those whole, but for a statement that is that MIN() alone
 // (see bareaggregate.h). A date's and a number's tag also serve IS NULL (a
 // blank date keys as blank, a blank number as 0), a date's IS NOT NULL, and a
-// text's strict upper bound stops before the keys that begin with it. A walk
+// text's upper bound stops before the keys that begin with it and hold more. A walk
 // in no particular order whose rows need no field only counts its keys. A
 // statement's OFFSET and LIMIT are the walk's own when no condition is left
 // for SQL to check. Writes go through the engine under a record lock, as one

@@ -1,22 +1,28 @@
-// SELECTs through the local SQL engine over tables of 100,000 payments and
-// 500 employees, against the same SELECT over the same rows in plain SQLite
-// tables with the same indexes: a count, a range of record numbers, a point
-// lookup on a tag, a date range on a tag, the rows of a date order, a join and
-// a grouping, a count of a date range, the least and greatest keys of tags, the
-// first rows in the orders of a numeric and a character tag, and a scan with a
-// condition on an unindexed field; then statements of the kinds that read more
-// than plain SQLite does: aggregates over a range of a tag, the order of a
-// character tag some of whose records hold a control byte, text upper bounds,
-// date bounds that are no plain date, OR and IS NULL, a far OFFSET, a join on
-// an untagged field and one whose rowid range decides the join order, and a
-// rowid compared with text. The counter sql_over_plain is the time of the local
-// SQL engine divided by plain SQLite's.
+// SELECTs through the local SQL engine against the same SELECTs over the same
+// rows in plain SQLite tables declared with the layer's own column types and
+// an index per tag. The statements are not picked by hand: a fixed seed draws
+// them from a grammar of shapes (conditions of every kind on tagged and
+// untagged fields, orders with NULLS FIRST/LAST and rowid ties, LIMIT and
+// OFFSET, aggregates with ORDER BY and comments, correlated subqueries, IN
+// subqueries, joins and groupings) over fields of every type: text some of
+// whose records are padded with NULs or hold a control or 0x80-0x9F byte,
+// dates with blanks, amounts, 64-bit whole numbers at the edges of a double
+// and of 64 bits, small whole numbers with blanks, logicals.
+//
+// Each statement is a benchmark whose counter sql_over_plain is the time of
+// the local SQL engine divided by plain SQLite's; records_read and
+// index_reads tell where the time went. The last benchmark, Summary, gives the
+// median of sql_over_plain over the statements run, how many were over 3x and
+// over 10x, and lists those with their records read.
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,111 +34,377 @@
 
 namespace {
 
-const std::vector<Column> EmployeeColumns = {{"ID", "C", 8, 0}, {"NAME", "C", 30, 0}, {"STATE", "C", 2, 0}};
+constexpr int Payments = 100000;
+constexpr int Employees = 500;
+constexpr int Statements = 320;
+constexpr unsigned Seed = 20261213;
+
+const std::vector<Column> PaymentColumns = {
+        {"EMP_ID", "C", 8, 0}, {"DATE", "D", 8, 0}, {"AMOUNT", "N", 10, 2}, {"DESCR", "C", 40, 0},
+        {"REF", "C", 10, 0},   {"BIG", "N", 20, 0}, {"QTY", "N", 5, 0},     {"PAID", "L", 1, 0}};
+const char* const PaymentTags[] = {"EMP_ID", "DATE", "AMOUNT", "REF", "BIG", "QTY"};
+const char* const PlainPayments =
+        "CREATE TABLE PM(EMP_ID CHAR(8), DATE DATE, AMOUNT REAL(10,2), DESCR CHAR(40), "
+        "REF CHAR(10), BIG NUMERIC(20,0), QTY NUMERIC(5,0), PAID LOGICAL)";
 const char* const States[] = {"NY", "NJ", "CT", "PA"};
 
-const std::vector<Column> PaymentColumns = {{"EMP_ID", "C", 8, 0},
-                                            {"DATE", "D", 8, 0},
-                                            {"AMOUNT", "N", 10, 2},
-                                            {"DESCR", "C", 40, 0},
-                                            {"REF", "C", 10, 0}};
+// Whole numbers at the edges of what a double holds exactly and of 64 bits.
+const char* const Edges64[] = {"9007199254740992",     "9007199254740993",     "9007199254740991",
+                               "-9007199254740993",    "9223372036854775807",  "9223372036854775806",
+                               "-9223372036854775808", "-9223372036854775807", "0"};
 
-struct TPayment {
-    std::string EmpId, Date, Amount, Descr, Ref;
+// One payment's fields: the bytes the file holds (an empty text: a blank field) and the value plain
+// SQLite holds (nullptr text: NULL).
+struct TPaymentValue {
+    std::string Bytes;
+    bool Null = false;
+    std::string Text;  // UTF-8, what SQLite holds as text
 };
 
-// A payment; one in 500 has no date, and one in 1,000 a reference holding a control byte.
-TPayment PaymentOf(std::mt19937& random)
+std::string Digits(std::mt19937& Random, int Count)
 {
-    const unsigned month = 1 + random() % 12, day = 1 + random() % 28;
-    char date[16];
-    std::snprintf(date, sizeof date, "2008%02u%02u", month, day);
-    std::string ref = "R" + std::to_string(100000 + random() % 900000);
-    if (random() % 1000 == 0)
-        ref[3] = '\x01';
-    return {"E" + std::to_string(random() % 500), random() % 500 == 0 ? std::string(8, ' ') : date,
-            std::to_string(random() % 100000) + "." + std::to_string(10 + random() % 90),
-            "Payment " + std::to_string(random() % 1000000), ref};
+    std::string text;
+    for (int i = 0; i < Count; ++i)
+        text += char('0' + Random() % 10);
+    return text;
 }
 
-// The table of n payments with tags on EMP_ID and DATE, and the same rows in SQLite.
+// A payment: one in 500 has no date; one in 20 references is padded with NULs, one in 1,000 holds a
+// control byte and one in 2,000 the euro sign (0x80); one in 100 big numbers and one in 10
+// quantities are blank.
+std::vector<TPaymentValue> PaymentOf(std::mt19937& Random)
+{
+    std::vector<TPaymentValue> v(PaymentColumns.size());
+    const std::string emp = "E" + std::to_string(Random() % Employees);
+    v[0] = {emp, false, emp};
+    if (Random() % 500 == 0) {
+        v[1] = {"", true, ""};
+    } else {
+        char date[16], iso[16];
+        const unsigned month = 1 + Random() % 12, day = 1 + Random() % 28;
+        std::snprintf(date, sizeof date, "2008%02u%02u", month, day);
+        std::snprintf(iso, sizeof iso, "2008-%02u-%02u", month, day);
+        v[1] = {date, false, iso};
+    }
+    const std::string amount = std::to_string(Random() % 100000) + "." + std::to_string(10 + Random() % 90);
+    v[2] = {amount, false, amount};
+    const std::string descr = "Payment " + std::to_string(Random() % 1000000);
+    v[3] = {descr, false, descr};
+    std::string ref = "R" + Digits(Random, 6), refText = ref;
+    if (Random() % 20 == 0) {
+        refText = ref;
+        ref += std::string(3, '\0');
+    } else if (Random() % 1000 == 0) {
+        ref[3] = '\x01';
+        refText = ref;
+    } else if (Random() % 2000 == 0) {
+        ref[2] = '\x80';
+        refText = ref.substr(0, 2) + "\xE2\x82\xAC" + ref.substr(3);
+    }
+    v[4] = {ref, false, refText};
+    std::string big;
+    switch (Random() % 8) {
+    case 0: big = Edges64[Random() % std::size(Edges64)]; break;
+    case 1: big = std::to_string(9007199254740992LL + static_cast<long long>(Random() % 64) - 32); break;
+    case 2: big = std::to_string(Random() % 1000); break;
+    default:
+        big = std::to_string(static_cast<long long>((std::uint64_t(Random()) << 32) | Random()) >>
+                             (Random() % 40));
+    }
+    v[5] = Random() % 100 == 0 ? TPaymentValue {"", true, ""} : TPaymentValue {big, false, big};
+    const std::string qty = std::to_string(Random() % 1000);
+    v[6] = Random() % 10 == 0 ? TPaymentValue {"", true, ""} : TPaymentValue {qty, false, qty};
+    const bool paid = Random() % 3 == 0;
+    v[7] = {paid ? "T" : "F", false, paid ? "1" : "0"};
+    return v;
+}
+
+// The record image of fields' bytes, numbers to the right and the rest to the left.
+std::string ImageOf(const std::vector<Column>& Columns, const std::vector<std::string>& Bytes)
+{
+    std::string image(1, ' ');
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const std::string pad(size_t(Columns[i].Width) - Bytes[i].size(), ' ');
+        image += Columns[i].Type[0] == 'N' ? pad + Bytes[i] : Bytes[i] + pad;
+    }
+    return image;
+}
+
+void CreateTable(const std::string& Path, const std::vector<Column>& Columns)
+{
+    xb_Select(xb_CreateNew(Path.c_str(), "", 2, XBSHORT(Columns.size())));
+    for (const Column& c : Columns)
+        xb_CreateField(c.Name, c.Type, XBSHORT(c.Width), XBSHORT(c.Decimals));
+    xb_CreateExec();
+}
+
+// The payments and employees as tables with their tags, and the same rows in plain SQLite.
 struct TTables {
     std::string Dir;
     sqlite3* Plain = nullptr;
 };
 
-const TTables& Tables(int n)
+const TTables& Tables()
 {
-    static std::map<int, TTables> made;
-    auto found = made.find(n);
-    if (found != made.end())
-        return found->second;
-    TTables& t = made[n];
-    t.Dir = ScratchDir("localsql-bench");
-    const std::string path = t.Dir + "PAYMENTS.DBF";
-    xb_Select(xb_CreateNew(path.c_str(), "", 2, XBSHORT(PaymentColumns.size())));
-    for (const Column& c : PaymentColumns)
-        xb_CreateField(c.Name, c.Type, XBSHORT(c.Width), XBSHORT(c.Decimals));
-    xb_CreateExec();
-    sqlite3_open(":memory:", &t.Plain);
-    sqlite3_exec(t.Plain, "CREATE TABLE PM(EMP_ID TEXT, DATE TEXT, AMOUNT REAL, DESCR TEXT, REF TEXT); BEGIN",
-                 nullptr, nullptr, nullptr);
-    SqlStatement insert = PrepareSql(t.Plain, "INSERT INTO PM VALUES(?, ?, ?, ?, ?)");
-    std::mt19937 random(5);
-    for (int i = 0; i < n; ++i) {
-        const TPayment p = PaymentOf(random);
-        const std::string image = " " + p.EmpId + std::string(8 - p.EmpId.size(), ' ') + p.Date +
-                                  std::string(10 - p.Amount.size(), ' ') + p.Amount + p.Descr +
-                                  std::string(40 - p.Descr.size(), ' ') + p.Ref +
-                                  std::string(10 - p.Ref.size(), ' ');
-        xb_AppendBlank();
-        xb_PutRecord(image.data());
-        const std::string iso = p.Date.substr(0, 4) + "-" + p.Date.substr(4, 2) + "-" + p.Date.substr(6, 2);
-        sqlite3_bind_text(insert.get(), 1, p.EmpId.c_str(), -1, SQLITE_TRANSIENT);
-        if (p.Date[0] == ' ')
-            sqlite3_bind_null(insert.get(), 2);
-        else
-            sqlite3_bind_text(insert.get(), 2, iso.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert.get(), 3, std::stod(p.Amount));
-        sqlite3_bind_text(insert.get(), 4, p.Descr.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.get(), 5, p.Ref.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert.get());
-        sqlite3_reset(insert.get());
-    }
-    xb_IndexTag("", "EMP_ID", "EMP_ID", 0, 0, "");
-    xb_IndexTag("", "DATE", "DATE", 0, 0, "");
-    xb_IndexTag("", "AMOUNT", "AMOUNT", 0, 0, "");
-    xb_IndexTag("", "REF", "REF", 0, 0, "");
-    xb_Close();
+    static const TTables tables = [] {
+        TTables t;
+        // The engine waits for the disk at each record it writes: the tables are made in memory.
+        static const TempDir scratch("localsql-bench", TempDir::MemoryBase());
+        t.Dir = scratch.Path();
+        CreateTable(t.Dir + "PAYMENTS.DBF", PaymentColumns);
+        sqlite3_open(":memory:", &t.Plain);
+        sqlite3_exec(t.Plain, PlainPayments, nullptr, nullptr, nullptr);
+        sqlite3_exec(t.Plain, "BEGIN", nullptr, nullptr, nullptr);
+        SqlStatement insert = PrepareSql(t.Plain, "INSERT INTO PM VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        std::mt19937 random(5);
+        for (int i = 0; i < Payments; ++i) {
+            const std::vector<TPaymentValue> p = PaymentOf(random);
+            std::vector<std::string> bytes;
+            for (size_t c = 0; c < p.size(); ++c) {
+                bytes.push_back(p[c].Bytes);
+                if (p[c].Null)
+                    sqlite3_bind_null(insert.get(), int(c) + 1);
+                else
+                    sqlite3_bind_text(insert.get(), int(c) + 1, p[c].Text.data(), int(p[c].Text.size()),
+                                      SQLITE_TRANSIENT);
+            }
+            xb_AppendBlank();
+            xb_PutRecord(ImageOf(PaymentColumns, bytes).data());
+            sqlite3_step(insert.get());
+            sqlite3_reset(insert.get());
+        }
+        for (const char* tag : PaymentTags)
+            xb_IndexTag("", tag, tag, 0, 0, "");
+        xb_Close();
 
-    const std::string employees = t.Dir + "EMPLOYEES.DBF";
-    xb_Select(xb_CreateNew(employees.c_str(), "", 2, XBSHORT(EmployeeColumns.size())));
-    for (const Column& c : EmployeeColumns)
-        xb_CreateField(c.Name, c.Type, XBSHORT(c.Width), XBSHORT(c.Decimals));
-    xb_CreateExec();
-    sqlite3_exec(t.Plain, "CREATE TABLE EM(ID TEXT, NAME TEXT, STATE TEXT)", nullptr, nullptr, nullptr);
-    insert = PrepareSql(t.Plain, "INSERT INTO EM VALUES(?, ?, ?)");
-    for (int i = 0; i < 500; ++i) {
-        const std::string id = "E" + std::to_string(i), name = "Employee " + std::to_string(i);
-        const std::string image = " " + id + std::string(8 - id.size(), ' ') + name +
-                                  std::string(30 - name.size(), ' ') + States[i % 4];
-        xb_AppendBlank();
-        xb_PutRecord(image.data());
-        sqlite3_bind_text(insert.get(), 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.get(), 3, States[i % 4], -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert.get());
-        sqlite3_reset(insert.get());
-    }
-    xb_IndexTag("", "ID", "ID", 0, 0, "");
-    xb_Close();
-    sqlite3_exec(t.Plain,
-                 "COMMIT; CREATE INDEX PM_EMP ON PM(EMP_ID); CREATE INDEX PM_DATE ON PM(DATE);"
-                 "CREATE INDEX PM_AMOUNT ON PM(AMOUNT); CREATE INDEX PM_REF ON PM(REF);"
-                 "CREATE INDEX EM_ID ON EM(ID); ANALYZE",
-                 nullptr, nullptr, nullptr);
-    return t;
+        const std::vector<Column> employeeColumns = {
+                {"ID", "C", 8, 0}, {"NAME", "C", 30, 0}, {"STATE", "C", 2, 0}};
+        CreateTable(t.Dir + "EMPLOYEES.DBF", employeeColumns);
+        sqlite3_exec(t.Plain, "CREATE TABLE EM(ID CHAR(8), NAME CHAR(30), STATE CHAR(2))", nullptr, nullptr,
+                     nullptr);
+        insert = PrepareSql(t.Plain, "INSERT INTO EM VALUES(?, ?, ?)");
+        for (int i = 0; i < Employees; ++i) {
+            const std::vector<std::string> values = {"E" + std::to_string(i), "Employee " + std::to_string(i),
+                                                     States[i % 4]};
+            xb_AppendBlank();
+            xb_PutRecord(ImageOf(employeeColumns, values).data());
+            for (size_t c = 0; c < values.size(); ++c)
+                sqlite3_bind_text(insert.get(), int(c) + 1, values[c].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert.get());
+            sqlite3_reset(insert.get());
+        }
+        xb_IndexTag("", "ID", "ID", 0, 0, "");
+        xb_Close();
+        sqlite3_exec(t.Plain,
+                     "COMMIT; CREATE INDEX PM_EMP ON PM(EMP_ID); CREATE INDEX PM_DATE ON PM(DATE);"
+                     "CREATE INDEX PM_AMOUNT ON PM(AMOUNT); CREATE INDEX PM_REF ON PM(REF);"
+                     "CREATE INDEX PM_BIG ON PM(BIG); CREATE INDEX PM_QTY ON PM(QTY);"
+                     "CREATE INDEX EM_ID ON EM(ID); ANALYZE",
+                     nullptr, nullptr, nullptr);
+        return t;
+    }();
+    return tables;
 }
+
+// The grammar of the statements, drawn with a fixed seed.
+class TGrammar {
+public:
+    explicit TGrammar(unsigned Seed) : FRandom(Seed) { }
+
+    std::string Statement()
+    {
+        switch (Below(12)) {
+        case 0:
+        case 1: return "SELECT " + Columns() + " FROM PM WHERE " + Condition() + Order(true) + Limit(false);
+        case 2: return "SELECT COUNT(*) FROM PM WHERE " + Condition();
+        case 3:
+        case 4: return Extreme();
+        case 5: return "SELECT " + Columns() + " FROM PM" + Order(false) + Limit(true);
+        case 6: return Correlated();
+        case 7: return Join();
+        case 8:
+            return "SELECT EMP_ID, COUNT(*), SUM(AMOUNT) FROM PM WHERE " + Condition() + " GROUP BY EMP_ID" +
+                   (Chance(50) ? " ORDER BY 2 DESC LIMIT 5" : "");
+        case 9:
+            return "SELECT " + Columns() + " FROM PM WHERE EMP_ID IN (SELECT ID FROM EM WHERE STATE = '" +
+                   Pick(States) + "' AND ID < 'E" + std::to_string(Below(60)) + "') AND " + Condition();
+        case 10: return "SELECT COUNT(*), SUM(AMOUNT) FROM PM WHERE " + Scan();
+        default: return "SELECT " + Aggregate() + " FROM PM WHERE " + Condition();
+        }
+    }
+
+private:
+    int Below(int N) { return int(FRandom() % unsigned(N)); }
+    bool Chance(int Percent) { return Below(100) < Percent; }
+    template<typename T, size_t N> T Pick(T (&Items)[N]) { return Items[Below(int(N))]; }
+
+    static constexpr const char* Tagged[] = {"EMP_ID", "DATE", "AMOUNT", "REF", "BIG", "QTY"};
+
+    std::string Columns()
+    {
+        static const char* const lists[] = {"EMP_ID, AMOUNT", "*", "REF, BIG", "DATE, QTY, PAID",
+                                            "rowid, DESCR"};
+        return Pick(lists);
+    }
+
+    // A value the field is compared with, of its own kind or not quite.
+    std::string Value(const std::string& Field)
+    {
+        const int kind = Below(10);
+        if (Field == "EMP_ID") {
+            const std::string id = "'E" + std::to_string(Below(Employees)) + "'";
+            return kind == 0   ? "'E" + std::to_string(Below(50)) + "' || char(1)"
+                   : kind == 1 ? "'É'"
+                   : kind == 2 ? "'E" + std::to_string(Below(50)) + "'"
+                               : id;
+        }
+        if (Field == "DATE") {
+            char date[40];
+            const int month = 1 + Below(12), day = 1 + Below(28);
+            switch (kind) {
+            case 0: std::snprintf(date, sizeof date, "julianday('2008-%02d-%02d')", month, day); break;
+            case 1: std::snprintf(date, sizeof date, "'2008-%02d'", month); break;
+            case 2: return "'2008'";
+            case 3: std::snprintf(date, sizeof date, "'2008-%02d-%02d 12:00'", month, day); break;
+            default: std::snprintf(date, sizeof date, "'2008-%02d-%02d'", month, day);
+            }
+            return date;
+        }
+        if (Field == "AMOUNT")
+            return kind == 0 ? std::to_string(Below(100000)) + "." + std::to_string(Below(100))
+                             : std::to_string(Below(100000)) + "." + std::to_string(10 + Below(90));
+        if (Field == "REF") {
+            const std::string ref = "'R" + std::to_string(100000 + Below(900000)) + "'";
+            return kind == 0   ? "'R" + std::to_string(Below(1000)) + "' || char(1)"
+                   : kind == 1 ? "'R5€'"
+                   : kind == 2 ? "'R" + std::to_string(Below(100)) + "'"
+                               : ref;
+        }
+        if (Field == "BIG") {
+            if (kind < 4)
+                return Pick(Edges64);
+            if (kind < 6)
+                return std::to_string(9007199254740992LL + Below(64) - 32);
+            return std::to_string(static_cast<long long>((std::uint64_t(FRandom()) << 32) | FRandom()) >>
+                                  Below(40));
+        }
+        return kind == 0 ? "0" : kind == 1 ? "-1" : std::to_string(Below(1000));  // QTY
+    }
+
+    std::string Comparison(const std::string& Field)
+    {
+        static const char* const ops[] = {"=", "<", "<=", ">", ">="};
+        switch (Below(10)) {
+        case 0: return Field + " BETWEEN " + Value(Field) + " AND " + Value(Field);
+        case 1: return Field + (Chance(50) ? " IS NULL" : " IS NOT NULL");
+        case 2: return Field + " IS " + Value(Field);
+        case 3: return Field + " IN (" + Value(Field) + ", " + Value(Field) + ")";
+        default: return Field + " " + Pick(ops) + " " + Value(Field);
+        }
+    }
+
+    // A condition on tagged fields, the OR of two, or one with a test of an untagged field beside it.
+    std::string Condition()
+    {
+        const std::string first = Comparison(Pick(Tagged));
+        switch (Below(6)) {
+        case 0: return "(" + first + " OR " + Comparison(Pick(Tagged)) + ")";
+        case 1: return first + " AND " + Comparison(Pick(Tagged));
+        case 2: return first + " AND " + Scan();
+        default: return first;
+        }
+    }
+
+    // A condition no tag answers, which both must check on every record it meets.
+    std::string Scan()
+    {
+        const std::string n = std::to_string(Below(100));
+        switch (Below(6)) {
+        case 0: return "DESCR LIKE '%" + n + "7%'";
+        case 1: return Chance(50) ? "PAID = 1" : "NOT PAID";
+        case 2: return "AMOUNT * 2 > " + std::to_string(100000 + Below(100000));
+        case 3: return "substr(DESCR, 9, 2) = '" + n + "'";
+        case 4: return "QTY + " + n + " > 990";
+        default: return "length(REF) < " + std::to_string(6 + Below(3));
+        }
+    }
+
+    std::string Order(bool Optional)
+    {
+        if (Optional && Chance(50))
+            return "";
+        const std::string field = Pick(Tagged);
+        std::string order = " ORDER BY " + field + (Chance(50) ? " DESC" : "");
+        switch (Below(4)) {
+        case 0: order += Chance(50) ? " NULLS FIRST" : " NULLS LAST"; break;
+        case 1: order += order.ends_with("DESC") && Chance(50) ? ", rowid DESC" : ", rowid"; break;
+        default: break;
+        }
+        return order;
+    }
+
+    std::string Limit(bool Always)
+    {
+        if (!Always && Chance(50))
+            return "";
+        return " LIMIT " + std::to_string(1 + Below(20)) +
+               (Chance(25) ? " OFFSET " + std::to_string(Below(200)) : "");
+    }
+
+    std::string Aggregate()
+    {
+        const std::string field = Pick(Tagged);
+        switch (Below(4)) {
+        case 0: return "MIN(" + field + "), MAX(" + field + ")";
+        case 1: return "COUNT(" + field + ")";
+        case 2: return "MAX(" + field + ")";
+        default: return "SUM(QTY), AVG(AMOUNT)";
+        }
+    }
+
+    // MIN() or MAX() of a tagged field, alone or with what makes the statement no bare one.
+    std::string Extreme()
+    {
+        const std::string field = Pick(Tagged);
+        std::string sql = std::string("SELECT ") + (Chance(50) ? "MIN(" : "MAX(") + field + ") FROM PM";
+        if (Chance(30))
+            sql += " WHERE " + Comparison(Pick(Tagged));
+        switch (Below(4)) {
+        case 0: sql += " ORDER BY 1"; break;
+        case 1: sql += " -- the extreme"; break;
+        case 2: sql += ";"; break;
+        default: break;
+        }
+        return sql;
+    }
+
+    std::string Correlated()
+    {
+        const std::string field = Pick(Tagged);
+        const int from = Below(Employees - 20);
+        return std::string("SELECT ID, (SELECT ") + (Chance(50) ? "MAX(" : "MIN(") + field +
+               ") FROM PM WHERE PM.EMP_ID = EM.ID) FROM EM WHERE ID BETWEEN 'E" + std::to_string(from) +
+               "' AND 'E" + std::to_string(from + 10) + "'";
+    }
+
+    std::string Join()
+    {
+        const std::string id = "'E" + std::to_string(Below(Employees)) + "'";
+        switch (Below(3)) {
+        case 0:
+            return "SELECT EM.NAME, PM.DATE, PM.AMOUNT FROM EM JOIN PM ON PM.EMP_ID = EM.ID WHERE EM.ID = " +
+                   id;
+        case 1:
+            return "SELECT EM.STATE, COUNT(*) FROM EM JOIN PM ON PM.EMP_ID = EM.ID WHERE " +
+                   Comparison("DATE") + " GROUP BY EM.STATE";
+        default:
+            return "SELECT EM.NAME, PM.REF FROM PM JOIN EM ON EM.ID = PM.EMP_ID WHERE " +
+                   Comparison(Pick(Tagged)) + " ORDER BY PM.REF LIMIT 10";
+        }
+    }
+
+    std::mt19937 FRandom;
+};
 
 // Runs Sql to its end on the plain database; the rows it gave.
 int PlainRows(sqlite3* Db, const char* Sql)
@@ -147,10 +419,21 @@ int PlainRows(sqlite3* Db, const char* Sql)
     return rows;
 }
 
-void Select(benchmark::State& state, const char* Sql)
+// What a statement's run gave, for the summary.
+struct TOutcome {
+    std::string Name, Sql;
+    double Ratio = 0, RecordsRead = 0;
+};
+// By benchmark name: the last of the runs Google Benchmark makes of each.
+std::map<std::string, TOutcome>& Outcomes()
 {
-    const int n = int(state.range(0));
-    const TTables& tables = Tables(n);
+    static std::map<std::string, TOutcome> outcomes;
+    return outcomes;
+}
+
+void Select(benchmark::State& state, const std::string& Name, const std::string& Sql)
+{
+    const TTables& tables = Tables();
     const std::vector<localsql::TTableRef> refs = {{"PAYMENTS.DBF", "PM", 2, {}},
                                                    {"EMPLOYEES.DBF", "EM", 2, {}}};
     String message;
@@ -162,162 +445,71 @@ void Select(benchmark::State& state, const char* Sql)
     }
     using clock = std::chrono::steady_clock;
     clock::duration sql {}, plain {};
-    int rows = 0, plainRows = 0;
+    int rows = 0, plainRows = 0, failed = 0;
     for (auto _ : state) {
         const auto start = clock::now();
-        statement->Open(Sql, message);
+        failed = statement->Open(Sql, message);
         rows = statement->RecordCount();
         const auto middle = clock::now();
-        plainRows = PlainRows(tables.Plain, Sql);
+        plainRows = PlainRows(tables.Plain, Sql.c_str());
         sql += middle - start;
         plain += clock::now() - middle;
     }
-    if (rows != plainRows)
-        state.SkipWithError(("the rows differ from plain SQLite's: " + message).c_str());
-    state.counters["rows"] = rows;
-    // Records and index entries read per run, which tell where the time went.
+    if (failed)
+        state.SkipWithError(("the statement failed: " + message).c_str());
+    else if (rows != plainRows)
+        state.SkipWithError(("the rows differ from plain SQLite's: " + std::to_string(rows) + " against " +
+                             std::to_string(plainRows))
+                                    .c_str());
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double ratio = double(sql.count()) / double(std::max<clock::rep>(plain.count(), 1));
+    state.counters["rows"] = rows;
     state.counters["records_read"] = double(statement->Counters().RecordsRead) / runs;
     state.counters["index_reads"] = double(statement->Counters().IndexedReads) / runs;
-    state.counters["sql_over_plain"] = double(sql.count()) / double(std::max<clock::rep>(plain.count(), 1));
-    state.counters["sql_rows_per_second"] =
-            double(rows) * double(state.iterations()) / std::chrono::duration<double>(sql).count();
+    state.counters["sql_over_plain"] = ratio;
+    Outcomes()[Name] = {Name, Sql, ratio, double(statement->Counters().RecordsRead) / runs};
 }
 
-void Count(benchmark::State& state) { Select(state, "SELECT COUNT(*) FROM PM"); }
-void RecordNumbers(benchmark::State& state)
+void Summary(benchmark::State& state)
 {
-    Select(state, "SELECT EMP_ID, AMOUNT FROM PM WHERE rowid BETWEEN 50000 AND 50199");
-}
-void Point(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, DATE, AMOUNT FROM PM WHERE EMP_ID = 'E123'");
-}
-void Range(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, AMOUNT FROM PM WHERE DATE BETWEEN '2008-03-01' AND '2008-03-31'");
-}
-void Ordered(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, DATE, AMOUNT FROM PM ORDER BY DATE DESC LIMIT 20 OFFSET 200");
-}
-void CountOfScope(benchmark::State& state)
-{
-    Select(state, "SELECT COUNT(*) FROM PM WHERE DATE BETWEEN '2008-03-01' AND '2008-05-31'");
-}
-void MinMax(benchmark::State& state)
-{
-    Select(state,
-           "SELECT (SELECT MAX(DATE) FROM PM), (SELECT MAX(AMOUNT) FROM PM), (SELECT MIN(EMP_ID) FROM PM), "
-           "(SELECT MAX(EMP_ID) FROM PM)");
-}
-// SQLite hands a virtual table no order for the MIN() of a field that may be NULL; the statement that
-// is that MIN() alone is walked from the tag as its first value that is not NULL.
-void MinOfDate(benchmark::State& state) { Select(state, "SELECT MIN(DATE) FROM PM"); }
-void OrderedByNumber(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, AMOUNT FROM PM ORDER BY AMOUNT DESC LIMIT 12");
-}
-void OrderedByText(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, AMOUNT FROM PM ORDER BY EMP_ID LIMIT 12");
-}
-void Join(benchmark::State& state)
-{
-    Select(state, "SELECT EM.NAME, PM.DATE, PM.AMOUNT FROM EM JOIN PM ON PM.EMP_ID = EM.ID "
-                  "WHERE EM.ID BETWEEN 'E100' AND 'E109'");
-}
-void Grouped(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, COUNT(*), SUM(AMOUNT) FROM PM WHERE DATE >= '2008-12-01' GROUP BY EMP_ID");
-}
-void ScanWithCondition(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, AMOUNT FROM PM WHERE AMOUNT > 99000");
+    for (auto _ : state) { }
+    std::vector<TOutcome> outcomes;
+    for (const auto& [name, outcome] : Outcomes())
+        outcomes.push_back(outcome);
+    if (outcomes.empty())
+        return;
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const auto& a, const auto& b) { return a.Ratio < b.Ratio; });
+    const size_t n = outcomes.size();
+    const double median =
+            n % 2 ? outcomes[n / 2].Ratio : (outcomes[n / 2 - 1].Ratio + outcomes[n / 2].Ratio) / 2;
+    const auto over = [&](double limit) {
+        return double(std::count_if(outcomes.begin(), outcomes.end(),
+                                    [&](const auto& o) { return o.Ratio > limit; }));
+    };
+    state.counters["statements"] = double(n);
+    state.counters["median_sql_over_plain"] = median;
+    state.counters["over_3x"] = over(3);
+    state.counters["over_10x"] = over(10);
+    std::cout << "Statements over 3x plain SQLite (ratio, records read per run):\n";
+    for (auto o = outcomes.rbegin(); o != outcomes.rend() && o->Ratio > 3; ++o)
+        std::cout << "  " << o->Name << "  " << o->Ratio << "x  " << o->RecordsRead << "  " << o->Sql << "\n";
 }
 
-// (a) Aggregates over a range of a tag.
-void MinOfRange(benchmark::State& state)
-{
-    Select(state, "SELECT MIN(DATE) FROM PM WHERE DATE > '2008-01-15'");
-}
-void MaxOfRange(benchmark::State& state) { Select(state, "SELECT MAX(AMOUNT) FROM PM WHERE AMOUNT < 50000"); }
-void CountOfRange(benchmark::State& state)
-{
-    Select(state, "SELECT COUNT(*) FROM PM WHERE AMOUNT BETWEEN 1000 AND 90000");
-}
-// (b) The order of a character tag some of whose records hold a control byte.
-void OrderedByTextWithControlBytes(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, REF FROM PM ORDER BY REF LIMIT 12");
-}
-void MinOfTextWithControlBytes(benchmark::State& state)
-{
-    Select(state, "SELECT MIN(REF), MAX(REF) FROM PM");
-}
-// (c) Text upper bounds.
-void TextBelowEveryKey(benchmark::State& state) { Select(state, "SELECT EMP_ID FROM PM WHERE EMP_ID < 'E'"); }
-void TextBetweenBounds(benchmark::State& state)
-{
-    Select(state, "SELECT COUNT(*) FROM PM WHERE EMP_ID > '' AND EMP_ID < 'E11'");
-}
-// (d) Date bounds that are no plain date.
-void DateEqualToBlank(benchmark::State& state) { Select(state, "SELECT COUNT(*) FROM PM WHERE DATE = ''"); }
-void DateAfterATime(benchmark::State& state)
-{
-    Select(state, "SELECT COUNT(*) FROM PM WHERE DATE > '2008-12-27 00:00:00'");
-}
-// (e) OR and IS NULL.
-void OrOfTags(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, DATE FROM PM WHERE EMP_ID = 'E7' OR DATE = '2008-02-03'");
-}
-void DateIsNull(benchmark::State& state) { Select(state, "SELECT COUNT(*) FROM PM WHERE DATE IS NULL"); }
-// (o) A far OFFSET.
-void FarOffset(benchmark::State& state)
-{
-    Select(state, "SELECT EMP_ID, DATE FROM PM ORDER BY DATE LIMIT 10 OFFSET 99980");
-}
-// (f) A join on an untagged field, and one whose rowid range should lead.
-void UntaggedJoin(benchmark::State& state)
-{
-    Select(state, "SELECT COUNT(*) FROM PM JOIN EM ON EM.NAME = PM.DESCR WHERE PM.DATE = '2008-01-05'");
-}
-void JoinLedByRowids(benchmark::State& state)
-{
-    Select(state, "SELECT EM.NAME, PM.AMOUNT FROM EM JOIN PM ON PM.EMP_ID = EM.ID "
-                  "WHERE PM.rowid BETWEEN 1000 AND 1020");
-}
-// (k) A rowid compared with text.
-void RowidAgainstText(benchmark::State& state) { Select(state, "SELECT EMP_ID FROM PM WHERE rowid > 'abc'"); }
-
-BENCHMARK(Count)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordNumbers)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Point)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Range)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ordered)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CountOfScope)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MinMax)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MinOfDate)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OrderedByNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OrderedByText)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Join)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Grouped)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanWithCondition)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MinOfRange)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MaxOfRange)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CountOfRange)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OrderedByTextWithControlBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MinOfTextWithControlBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextBelowEveryKey)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextBetweenBounds)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DateEqualToBlank)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DateAfterATime)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OrOfTags)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DateIsNull)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FarOffset)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(UntaggedJoin)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(JoinLedByRowids)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RowidAgainstText)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The generated statements, each its own benchmark, then the summary.
+const bool Registered = [] {
+    TGrammar grammar(Seed);
+    for (int i = 1; i <= Statements; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%03d", i);
+        const std::string sql = grammar.Statement();
+        benchmark::RegisterBenchmark(
+                name, [name = std::string(name), sql](benchmark::State& state) { Select(state, name, sql); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.05);
+    }
+    benchmark::RegisterBenchmark("Summary", Summary)->Iterations(1);
+    return true;
+}();
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/rtl/strutils.h"
@@ -84,6 +85,8 @@ private:
     size_t FAt = 0;
 };
 
+bool IsWordByte(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
+
 // Whether a condition's parentheses pair up outside quoted texts and names, with no comment in it:
 // in parentheses it is then the one expression it is in the statement.
 bool PairsUp(const String& Condition)
@@ -109,6 +112,61 @@ bool PairsUp(const String& Condition)
     return depth == 0;
 }
 
+// Where the tail of a statement begins that changes nothing of a one-row aggregate's answer: an
+// ORDER BY of its first column, comments and a closing ';', in any mix, up to the end. Text holds
+// the statement from its condition (or its FROM clause's end) on; npos when no such tail ends it.
+size_t NeutralTail(const String& Text)
+{
+    int depth = 0;
+    size_t i = 0;
+    for (; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const size_t end = Text.find(c == '[' ? ']' : c, i + 1);
+            if (end == String::npos)
+                return String::npos;
+            i = end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == ';' || ((c == '-' || c == '/') && i + 1 < Text.size() &&
+                                               Text[i + 1] == (c == '-' ? '-' : '*')))) {
+            break;
+        } else if (depth == 0 && (c == 'O' || c == 'o') && (i == 0 || !IsWordByte(Text[i - 1]))) {
+            const String from = Text.substr(i);
+            if (TTokens(from).Take("ORDER"))
+                break;
+        }
+    }
+    // What follows must be the neutral tail alone.
+    const String tail = Text.substr(i);
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < tail.size() && std::isspace(static_cast<unsigned char>(tail[at])))
+            ++at;
+    };
+    bool ordered = false;
+    for (skipBlanks(); at < tail.size(); skipBlanks()) {
+        if (tail.compare(at, 2, "--") == 0) {
+            const size_t end = tail.find('\n', at);
+            at = end == String::npos ? tail.size() : end + 1;
+        } else if (tail.compare(at, 2, "/*") == 0) {
+            const size_t end = tail.find("*/", at + 2);
+            at = end == String::npos ? tail.size() : end + 2;
+        } else if (tail[at] == ';') {
+            ++at;
+        } else {
+            const String from = tail.substr(at);
+            TTokens order(from);
+            if (ordered || !order.Take("ORDER") || !order.Take("BY") || !order.Take("1"))
+                return String::npos;
+            ordered = true;
+            at += order.Position();
+        }
+    }
+    return i;
+}
 }  // namespace
 
 bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
@@ -117,13 +175,13 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
     if (!tokens.Take("SELECT") || tokens.AtEnd())
         return false;
     const size_t first = tokens.Position();
+    Aggregate.Field.clear();
     if (tokens.Take("COUNT")) {
         Aggregate.Kind = TBareAggregate::Count;
-        Aggregate.Field.clear();
         if (!tokens.Take("(") || !tokens.Take("*") || !tokens.Take(")"))
             return false;
-    } else if (tokens.Take("MIN")) {
-        Aggregate.Kind = TBareAggregate::Minimum;
+    } else if (const bool minimum = tokens.Take("MIN"); minimum || tokens.Take("MAX")) {
+        Aggregate.Kind = minimum ? TBareAggregate::Minimum : TBareAggregate::Maximum;
         if (!tokens.Take("(") || !tokens.TakeName(Aggregate.Field) || !tokens.Take(")"))
             return false;
     } else {
@@ -134,14 +192,15 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
         return false;
     Aggregate.Column = Sql.substr(first, last - first);
     Aggregate.Where.clear();
-    if (Aggregate.Kind == TBareAggregate::Minimum && tokens.Take("WHERE")) {
-        Aggregate.Where = TrimRight(Sql.substr(tokens.Position()));
-        if (!Aggregate.Where.empty() && Aggregate.Where.back() == ';')
-            Aggregate.Where.pop_back();
-        return !Trim(Aggregate.Where).empty() && PairsUp(Aggregate.Where);
-    }
-    tokens.Take(";");
-    return tokens.AtEnd();
+    const bool where = Aggregate.Kind != TBareAggregate::Count && tokens.Take("WHERE");
+    const String rest = Sql.substr(tokens.Position());
+    const size_t tail = NeutralTail(rest);
+    if (tail == String::npos)
+        return false;
+    if (!where)
+        return Trim(rest.substr(0, tail)).empty();
+    Aggregate.Where = TrimRight(rest.substr(0, tail));
+    return !Trim(Aggregate.Where).empty() && PairsUp(Aggregate.Where);
 }
 
 bool SameSqlName(const String& A, const String& B)

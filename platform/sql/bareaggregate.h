@@ -1,23 +1,25 @@
 #pragma once
 // The statements "SELECT COUNT(*) FROM table" and "SELECT MIN(field) FROM
-// table [WHERE condition]", recognised before SQLite compiles them. SQLite
-// steps a virtual table through every record to count them, where the engine
-// knows the count at once; and it asks a virtual table for the order of MIN()
-// only when the field cannot be NULL, where a blank date or number is NULL
-// here. Only those shapes alone, with no comment or other clause (a MIN()'s
-// condition is taken as it stands when its parentheses pair up, for its caller
-// to compile), are recognised; anything else is SQLite's to run.
+// table [WHERE condition]" (or MAX()), recognised before SQLite compiles them.
+// SQLite steps a virtual table through every record to count them, where the
+// engine knows the count at once; it asks a virtual table for the order of
+// MIN() only when the field cannot be NULL, where a blank date or number is
+// NULL here; and it tells a virtual table of no LIMIT for either, so that a
+// condition on another field decides the walk. Only those shapes are
+// recognised, followed by nothing but an ORDER BY 1, comments and a ';' (a
+// condition is taken as it stands when its parentheses pair up, for its
+// caller to compile); anything else is SQLite's to run.
 
 #include "platform/rtl/types.h"
 
 namespace localsql {
 
 struct TBareAggregate {
-    enum TKind { Count, Minimum };
+    enum TKind { Count, Minimum, Maximum };
     TKind Kind = Count;
     String Table;   // as the statement names it
-    String Field;   // MIN()'s field, as the statement names it
-    String Where;   // MIN()'s condition as written, without a closing ';'; empty when it has none
+    String Field;   // MIN()'s or MAX()'s field, as the statement names it
+    String Where;   // its condition as written, without a closing ';'; empty when it has none
     String Column;  // the result column's name, as SQLite names it: the aggregate's text as written
 };
 

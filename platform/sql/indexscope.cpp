@@ -1,5 +1,6 @@
 #include "platform/sql/indexscope.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -94,13 +95,32 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below,
         Scope.Empty = true;  // no text is below ''
         return true;
     }
-    if (!held || Upper || !OrdersAlike(text) || text.empty())
+    if (!held || Upper)
+        return false;
+    // A bound that holds a control or non-ASCII character bounds the keys by the text before it: at
+    // least that text, or at most any key that begins with it.
+    if (!OrdersAlike(text)) {
+        size_t prefix = 0;
+        while (prefix < text.size() && OrdersAlike(text.substr(prefix, 1)))
+            ++prefix;
+        if (prefix == 0)
+            return false;
+        text.resize(prefix);
+        if (Condition != 'L')
+            text.resize(size_t(std::max(Field.Width, int(prefix))), '\xFF');
+        (Condition == 'L' ? Scope.Low : Scope.High) = text;
+        return true;
+    }
+    if (text.empty())
         return false;
     // The keys that begin with a text hold it or more (it has no blank at its end): below it are
     // the keys up to the text one less in its last character, followed by the highest bytes.
     if (Below && text.back() != ' ' && int(text.size()) <= Field.Width) {
         text.back() = char(text.back() - 1);
         text.resize(size_t(Field.Width), '\xFF');
+    } else if (Condition == 'H' && !Below && int(text.size()) <= Field.Width) {
+        // At most the text: its key padded with blanks, past which every key holds more.
+        text.resize(size_t(Field.Width), ' ');
     }
     (Condition == 'L' ? Scope.Low : Scope.High) = text;
     return true;
@@ -202,6 +222,11 @@ bool IsExactNumberBound(const TFieldInfo& Field, double Value)
     return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
 }
 
+bool TextScopeIsExact(const String& Text, unsigned char Op)
+{
+    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && OrdersAlike(Text);
+}
+
 bool DateScopeIsExact(const String& Text, unsigned char Op)
 {
     int year = 0, month = 0, day = 0;
@@ -217,7 +242,9 @@ TScope BlankNumberScope(const TFieldInfo& Field)
 
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
 {
-    // A blank date (NULL) keys as blank, below the least date of the calendar.
+    // A blank date (NULL) keys as blank, below the least date of the calendar; a blank number as 0.
+    if (Condition == 'N' && Field.Type != 'D')
+        return NarrowNumber(Field, 'E', false, 0, Scope);
     if (Condition == 'N') {
         Scope.Low = Scope.High = String(size_t(Field.Width), ' ');
         return true;
@@ -262,6 +289,10 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
         const String text(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
                           size_t(sqlite3_value_bytes(Value)));
         int year = 0, month = 0, day = 0;
+        // No comparison takes a blank date (NULL), which keys below every date: an upper bound alone
+        // leaves them out from the least date on.
+        if (Condition == 'H' && Scope.Low.empty())
+            Scope.Low = DtosOf(1, 1, 1);
         if (!ParseIsoDate(text, year, month, day))
             return NarrowDateByText(text, Condition, Scope);
         if (Condition != 'H')

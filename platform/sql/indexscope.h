@@ -18,15 +18,20 @@ struct TScope {
 
 // Narrows Scope by a condition on Field, whose order keys on the field itself
 // or (Upper) its upper case: Condition 'E' equal, 'L' at least, 'A' above,
-// 'H' at most, 'B' below; and for a date 'N' NULL, 'V' not NULL (Value unused).
+// 'H' at most, 'B' below; 'N' NULL for a date or number, and for a date 'V' not NULL (Value unused).
 // False when the value cannot narrow the scope; the walk then takes every key.
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope);
 
 // Whether the scope NarrowScope makes of a date field compared with Text by SQLite's operator Op
-// takes the keys of exactly the dates the comparison takes (blank dates aside, which key below
-// every date): an equality, and any bound that is a whole date, or one followed by more (which
-// every value of that day is below).
+// takes the keys of exactly the dates the comparison takes (blank dates, NULL to SQL, key below
+// every date and are left out): an equality, and any bound that is a whole date, or one followed
+// by more (which every value of that day is below).
 bool DateScopeIsExact(const String& Text, unsigned char Op);
+
+// Whether the scope NarrowScope makes of a character field's own order compared with Text by
+// SQLite's operator Op (under BINARY) takes the keys of exactly the values the comparison takes: a
+// lower bound of printable ASCII characters that the field is at least.
+bool TextScopeIsExact(const String& Text, unsigned char Op);
 
 // Whether a numeric field's scope bounds its keys exactly by a number SQL compares it with: where
 // the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself

@@ -377,10 +377,10 @@ struct TStatement::TImpl {
     // The records of the table the statement knows by Alias that take part in a statement; false
     // when no table is known by that name, or a transaction holds records not yet appended.
     bool CountRecords(const String& Alias, Int64& Count);
-    // A statement that answers MIN() of a date or numeric field with an order as SQLite answers it,
-    // from the order's first value that is not NULL (among the records its condition takes); empty
-    // for any other field, or a condition that is no expression of its own.
-    String MinimumFromOrder(const TBareAggregate& Minimum) const;
+    // A statement that answers MIN() or MAX() of a field with an order as SQLite answers it, from
+    // the order's first or last value that is not NULL (among the records its condition takes);
+    // empty for a field without one.
+    String ExtremeFromOrder(const TBareAggregate& Extreme) const;
 };
 
 bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
@@ -442,22 +442,34 @@ bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
     return false;
 }
 
-String TStatement::TImpl::MinimumFromOrder(const TBareAggregate& Minimum) const
+String TStatement::TImpl::ExtremeFromOrder(const TBareAggregate& Extreme) const
 {
     for (const TOpenTable& table : Tables) {
-        if (!SameSqlName(table.Alias, Minimum.Table))
+        if (!SameSqlName(table.Alias, Extreme.Table))
             continue;
         for (size_t i = 0; i < table.Fields.size(); ++i) {
             const TFieldInfo& field = table.Fields[i];
-            if (!SameSqlName(field.Name, Minimum.Field) || !table.Orders[i].Order || table.Orders[i].Upper ||
-                !KeysHoldValues(field))
+            if (!SameSqlName(field.Name, Extreme.Field) || !table.Orders[i].Order || table.Orders[i].Upper)
                 continue;
-            // The least value is the first in SQL's order that is not NULL (equal values are one
-            // value, whichever record holds it); with none, the answer is NULL.
+            // The least value is the first in SQL's order that is not NULL, the greatest the first in
+            // the reverse order, where NULL comes last (equal values are one value, whichever record
+            // holds it); with none, the answer is NULL. A character field is never NULL; a date or
+            // number is kept from NULL by a bound every value passes, since a test of NULL would keep
+            // SQLite from telling the table of the LIMIT.
+            const bool minimum = Extreme.Kind == TBareAggregate::Minimum;
             const String name = QuotedName(field.Name);
-            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + " WHERE " +
-                   (Minimum.Where.empty() ? String() : "(" + Minimum.Where + ") AND ") + name +
-                   " IS NOT NULL ORDER BY " + name + " LIMIT 1";
+            std::vector<String> conditions;
+            if (!Extreme.Where.empty())
+                conditions.push_back("(" + Extreme.Where + ")");
+            if (minimum && field.Type == 'D')
+                conditions.push_back(name + " >= '0001-01-01'");
+            else if (minimum && field.Type != 'C')
+                conditions.push_back(name + " >= -9e999");
+            String where;
+            for (const String& condition : conditions)
+                where += (where.empty() ? " WHERE " : " AND ") + condition;
+            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + where + " ORDER BY " + name +
+                   (minimum ? "" : " DESC") + " LIMIT 1";
         }
     }
     return {};
@@ -623,21 +635,20 @@ int TStatement::Open(const String& Sql, String& Message)
     TBareAggregate bare;
     const bool isBare = IsBareAggregate(Sql, bare);
     Int64 records = 0;
-    String minimum =
-            isBare && bare.Kind == TBareAggregate::Minimum ? FImpl->MinimumFromOrder(bare) : String();
-    // The statement that reads the minimum from the order serves when it compiles whole: its
+    String extreme = isBare && bare.Kind != TBareAggregate::Count ? FImpl->ExtremeFromOrder(bare) : String();
+    // The statement that reads the extreme from the order serves when it compiles whole: its
     // condition, in parentheses, is then one expression, whose rows are those the statement takes.
-    if (!minimum.empty() && !(statement = FImpl->CompileWhole(minimum)))
-        minimum.clear();
+    if (!extreme.empty() && !(statement = FImpl->CompileWhole(extreme)))
+        extreme.clear();
     if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);
         rows.Columns = 1;
         rows.Values.push_back(TValue {SQLITE_INTEGER, records, 0, {}});
-    } else if (!FImpl->RunSelect(minimum.empty() ? Sql : minimum, statement, names, declared, rows,
+    } else if (!FImpl->RunSelect(extreme.empty() ? Sql : extreme, statement, names, declared, rows,
                                  Message)) {
         return 1;
-    } else if (!minimum.empty()) {
+    } else if (!extreme.empty()) {
         // Named and typed as the aggregate is, not as the field the statement reads.
         names[0] = bare.Column;
         declared[0] = nullptr;

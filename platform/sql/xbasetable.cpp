@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -46,13 +47,11 @@ struct TXbaseTable : sqlite3_vtab {
 // whose order is walked, 0 for a walk by record number. idxStr starts with 'A'
 // or 'D' when the walk gives the ORDER BY, ascending or descending, 'N' when
 // it need not, then one letter per argument: 'E'
-// equal, 'X' equal to a text the walk checks on each record itself, 'L' lower
-// bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound
-// the field is below, 'N' is NULL, 'V' is not NULL on that field;
-// 'e', 'l', 'h' on the
-// record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT;
-// 'P' a number a numeric field is compared with, which the walk checks itself.
-// After the letters, a '|' and each such comparison as "field:operator,".
+// equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk checks on each record
+// itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound the field is
+// below, 'N' is NULL, 'V' is not NULL on that field; 'e', 'l', 'h' on the record number; 'O' the statement's
+// OFFSET, which the walk skips, 'T' its LIMIT; 'P' a number a numeric field is compared with, which the walk
+// checks itself. After the letters, a '|' and each such comparison as "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
@@ -92,10 +91,14 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     int OrderField = 0;  // the field whose order is walked
     TScope Scope;
     std::vector<XBLONG> Batch;
+    XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
+    XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
     // A character order's records that its keys place apart from SQL's order: the walk passes
     // over them and gives them where SQL places them (none: nullptr).
     const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
     std::vector<XBLONG> OutOfOrderRecNos;  // sorted
+    // Those records in the walk's order where its ties go the other way (see TiesReversed).
+    std::vector<std::pair<std::string, XBLONG>> OutOfOrderInWalk;
     size_t OutOfOrderTaken = 0;
     bool OnOutOfOrder = false;  // the cursor's record is one of them
     // Walk of the records a lookup index gives (none: nullptr).
@@ -105,7 +108,11 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     Int64 Skip = 0;   // rows the walk passes over before its first: the OFFSET
     Int64 Limit = 0;  // rows the statement takes at most, when it says
     bool OrderDone = false;
-    bool KeysOnly = false;  // the rows' records are read only if a field is asked for
+    // The order's runs of equal keys are put in SQL's order (see KeysMayMisorderRuns): a batch
+    // ends before a run it may not hold whole.
+    bool SortRuns = false;
+    bool TiesReversed = false;  // equal values come in the other direction of record numbers
+    bool KeysOnly = false;      // the rows' records are read only if a field is asked for
     // A walk that needs no record only counts the keys of its scope, until a row's number or field
     // is asked for: it then goes on as a walk from the row it had come to.
     bool Counting = false;
@@ -191,20 +198,28 @@ bool IsLimitOrOffset(unsigned char Op)
 
 // Whether a character field's bytes order as SQLite orders the field's text:
 // the key is the text padded with blanks in Windows-1252, SQL's value the text
-// without trailing blanks in UTF-8. The two agree where every byte is a
-// printable ASCII character or one of 0xA0-0xFF (whose UTF-8 follows their
-// order, above ASCII), since the blank then pads below every character. A
-// control character (the NUL included) or one of 0x80-0x9F (whose characters
-// lie far above 0xFF) breaks the agreement.
-bool BytesOrderAsText(const char* Bytes, int Width)
+// without trailing blanks and NULs in UTF-8. The two agree where every byte of
+// the text is a printable ASCII character or one of 0xA0-0xFF (whose UTF-8
+// follows their order, above ASCII), since the blank then pads below every
+// character; a pad of NULs still keys the text below every longer text, only
+// apart from the same text padded with blanks. A control character (a NUL
+// within the text included) or one of 0x80-0x9F (whose characters lie far
+// above 0xFF) breaks the agreement. NulPadded tells of a pad that holds a NUL.
+bool BytesOrderAsText(const char* Bytes, int Width, bool& NulPadded)
 {
-    for (int i = 0; i < Width; ++i) {
+    int end = Width;
+    while (end > 0 && (Bytes[end - 1] == ' ' || Bytes[end - 1] == '\0'))
+        --end;
+    NulPadded = std::memchr(Bytes + end, '\0', size_t(Width - end)) != nullptr;
+    for (int i = 0; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(Bytes[i]);
         if (c < 0x20 || (c >= 0x80 && c < 0xA0))
             return false;
     }
     return true;
 }
+
+bool IsNumeric(const TFieldInfo& Field) { return Field.Type == 'N' || Field.Type == 'F'; }
 
 // The text of a character field as SQL reads it (without trailing blanks and NULs), in the code page.
 std::string_view FieldText(const TFieldInfo& Field, const char* Image)
@@ -216,10 +231,11 @@ std::string_view FieldText(const TFieldInfo& Field, const char* Image)
     return {bytes, end};
 }
 
-// Whether every record's value of a character field orders as SQLite orders it but for a few,
+// Whether every record's value of a character field orders as SQLite orders it but for some,
 // kept apart in SQL's order; read once a statement asks and kept while the table is open, until
 // the statement writes the field.
-// The records out of SQL's order a walk of an order still gives in SQL's order, merging them in.
+// The records out of SQL's order a walk of an order still gives in SQL's order, merging them in:
+// at most a quarter of the table, or this many.
 constexpr size_t MostOutOfOrder = 4096;
 
 bool TextInSqlOrder(TXbaseTable& Owner, int Field)
@@ -227,6 +243,7 @@ bool TextInSqlOrder(TXbaseTable& Owner, int Field)
     TOpenTable& table = *Owner.Table;
     table.TextInSqlOrder.resize(table.Fields.size(), -1);
     table.OutOfOrder.resize(table.Fields.size());
+    table.NulPadded.resize(table.Fields.size(), 0);
     signed char& known = table.TextInSqlOrder[size_t(Field)];
     if (known >= 0)
         return known;
@@ -237,13 +254,18 @@ bool TextInSqlOrder(TXbaseTable& Owner, int Field)
     Owner.Select();
     String image(size_t(table.RecordSize), ' ');
     known = 1;
-    for (XBLONG recno = 1, count = f.xb_RecCount(); known && recno <= count; ++recno) {
+    table.NulPadded[size_t(Field)] = 0;
+    const XBLONG count = f.xb_RecCount();
+    const size_t most = std::max<size_t>(MostOutOfOrder, size_t(count) / 4);
+    for (XBLONG recno = 1; known && recno <= count; ++recno) {
         f.xb_Go(recno);
         known = f.xb_GetRecord(image.data()) > 0;
-        if (known && !BytesOrderAsText(image.data() + field.Offset, field.Width)) {
+        bool nulPadded = false;
+        if (known && !BytesOrderAsText(image.data() + field.Offset, field.Width, nulPadded)) {
             outOfOrder.emplace_back(ToSqlText(String(FieldText(field, image.data()))), recno);
-            known = outOfOrder.size() <= MostOutOfOrder;
+            known = outOfOrder.size() <= most;
         }
+        table.NulPadded[size_t(Field)] |= nulPadded;
     }
     std::sort(outOfOrder.begin(), outOfOrder.end());
     return known;
@@ -255,29 +277,41 @@ bool HasOutOfOrder(const TOpenTable& Table, int Field)
 }
 
 // Whether walking the order of a field gives the rows in SQLite's order of its
-// values: dates, whose blank (NULL) keys come first as NULL does; numbers the
-// keys hold exactly, whose blanks (NULL) key as 0 and are walked apart (see
-// TXbaseCursor); text while its bytes order as its UTF-8 does (an order on
-// UPPER() never).
+// values: dates, whose blank (NULL) keys come first as NULL does; numbers,
+// whose blanks (NULL) key as 0 and are walked apart, and whose keys (doubles)
+// may hold distinct values of 16 digits and more as one, which the walk puts
+// in order (see TXbaseCursor); text while its bytes order as its UTF-8 does
+// (an order on UPPER() never).
 bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
 {
     const TOpenTable& table = *Owner.Table;
     if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
         return false;
     const TFieldInfo& field = table.Fields[size_t(Field)];
-    return field.Type == 'C' ? TextInSqlOrder(Owner, Field) : KeysHoldValues(field);
+    return field.Type == 'C' ? TextInSqlOrder(Owner, Field) : field.Type == 'D' || IsNumeric(field);
+}
+
+// Whether a walk of a field's order must put runs of equal keys in order itself: a number's key
+// may hold several values, and a text's records padded with NULs key apart from those padded with
+// blanks, which ties must leave in record order.
+bool KeysMayMisorderRuns(const TOpenTable& Table, int Field)
+{
+    const TFieldInfo& field = Table.Fields[size_t(Field)];
+    return (IsNumeric(field) && !KeysHoldValues(field)) ||
+           (field.Type == 'C' && size_t(Field) < Table.NulPadded.size() && Table.NulPadded[size_t(Field)]);
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
-// (-1), in one direction, with ties in record number order; -2 when none.
-int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descending)
+// (-1), in one direction, with ties in record number order, in that direction
+// or (TiesReversed) the other; -2 when none.
+int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descending, bool& TiesReversed)
 {
     if (Info->nOrderBy < 1 || Info->nOrderBy > 2)
         return -2;
     const auto& first = Info->aOrderBy[0];
     Descending = first.desc;
-    if (Info->nOrderBy == 2 &&
-        (first.iColumn < 0 || Info->aOrderBy[1].iColumn != -1 || Info->aOrderBy[1].desc != first.desc))
+    TiesReversed = Info->nOrderBy == 2 && Info->aOrderBy[1].desc != first.desc;
+    if (Info->nOrderBy == 2 && (first.iColumn < 0 || Info->aOrderBy[1].iColumn != -1))
         return -2;
     if (first.iColumn == -1 || OrderIsSqlOrder(Owner, first.iColumn))
         return first.iColumn;
@@ -336,16 +370,26 @@ double RecordNumberSpan(sqlite3_index_info* Info, double Records)
     return known ? std::clamp(high - low + 1, 1.0, Records) : Records / 4;
 }
 
-// 'N' for a date field tested for NULL, 'V' for one tested for a value (not NULL), 0 for any other
-// constraint: a date is NULL exactly where it keys as blank (an invalid date keys so too).
+// 'N' for a date or numeric field tested for NULL, 'V' for a date tested for a value (not NULL), 0
+// for any other constraint: a date is NULL exactly where it keys as blank (an invalid date keys so
+// too), a number where it keys as 0 and its field is blank.
 char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index_constraint& C)
 {
-    if (C.iColumn < 0 || Table.Fields[size_t(C.iColumn)].Type != 'D')
+    if (C.iColumn < 0)
+        return 0;
+    const TFieldInfo& field = Table.Fields[size_t(C.iColumn)];
+    if (IsNumeric(field))
+        return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : 0;
+    if (field.Type != 'D')
         return 0;
     return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
 }
 
-bool IsNumeric(const TFieldInfo& Field) { return Field.Type == 'N' || Field.Type == 'F'; }
+// Whether a constraint is an equality the field's order can seek: = or IS.
+bool IsEquality(unsigned char Op)
+{
+    return Op == SQLITE_INDEX_CONSTRAINT_EQ || Op == SQLITE_INDEX_CONSTRAINT_IS;
+}
 
 // Whether the conditions on a field that its scope settles (omitted) leave 0 out.
 bool LeavesOutZero(sqlite3_index_info* Info, int Field)
@@ -367,18 +411,104 @@ bool LeavesOutZero(sqlite3_index_info* Info, int Field)
     return leavesOut;
 }
 
+// The condition a field IS Value sets on its scope: IS NULL where the value is NULL and the field
+// can be (a character field never is), else equality.
+char IsTestOf(const TFieldInfo& Field, sqlite3_value* Value)
+{
+    return sqlite3_value_type(Value) == SQLITE_NULL && Field.Type != 'C' ? 'N' : 'E';
+}
+
+// How many keys of a field's order the scope holds that a walk of it would take for the
+// statement's constant conditions on the field (an equality when Equal, else its bounds); -1 when a
+// value is known only as the statement runs.
+Int64 KeysInScope(TXbaseTable& Owner, int Field, bool Equal, sqlite3_index_info* Info)
+{
+    const TOpenTable& table = *Owner.Table;
+    const TFieldInfo& field = table.Fields[size_t(Field)];
+    const TOrderInfo& order = table.Orders[size_t(Field)];
+    TScope scope;
+    bool low = false, high = false;
+    for (int i = 0; i < Info->nConstraint && !scope.Empty; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (!c.usable || c.iColumn != Field || !ComparesAsKeys(table, Info, i))
+            continue;
+        const char nullTest = IsNullTest(table, c);
+        char condition = 0;
+        if (Equal && (IsEquality(c.op) || nullTest == 'N'))
+            condition = nullTest ? nullTest : 'E';
+        else if (!Equal && IsLowerBound(c.op) && !low)
+            condition = c.op == SQLITE_INDEX_CONSTRAINT_GT ? 'A' : 'L', low = true;
+        else if (!Equal && IsUpperBound(c.op) && !high)
+            condition = c.op == SQLITE_INDEX_CONSTRAINT_LT ? 'B' : 'H', high = true;
+        if (!condition)
+            continue;
+        sqlite3_value* value = nullptr;
+        if (!nullTest && sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
+            return -1;
+        if (c.op == SQLITE_INDEX_CONSTRAINT_IS)
+            condition = IsTestOf(field, value);
+        // A copy, since reading a text as a number turns the value into one, which the plan reads.
+        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(
+                value ? sqlite3_value_dup(value) : nullptr, sqlite3_value_free);
+        NarrowScope(field, order.Upper, condition, copy.get(), scope);
+        if (Equal)
+            break;
+    }
+    if (scope.Empty)
+        return 0;
+    if (scope.Low.empty() && scope.High.empty())
+        return table.RecordCount;
+    const TXbeFunctions& f = Owner.F();
+    Owner.Select();
+    f.xb_SetOrder(order.Order);
+    f.xb_SetScope(scope.Low.c_str(), scope.High.c_str());
+    const Int64 keys = f.xb_Count();
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    return keys;
+}
+
+// Whether some key of a numeric field's order is 0, as its blank records' are.
+bool HasZeroKeys(TXbaseTable& Owner, int Field)
+{
+    const TScope zero = BlankNumberScope(Owner.Table->Fields[size_t(Field)]);
+    const TXbeFunctions& f = Owner.F();
+    Owner.Select();
+    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
+    f.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
+    const bool some = f.xb_Count() > 0;
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    return some;
+}
+
+// The statement's LIMIT, when it says one and its value is known; -1 otherwise.
+Int64 LimitOf(sqlite3_index_info* Info)
+{
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        sqlite3_value* value = nullptr;
+        if (Info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT &&
+            sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK &&
+            sqlite3_value_type(value) == SQLITE_INTEGER)
+            return std::max<Int64>(sqlite3_value_int64(value), 0);
+    }
+    return -1;
+}
+
 int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
 {
     const TOpenTable& table = *static_cast<TXbaseTable*>(Vtab)->Table;
     const double records = std::max<double>(table.RecordCount, 1);
     // The best condition: on the record number, then equality on a field with
     // an order, then a range on the record number, then a range on a field.
+    TXbaseTable& owner = *static_cast<TXbaseTable*>(Vtab);
     int bestField = -2, bestRank = 0;
+    Int64 bestKeys = -2;  // the keys in its scope, -2 until counted
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn >= int(table.Fields.size()) || !ComparesAsKeys(table, Info, i))
             continue;
-        const bool equal = c.op == SQLITE_INDEX_CONSTRAINT_EQ;
+        const bool equal = IsEquality(c.op);
         const bool range = IsLowerBound(c.op) || IsUpperBound(c.op);
         int rank = 0;
         if (c.iColumn < 0)
@@ -387,8 +517,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             rank = equal || IsNullTest(table, c) == 'N'              ? 3
                    : (range || IsNullTest(table, c)) && !order.Upper ? 1
                                                                      : 0;
-        if (rank > bestRank)
-            bestField = c.iColumn, bestRank = rank;
+        if (rank > bestRank) {
+            bestField = c.iColumn, bestRank = rank, bestKeys = -2;
+        } else if (rank == bestRank && (rank == 1 || rank == 3) && c.iColumn != bestField) {
+            // Of two fields alike, the one whose scope holds fewer keys.
+            if (bestKeys == -2)
+                bestKeys = KeysInScope(owner, bestField, rank == 3, Info);
+            const Int64 keys = KeysInScope(owner, c.iColumn, rank == 3, Info);
+            if (keys >= 0 && (bestKeys < 0 || keys < bestKeys))
+                bestField = c.iColumn, bestKeys = keys;
+        }
     }
     // With nothing else to narrow the walk, an equality on an untagged character field whose value
     // is known only as the statement runs (a join's column) is looked up in a temporary index, which
@@ -407,14 +545,28 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedRows = 10;
         return SQLITE_OK;
     }
-    bool descending = false;
-    const int ordered = OrderedBy(*static_cast<TXbaseTable*>(Vtab), Info, descending);
-    // With no condition an order that gives the ORDER BY is walked whole.
-    if (bestRank == 0 && ordered >= 0)
+    bool descending = false, tiesReversed = false;
+    const int ordered = OrderedBy(owner, Info, descending, tiesReversed);
+    // The keys the condition's scope holds, where its values are known: what the walk reads. Counted
+    // for a range, whose size weighs joins, and where a LIMIT asks which walk leads; an equality takes
+    // a few keys.
+    const Int64 limit = LimitOf(Info);
+    const bool weighed =
+            bestRank == 1 || (bestRank == 3 && ordered >= 0 && ordered != bestField && limit >= 0);
+    const Int64 inScope = !weighed         ? -1
+                          : bestKeys != -2 ? bestKeys
+                                           : KeysInScope(owner, bestField, bestRank == 3, Info);
+    // With no condition an order that gives the ORDER BY is walked whole; so it is when the statement
+    // takes its first rows (a LIMIT), which a walk of the order comes to sooner, where the records
+    // pass the condition evenly, than the condition's scope ends.
+    if (ordered >= 0 &&
+        (bestRank == 0 || (ordered != bestField && bestRank != 4 && limit >= 0 && inScope >= 0 &&
+                           double(limit) * records < double(inScope) * double(inScope))))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
     const bool consumed = ordered == (byRecNo ? -1 : bestField);
-    String plan(1, !consumed ? 'N' : descending ? 'D' : 'A');
+    const char direction = descending ? 'D' : 'A';
+    String plan(1, !consumed ? 'N' : tiesReversed ? char(AnsiLowerChar(direction)) : direction);
     bool haveLow = false, haveHigh = false;
     sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
@@ -423,9 +575,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         char letter = 0;
         const char nullTest = IsNullTest(table, c);
-        if (bestRank >= 3 && (c.op == SQLITE_INDEX_CONSTRAINT_EQ || nullTest == 'N') &&
-            plan.size() == PlanArguments)
-            letter = nullTest ? nullTest : 'E';
+        if (bestRank >= 3 && (IsEquality(c.op) || nullTest == 'N') && plan.size() == PlanArguments)
+            letter = nullTest ? nullTest : c.op == SQLITE_INDEX_CONSTRAINT_IS ? 'I' : 'E';
         else if (bestRank < 3 && nullTest == 'V')
             letter = 'V';  // narrows no bound that leaves the blank keys out already
         else if (bestRank < 3 && IsLowerBound(c.op) && !haveLow)
@@ -435,7 +586,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (!letter)
             continue;
         const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
-        plan += byRecNo ? char(AnsiLowerChar(letter)) : exactText ? 'X' : letter;
+        // A record number is never NULL: IS takes it as = does.
+        plan += byRecNo ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter)) : exactText ? 'X' : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
         if (exactText) {
             Info->aConstraintUsage[i].omit = 1;
@@ -452,30 +604,28 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
         const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
         const bool exact =
-                nullTest || byRecNo ? nullTest || (inclusive && number)
-                : field->Type == 'D'
-                        ? type == SQLITE_TEXT && DateScopeIsExact(String(reinterpret_cast<const char*>(
-                                                                                 sqlite3_value_text(value)),
-                                                                         size_t(sqlite3_value_bytes(value))),
-                                                                  c.op)
+                letter == 'I' || (nullTest && IsNumeric(*field)) ? false
+                : nullTest || byRecNo                            ? nullTest || (inclusive && number)
+                : field->Type == 'D' || field->Type == 'C'
+                        ? type == SQLITE_TEXT &&
+                                  (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
+                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                 size_t(sqlite3_value_bytes(value))),
+                                          c.op) &&
+                                  !table.Orders[size_t(bestField)].Upper
                         : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
     // A numeric scope takes the blank records (NULL to SQL), which key as 0, unless its bounds leave 0
-    // out: else SQL checks every bound again.
+    // out or no key is 0: else SQL checks every bound again.
     if (!byRecNo && bestRank > 0 && IsNumeric(table.Fields[size_t(bestField)]) &&
-        !LeavesOutZero(Info, bestField))
+        !LeavesOutZero(Info, bestField) && HasZeroKeys(owner, bestField))
         for (int i = 0; i < Info->nConstraint; ++i)
             if (Info->aConstraint[i].iColumn == bestField && !IsLimitOrOffset(Info->aConstraint[i].op))
                 Info->aConstraintUsage[i].omit = 0;
-    bool lowSettled = false;
-    for (int i = 0; i < Info->nConstraint; ++i)
-        lowSettled = lowSettled || (Info->aConstraintUsage[i].omit && !IsUpperBound(Info->aConstraint[i].op));
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
-        if (Info->aConstraintUsage[i].omit && IsUpperBound(c.op) && !lowSettled)
-            Info->aConstraintUsage[i].omit = 0;
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }
@@ -531,8 +681,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
         break;
     case 3:
-        Info->estimatedCost = 10 + std::log2(records);
-        Info->estimatedRows = 10;
+        Info->estimatedCost = (inScope >= 0 ? double(inScope) : 10) + std::log2(records);
+        Info->estimatedRows = inScope >= 0 ? inScope : 10;
         break;
     case 2: {
         const double span = RecordNumberSpan(Info, records);
@@ -541,8 +691,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         break;
     }
     case 1:
-        Info->estimatedCost = records / 2;
-        Info->estimatedRows = sqlite3_int64(records / 4);
+        Info->estimatedCost = inScope >= 0 ? double(inScope) + std::log2(records) : records / 2;
+        Info->estimatedRows = inScope >= 0 ? inScope : sqlite3_int64(records / 4);
         break;
     case -1:
         Info->estimatedCost = records * 1.5;
@@ -580,6 +730,32 @@ int Load(TXbaseCursor& Cursor)
     }
     const TXbeFunctions& f = table.F();
     table.Select();
+    // A walk by record number reads the records ahead in batches, the engine passing from each to the
+    // next in one call.
+    if (!Cursor.Order && !Cursor.Listed) {
+        Int64 along = Cursor.Descending ? Int64(Cursor.BatchFrom) - Cursor.RecNo
+                                        : Int64(Cursor.RecNo) - Cursor.BatchFrom;
+        if (Cursor.Batch.empty() || along < 0 || along >= Int64(Cursor.Batch.size())) {
+            const Int64 left = Cursor.Descending ? Int64(Cursor.RecNo) - Cursor.First + 1
+                                                 : Int64(Cursor.Last) - Cursor.RecNo + 1;
+            Cursor.BatchSize = std::clamp<size_t>(Cursor.BatchSize * 2, 16, 4096);
+            Cursor.Batch.resize(size_t(std::clamp<Int64>(left, 1, Int64(Cursor.BatchSize))));
+            Cursor.BatchImages.resize(Cursor.Batch.size() * size);
+            f.xb_Go(Cursor.RecNo);
+            const XBLONG collected =
+                    f.xb_RecNo() == Cursor.RecNo
+                            ? table.Context->Engine->Collect(XBLONG(Cursor.Batch.size()), !Cursor.Descending,
+                                                             Cursor.Batch.data(), Cursor.BatchImages.data())
+                            : 0;
+            Cursor.Batch.resize(size_t(std::max<XBLONG>(collected, 0)));
+            Cursor.BatchFrom = Cursor.RecNo;
+            along = 0;
+        }
+        if (along < Int64(Cursor.Batch.size()) && Cursor.Batch[size_t(along)] == Cursor.RecNo) {
+            Cursor.Image = Cursor.BatchImages.data() + size_t(along) * size;
+            return SQLITE_OK;
+        }
+    }
     Cursor.Record.resize(size);
     f.xb_Go(Cursor.RecNo);
     if (f.xb_GetRecord(Cursor.Record.data()) <= 0) {
@@ -591,13 +767,86 @@ int Load(TXbaseCursor& Cursor)
     return SQLITE_OK;
 }
 
+// The value of the walked field in the batch's record At, in the order SQL gives it: a number
+// exactly (blank as 0, where it keys), any other field as its bytes (a text as SQL reads it); and
+// the key its run shares.
+struct TRunValue {
+    long double Number = 0;
+    double Key = 0;
+    std::string_view Text;
+};
+
+TRunValue RunValueAt(const TXbaseCursor& Cursor, size_t At)
+{
+    const TOpenTable& table = *Cursor.Owner().Table;
+    const TFieldInfo& field = table.Fields[size_t(Cursor.OrderField)];
+    const char* image = Cursor.BatchImages.data() + At * size_t(table.RecordSize);
+    TRunValue value;
+    if (!IsNumeric(field)) {
+        value.Text = FieldText(field, image);
+        return value;
+    }
+    TFieldNumber number;
+    if (FieldNumber(field, image + field.Offset, number))
+        value.Number =
+                number.Integer ? static_cast<long double>(number.Int) : static_cast<long double>(number.Real);
+    // The key is the value rounded to the nearest double, as the engine reads the field's digits.
+    value.Key = static_cast<double>(value.Number);
+    return value;
+}
+
+bool SameRun(const TRunValue& A, const TRunValue& B) { return A.Key == B.Key && A.Text == B.Text; }
+
+// Where the run of the batch's record Count - 1 begins among the first Count records.
+size_t LastRunStart(const TXbaseCursor& Cursor, size_t Count)
+{
+    const TRunValue last = RunValueAt(Cursor, Count - 1);
+    size_t start = Count - 1;
+    while (start > 0 && SameRun(RunValueAt(Cursor, start - 1), last))
+        --start;
+    return start;
+}
+
+// Puts each run of equal keys of the batch in SQL's order: by value, reversed in a descending walk,
+// ties by record number in the walk's direction or (TiesReversed) the other.
+void SortRuns(TXbaseCursor& Cursor)
+{
+    const size_t size = size_t(Cursor.Owner().Table->RecordSize);
+    for (size_t start = 0; start < Cursor.Batch.size();) {
+        const TRunValue first = RunValueAt(Cursor, start);
+        size_t end = start + 1;
+        while (end < Cursor.Batch.size() && SameRun(RunValueAt(Cursor, end), first))
+            ++end;
+        if (end - start > 1) {
+            std::vector<std::pair<long double, XBLONG>> keys;
+            std::vector<size_t> places(end - start);
+            for (size_t i = start; i < end; ++i)
+                keys.emplace_back(RunValueAt(Cursor, i).Number, Cursor.Batch[i]);
+            std::iota(places.begin(), places.end(), size_t(0));
+            const bool recNosDown = Cursor.Descending != Cursor.TiesReversed;
+            std::sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+                if (keys[a].first != keys[b].first)
+                    return Cursor.Descending ? keys[b].first < keys[a].first : keys[a].first < keys[b].first;
+                return recNosDown ? keys[b].second < keys[a].second : keys[a].second < keys[b].second;
+            });
+            const String images = Cursor.BatchImages.substr(start * size, (end - start) * size);
+            for (size_t i = 0; i < places.size(); ++i) {
+                Cursor.Batch[start + i] = keys[places[i]].second;
+                std::memcpy(Cursor.BatchImages.data() + (start + i) * size, images.data() + places[i] * size,
+                            size);
+            }
+        }
+        start = end;
+    }
+}
+
 // Collects the next batch of record numbers of the cursor's order, going on
 // from the last record of the batch before.
 int NextBatch(TXbaseCursor& Cursor)
 {
     TXbaseTable& table = Cursor.Owner();
     const TXbeFunctions& f = table.F();
-    const XBLONG last = Cursor.Batch.empty() ? 0 : Cursor.Batch.back();
+    const XBLONG last = Cursor.Batch.empty() ? 0 : Cursor.WalkedTo;
     Cursor.Batch.clear();
     Cursor.BatchImages.clear();
     Cursor.Position = 0;
@@ -617,47 +866,60 @@ int NextBatch(TXbaseCursor& Cursor)
         if (problem.empty())
             problem = table.EngineErrorIfAny();
     };
-    if (last == 0) {
-        // The engine passes over the OFFSET's keys in one step, hiding the deleted records as the
-        // statement does.
-        const bool hideDeleted = table.Context->Settings->HideDeleted && Cursor.Skip > 0;
-        if (hideDeleted)
-            f.xb_SysProp(XBE_PROP_SET_DELETED, 1);
-        if (Cursor.Descending)
-            f.xb_GoBottom();
-        else
-            f.xb_GoTop();
-        moved();
-        if (Cursor.Skip > 0 && !f.xb_Eof() && !f.xb_Bof()) {
-            f.xb_Skip(XBLONG(std::min<Int64>(Cursor.Skip, INT32_MAX)) * step);
+    const size_t size = size_t(table.Table->RecordSize);
+    XBLONG collected = 0;
+    for (;;) {
+        if (last == 0) {
+            // The engine passes over the OFFSET's keys in one step, hiding the deleted records as the
+            // statement does.
+            const bool hideDeleted = table.Context->Settings->HideDeleted && Cursor.Skip > 0;
+            if (hideDeleted)
+                f.xb_SysProp(XBE_PROP_SET_DELETED, 1);
+            if (Cursor.Descending)
+                f.xb_GoBottom();
+            else
+                f.xb_GoTop();
+            moved();
+            if (Cursor.Skip > 0 && !f.xb_Eof() && !f.xb_Bof()) {
+                f.xb_Skip(XBLONG(std::min<Int64>(Cursor.Skip, INT32_MAX)) * step);
+                moved();
+            }
+            if (hideDeleted)
+                f.xb_SysProp(XBE_PROP_SET_DELETED, 0);
+        } else {
+            f.xb_Go(last);
+            f.xb_Skip(step);
             moved();
         }
-        if (hideDeleted)
-            f.xb_SysProp(XBE_PROP_SET_DELETED, 0);
-        Cursor.Skip = 0;
-    } else {
-        f.xb_Go(last);
-        f.xb_Skip(step);
-        moved();
+        // The engine walks the order for the batch at once, reading each record's image as it passes
+        // unless the rows need none: the images are kept for the rows to come.
+        Cursor.Batch.resize(Cursor.BatchSize);
+        Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
+        collected = !problem.empty() || f.xb_Eof() || f.xb_Bof()
+                            ? 0
+                            : table.Context->Engine->Collect(
+                                      XBLONG(Cursor.BatchSize), !Cursor.Descending, Cursor.Batch.data(),
+                                      Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
+        // A batch that is one run of equal keys, which may go on, is collected again twice as large.
+        if (!Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
+            LastRunStart(Cursor, size_t(collected)) > 0)
+            break;
+        Cursor.BatchSize *= 2;
     }
-    // The engine walks the order for the batch at once, reading each record's image as it passes
-    // unless the rows need none: the images are kept for the rows to come.
-    const size_t size = size_t(table.Table->RecordSize);
-    Cursor.Batch.resize(Cursor.BatchSize);
-    Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
-    const XBLONG collected =
-            !problem.empty() || f.xb_Eof() || f.xb_Bof()
-                    ? 0
-                    : table.Context->Engine->Collect(XBLONG(Cursor.BatchSize), !Cursor.Descending,
-                                                     Cursor.Batch.data(),
-                                                     Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
     if (collected <= 0 && problem.empty())
         problem = table.EngineErrorIfAny();
+    Cursor.Skip = 0;
     f.xb_SetScope("", "");
     f.xb_SetOrder(0);
     Cursor.Batch.resize(size_t(std::max<XBLONG>(collected, 0)));
-    Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.Batch.size() * size);
     Cursor.OrderDone = Cursor.Batch.size() < Cursor.BatchSize;
+    // The batch's last run, which may go on beyond it, is left to the next batch, which begins there.
+    if (Cursor.SortRuns && !Cursor.OrderDone)
+        Cursor.Batch.resize(LastRunStart(Cursor, Cursor.Batch.size()));
+    Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.Batch.size() * size);
+    Cursor.WalkedTo = Cursor.Batch.empty() ? 0 : Cursor.Batch.back();
+    if (Cursor.SortRuns)
+        SortRuns(Cursor);
     table.Context->Counters->IndexedReads += Int64(Cursor.Batch.size());
     if (!problem.empty()) {
         SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
@@ -743,8 +1005,9 @@ int MergeOutOfOrder(TXbaseCursor& Cursor)
     const auto* outOfOrder = Cursor.OutOfOrder;
     if (!outOfOrder || Cursor.OutOfOrderTaken >= outOfOrder->size())
         return SQLITE_OK;
-    const auto& next = (*outOfOrder)[Cursor.Descending ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken
-                                                       : Cursor.OutOfOrderTaken];
+    const bool fromEnd = Cursor.Descending && outOfOrder != &Cursor.OutOfOrderInWalk;
+    const auto& next =
+            (*outOfOrder)[fromEnd ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken : Cursor.OutOfOrderTaken];
     bool first = Cursor.AtEnd;
     if (!first) {
         if (int rc = Load(Cursor); rc != SQLITE_OK)
@@ -904,7 +1167,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         return rc;
     }
     table.Select();
-    cursor.Descending = plan[0] == 'D';
+    cursor.Descending = plan[0] == 'D' || plan[0] == 'd';
+    const bool tiesReversed = plan[0] == 'a' || plan[0] == 'd';
     cursor.First = 1;
     // The record count bounds a walk by record number, which a walk of an order does without.
     const bool byRecNos = IdxNum == 0 || (IdxNum & LookedUpPlan);
@@ -931,6 +1195,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     if (IdxNum & LookedUpPlan)
         return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
+    bool blanksOnly = false;  // the field is tested for NULL
+    bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
     bool useOrder = IdxNum > 0 && plan[0] != 'N';
@@ -951,9 +1217,14 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             NarrowRecNos(cursor, condition, Argv[i]);
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
-        else if (NarrowScope(table.Table->Fields[size_t(IdxNum - 1)],
-                             table.Table->Orders[size_t(IdxNum - 1)].Upper, condition, Argv[i], cursor.Scope))
-            useOrder = true;
+        else if (const TFieldInfo& field = table.Table->Fields[size_t(IdxNum - 1)]; true) {
+            const char test = condition == 'I' ? IsTestOf(field, Argv[i]) : condition;
+            blanksOnly = blanksOnly || test == 'N';
+            compared = compared || (test != 'N' && test != 'V');
+            useOrder = NarrowScope(field, table.Table->Orders[size_t(IdxNum - 1)].Upper, test, Argv[i],
+                                   cursor.Scope) ||
+                       useOrder;
+        }
     }
     if (cursor.Scope.Empty)
         cursor.Last = 0;
@@ -962,12 +1233,28 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     else if (!byRecNos)
         cursor.Last = table.F().xb_RecCount();
     cursor.OrderField = IdxNum - 1;
+    // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
+    // itself, in SQL's order.
+    cursor.SortRuns =
+            cursor.Order && plan[0] != 'N' && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
+    cursor.TiesReversed = tiesReversed;
+    cursor.KeysOnly = cursor.KeysOnly && !cursor.SortRuns;
     // A character order walked for the ORDER BY gives its records out of sequence where SQL places
     // them (SQL checks the walk's conditions on them too).
     if (cursor.Order && plan[0] != 'N' && HasOutOfOrder(*table.Table, IdxNum - 1)) {
         cursor.OutOfOrder = &table.Table->OutOfOrder[size_t(IdxNum - 1)];
         for (const auto& record : *cursor.OutOfOrder)
             cursor.OutOfOrderRecNos.push_back(record.second);
+        if (tiesReversed) {
+            cursor.OutOfOrderInWalk = *cursor.OutOfOrder;
+            std::sort(cursor.OutOfOrderInWalk.begin(), cursor.OutOfOrderInWalk.end(),
+                      [&](const auto& a, const auto& b) {
+                          if (a.first != b.first)
+                              return cursor.Descending ? b.first < a.first : a.first < b.first;
+                          return cursor.Descending ? a.second < b.second : b.second < a.second;
+                      });
+            cursor.OutOfOrder = &cursor.OutOfOrderInWalk;
+        }
         std::sort(cursor.OutOfOrderRecNos.begin(), cursor.OutOfOrderRecNos.end());
     }
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
@@ -975,7 +1262,13 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
         cursor.Order && plan[0] != 'N' && field && (field->Type == 'N' || field->Type == 'F')) {
         cursor.BlankField = IdxNum - 1;
-        if (cursor.Scope.Low.empty() && cursor.Scope.High.empty()) {
+        // A comparison of the field takes no blank record: the walk of the blanks is then left out.
+        const bool tested =
+                compared || std::any_of(cursor.Tests.begin(), cursor.Tests.end(),
+                                        [&](const TNumberTest& Test) { return Test.Field == IdxNum - 1; });
+        if (blanksOnly) {
+            cursor.BlankWalk = true;  // the walk of the blank records is the whole walk
+        } else if (cursor.Scope.Low.empty() && cursor.Scope.High.empty() && !tested) {
             cursor.SecondWalk = true;
             cursor.BlankWalk = !cursor.Descending;
             cursor.WholeScope = cursor.Scope;
@@ -998,16 +1291,17 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         table.Context->Counters->IndexedReads += cursor.Counted;
         return Step(cursor, false);
     }
-    if (cursor.Order || cursor.Skip == 0)
+    if ((cursor.Order && !cursor.SortRuns) || cursor.Skip == 0)
         return Step(cursor, false);
     // A walk by record number passes over the OFFSET's records; hidden ones are not counted.
-    if (!table.Context->Settings->HideDeleted) {
+    if (!cursor.Order && !table.Context->Settings->HideDeleted) {
         const Int64 skip = std::min<Int64>(cursor.Skip, Int64(cursor.Last) + 1);
         cursor.RecNo = XBLONG(cursor.RecNo + (cursor.Descending ? -skip : skip));
         return Step(cursor, false);
     }
+    Int64 skip = std::exchange(cursor.Skip, 0);
     int rc = Step(cursor, false);
-    for (; rc == SQLITE_OK && !cursor.AtEnd && cursor.Skip > 0; --cursor.Skip)
+    for (; rc == SQLITE_OK && !cursor.AtEnd && skip > 0; --skip)
         rc = Step(cursor, true);
     return rc;
 }

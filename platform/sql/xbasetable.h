@@ -1,20 +1,27 @@
 #pragma once
 // The SQL tables over the engine's tables: a virtual-table module "xbase" whose
 // tables are work areas the statement opened. Reads walk the records in
-// natural order, a range of record numbers, or a single-field index for
-// equality and range conditions on that field (text conditions only under
-// SQLite's BINARY collation, which is the keys' order), in either direction
-// when that gives the order the statement asks for: a date field's order
-// always, a numeric field's while its keys (doubles) hold its values exactly
-// (15 digits at most), a character field's with the few records whose bytes do
-// not order as their UTF-8 (a control character, one of 0x80-0x9F) given apart
-// where SQL places them. SQLite hands a virtual table no order for MIN() of a
-// field that may be NULL (a date, a number): it reads those whole, but for a
-// statement that is that MIN() alone (see bareaggregate.h). A date's tag also serves IS NULL and IS NOT NULL
-// (a blank or invalid date keys as blank), and a text's strict upper bound stops before the keys that begin
-// with it. A walk in no particular order whose rows need no field only counts its keys. A statement's OFFSET
-// and LIMIT are the walk's own when no condition is left for SQL to check. Writes go through the engine under
-// a record lock, as one group of its journal per transaction, and a statement that fails is undone.
+// natural order (in batches), a range of record numbers, or a single-field
+// index for equality (= and IS) and range conditions on that field (text
+// conditions only under SQLite's BINARY collation, which is the keys' order),
+// in either direction when that gives the order the statement asks for, ties
+// by record number in either direction: a date field's order always; a
+// numeric field's, whose runs of one key (a double, which may hold several
+// values from 16 digits on) the walk puts in order of value; a character
+// field's with the records whose bytes do not order as their UTF-8 (a control
+// character, one of 0x80-0x9F) given apart where SQL places them, and those
+// padded with NULs kept in record order among their equals. Of several
+// conditions the one whose scope holds the fewest keys leads, and a LIMIT makes
+// the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands
+// a virtual table no order for MIN() of a field that may be NULL (a date, a
+// number): it reads those whole, but for a statement that is that MIN() alone
+// (see bareaggregate.h). A date's and a number's tag also serve IS NULL (a
+// blank date keys as blank, a blank number as 0), a date's IS NOT NULL, and a
+// text's upper bound stops before the keys that begin with it and hold more. A walk
+// in no particular order whose rows need no field only counts its keys. A
+// statement's OFFSET and LIMIT are the walk's own when no condition is left
+// for SQL to check. Writes go through the engine under a record lock, as one
+// group of its journal per transaction, and a statement that fails is undone.
 
 #include <sqlite3.h>
 
@@ -59,6 +66,8 @@ struct TOpenTable {
     // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
     // record number, in SQL's order.
     std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
+    // Per such field, 1 when a record's text is padded with NULs, which key apart from blanks.
+    std::vector<char> NulPadded;
 };
 
 // What the module's tables share with their statement.

@@ -591,6 +591,21 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT MIN(ID) FROM PM", 5, 16},
             {"SELECT MAX(CHECKNO) FROM PM", 5, 16},
             {"SELECT MAX(ID) FROM PM", 5, 16},
+            // So is a least or greatest value under a condition, with a tail that changes nothing of
+            // the answer, where its LIMIT of one reaches the order's end sooner than the condition's
+            // scope ends.
+            {"SELECT MAX(PDATE) FROM PM -- the last date", 5, 16},
+            {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 5, 16},
+            {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 5, 16},
+            // IS with a value seeks as = does; IS NULL of a number seeks the blanks, which key as 0.
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS 7", 1, 1},
+            {"SELECT ID, CHECKNO FROM PM WHERE ID IS 'P00017'", 13, 13},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS NULL", 1, 1},
+            // Ties of a descending order come in record number order, and a text bound holding a
+            // control character bounds the keys by the text before it.
+            {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE DESC, rowid LIMIT 5", 30, 32},
+            {"SELECT COUNT(*) FROM PM WHERE ID < 'P00002' || char(1)", 30, 30},
+            {"SELECT ID FROM PM WHERE ID <= 'P0000'", 0, 0},
     };
     for (const TCase& c : cases) {
         auto statement = Prepare();

@@ -119,10 +119,23 @@ struct TStatementCase {
 
 class TGenerator {
 public:
-    explicit TGenerator(unsigned Seed) : FRandom(Seed) { }
+    explicit TGenerator(unsigned Seed) : FRandom(Seed), FSide(Seed ^ 0x51DEu) { }
 
     int Below(int N) { return int(FRandom() % unsigned(std::max(N, 1))); }
     bool Chance(int Percent) { return Below(100) < Percent; }
+    // Shapes and values added to the run later draw from a side stream, so that the statements of a
+    // seed stay as they were (and with them what earlier runs showed) but for those additions.
+    template<typename F> auto Side(F Draw)
+    {
+        std::swap(FRandom, FSide);
+        auto drawn = Draw();
+        std::swap(FRandom, FSide);
+        return drawn;
+    }
+    bool SideChance(int Percent)
+    {
+        return Side([&] { return Chance(Percent); });
+    }
     template<typename T, size_t N> const T& Pick(const T (&Items)[N]) { return Items[Below(int(N))]; }
 
     std::string Name() { return Pick(Names); }
@@ -164,7 +177,13 @@ public:
                 return Chance(50) ? "A" : "";
             if (std::string(F.Name) == "DESCR")
                 return Pick(Words) + std::string(Chance(50) ? " " : "") + std::to_string(Below(500));
-            return Name() + (Chance(30) ? " " + Name() : "");
+            {
+                std::string name = Name() + (Chance(30) ? " " + Name() : "");
+                // Some hold a control character, which orders apart from the field's tag.
+                if (name.size() > 2 && !(name[0] & 0x80) && SideChance(3))
+                    name.insert(1, "\x01");
+                return name;
+            }
         }
     }
 
@@ -208,6 +227,7 @@ private:
     TStatementCase Block(const std::vector<int>& RowCounts);
 
     std::mt19937 FRandom;
+    std::mt19937 FSide;
     int FParams = 0;
 };
 
@@ -316,7 +336,7 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         case 1: return column + " > 0.00001";
         case 2: return column + " IS NULL";
         case 3: return column + " IS NOT NULL";
-        case 4: return column + " = " + Number(f);
+        case 4: return column + (SideChance(30) ? " IS " : " = ") + Number(f);
         case 5: return column + " BETWEEN " + Number(f) + " AND " + Number(f);
         default: return column + (Chance(50) ? " > " : " <= ") + Number(f);
         }
@@ -331,7 +351,7 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
             return column + Pick(ops) + Pick(partial);
         }
         case 0: return column + (Chance(50) ? " IS NULL" : " IS NOT NULL");
-        case 1: return column + " = " + Quoted(Iso());
+        case 1: return column + (SideChance(30) ? " IS " : " = ") + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
         case 3: return column + " < '2008-06'";
         default: {
@@ -344,7 +364,15 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         const std::string name = Name();
         const std::string column = Collated(Prefix + f.Name);
         switch (Below(12)) {
-        case 11: return column + " < " + Quoted(Chance(50) ? "Sm" : "E105");
+        case 11: {
+            const std::string bound = Quoted(Chance(50) ? "Sm" : "E105");
+            return column + Side([&] {
+                       return (Chance(50) ? " < " : " >= ") + bound +
+                              (Chance(30)   ? " || char(1)"
+                               : Chance(30) ? " || 'é'"
+                                            : "");
+                   });
+        }
         case 9: return column + " = " + Quoted(Chance(50) ? "smith" : "e10" + std::to_string(Below(10)));
         case 10: return column + " = " + Quoted(name + "  ");
         case 0: return column + " = ''";
@@ -356,7 +384,7 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         case 6: return "upper(" + column + ") LIKE '%MI%'";
         case 7: return column + " <> " + Quoted(name);
         default:
-            return column + " = " +
+            return column + (SideChance(20) ? " IS " : " = ") +
                    Quoted(f.Name == std::string("ID") || f.Name == std::string("EMP_ID")
                                   ? "E" + std::to_string(1000 + Below(90))
                                   : name);
@@ -406,9 +434,14 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
         return c;
     }
     if (Chance(6)) {
-        // The least value of the whole table, which the layer reads from the field's tag if it has one.
-        c.Sql = "SELECT min(" + std::string(Shape.Fields[size_t(Below(int(Shape.Fields.size())))].Name) +
-                ") FROM " + Table(Shape);
+        // The least or greatest value, of the whole table or under a condition, which the layer reads
+        // from the field's tag if it has one, whatever follows that changes nothing of the answer.
+        const std::string field = Shape.Fields[size_t(Below(int(Shape.Fields.size())))].Name;
+        c.Sql = Side([&] {
+            const char* const tails[] = {"", " ORDER BY 1", " -- the extreme", ";", " /* it */ ORDER BY 1;"};
+            return std::string("SELECT ") + (Chance(50) ? "min(" : "max(") + field + ") FROM " + Table(Shape) +
+                   (Chance(40) ? Where(Shape, "", c, RowCount) : "") + Pick(tails);
+        });
         return c;
     }
     c.Sql = "SELECT " + Projection(Shape, "") + " FROM " + Table(Shape) + Where(Shape, "", c, RowCount);
@@ -417,7 +450,9 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
         const TField& f = Shape.Fields[size_t(Below(int(Shape.Fields.size())))];
         const std::string direction = Chance(50) ? " DESC" : "";
         const std::string key = Chance(40) && std::string(Shape.Name) == "TOTTRANS" ? "DATE" : f.Name;
-        c.Sql += " ORDER BY " + key + direction + (Chance(50) ? ", rowid" + direction : ", rowid");
+        const char* const nulls[] = {"", "", " NULLS FIRST", " NULLS LAST"};
+        c.Sql += " ORDER BY " + key + direction + Side([&] { return std::string(Pick(nulls)); }) +
+                 (Chance(50) ? ", rowid" + direction : ", rowid");
         if (Chance(50))
             c.Sql += " LIMIT " + std::to_string(1 + Below(20)) + " OFFSET " + std::to_string(Below(30));
         c.Ordered = true;
@@ -785,7 +820,8 @@ public:
                 at += size_t(f.Width);
                 if (f.Type == 'M')
                     continue;  // the block of a memo, whose text the statements compare
-                const size_t end = text.find_last_not_of(' ');
+                // SQL reads a character field without its pad of blanks or NULs.
+                const size_t end = text.find_last_not_of(f.Type == 'C' ? std::string(" \0", 2) : " ");
                 text = end == std::string::npos ? "" : text.substr(0, end + 1);
                 std::string shown;
                 if (f.Type == 'C')
@@ -943,7 +979,9 @@ private:
                     continue;
                 }
                 stored = stored.substr(0, size_t(field.Width));
-                const std::string pad(size_t(field.Width) - stored.size(), ' ');
+                // Some character fields are padded with NULs, which SQL reads as blanks.
+                const std::string pad(size_t(field.Width) - stored.size(),
+                                      field.Type == 'C' && FGenerator.SideChance(5) ? '\0' : ' ');
                 image += field.Type == 'N' ? pad + stored : stored + pad;
                 if (row[i].empty() && field.Type != 'C')
                     sqlite3_bind_null(statement, int(i + 1));

@@ -439,8 +439,8 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
         const std::string field = Shape.Fields[size_t(Below(int(Shape.Fields.size())))].Name;
         c.Sql = Side([&] {
             const char* const tails[] = {"", " ORDER BY 1", " -- the extreme", ";", " /* it */ ORDER BY 1;"};
-            return std::string("SELECT ") + (Chance(50) ? "min(" : "max(") + field + ") FROM " + Table(Shape) +
-                   (Chance(40) ? Where(Shape, "", c, RowCount) : "") + Pick(tails);
+            return std::string("SELECT ") + (Chance(50) ? "min(" : "max(") + field + ") FROM " +
+                   Table(Shape) + (Chance(40) ? Where(Shape, "", c, RowCount) : "") + Pick(tails);
         });
         return c;
     }

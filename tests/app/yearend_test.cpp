@@ -44,6 +44,10 @@ protected:
         AddRecipient("R3", "THIRD ONE", "", 75.25);
         for (const char* id : {"R1", "R1", "R2", "R3", "R3"})
             AddTransaction(id, 10);
+        // Opened again, the client's totals are those of its payments, as the
+        // program keeps them.
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
         ForceDirectories(Dir / "NOTES");
     }
 
@@ -279,6 +283,8 @@ protected:
         AddRecipient("R2", "GONE AWAY", "06-30-2008", 300);
         AddRecipient("R3", "THIRD ONE", "", 75.25);
         AddTransaction("R1", 10);
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
     }
     static String Program() { return TOTAMUND_ARTIFACT_DIR "/yearend/stopped/"; }
 

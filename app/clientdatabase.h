@@ -189,6 +189,9 @@ private:
     // one whole. False on any failure.
     static bool RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     bool IsClientOpen(const String& Dir) const;
+    // Removes what a replacement of the pick list stopped half-way left of the
+    // new list; false when a file of it is in use.
+    bool RemoveNewClientList() const;
     // Another open holds a file of the pick list.
     bool ClientListInUse() const;
     // The pick list opens with every tag of its layout.

@@ -245,15 +245,14 @@ TListReplacement TDClientDataBase::ReplaceClientList(const std::function<void(TD
     const String index = FileOf(ProgramDir, ClientListSchema, ".CDX");
     const auto fail = [&](const String& Why) {
         tblClientList->Close();
-        if (FileExists(fresh))
-            DeleteFile(fresh);
+        RemoveNewClientList();
         Failure = Why;
         return TListReplacement::Failed;
     };
     // The new list is made whole beside the old one, which stays in use until
     // the new one takes its name in one step.
     try {
-        if (FileExists(fresh) && !DeleteFile(fresh))
+        if (!RemoveNewClientList())
             return fail("the file " + fresh + " is in use");
         CreateTableFile(tblClientList, ProgramDir, freshSchema);
         Aim(tblClientList, ProgramDir, freshSchema.Name, true);
@@ -279,6 +278,17 @@ TListReplacement TDClientDataBase::ReplaceClientList(const std::function<void(TD
         return TListReplacement::Failed;
     }
     return TListReplacement::Done;
+}
+
+bool TDClientDataBase::RemoveNewClientList() const
+{
+    bool removed = true;
+    for (const char* extension : {".DBF", ".CDX", ".JNL"}) {
+        const String file = ProgramDir + NewClientListName + extension;
+        if (FileExists(file) && !DeleteFile(file))
+            removed = false;
+    }
+    return removed;
 }
 
 bool TDClientDataBase::CreateClientList()
@@ -326,9 +336,7 @@ bool TDClientDataBase::SettleClientList()
 {
     const String list = FileOf(ProgramDir, ClientListSchema, ".DBF");
     // What a replacement stopped half-way left beside the list.
-    const TTableSchema freshSchema {NewClientListName, ClientListSchema.Fields, {}};
-    if (const String fresh = FileOf(ProgramDir, freshSchema, ".DBF"); FileExists(fresh) && !ClientListInUse())
-        DeleteFile(fresh);
+    RemoveNewClientList();
     RemoveLeftTemporaries(ProgramDir);
     if (!FileExists(list))
         return CreateClientList();

@@ -1,5 +1,8 @@
 #include "app/yearend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "app/clientdatabase.h"
@@ -85,6 +88,16 @@ std::vector<String> NewClientFiles()
     for (const String& journal : ClientJournalFiles())
         files.push_back(journal);
     return files;
+}
+
+// Creates the empty marker in its place: a stop leaves it, or nothing.
+bool CreateMarker(const String& FileName)
+{
+    const int fd = ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 // Drops the client's row from the pick list, when the list has one.
@@ -220,9 +233,8 @@ void TFTotStart::KVButton7Click(TObject*)
         }
         // The marker is on the disk, and held, before anything of the new client is.
         auto marker = std::make_unique<sharelocks::FileClaim>();
-        if (!WriteFileAtomically(newDir + YearEndMarker, "") ||
-            !marker->Claim(ResolvePath(newDir + YearEndMarker)) || !SyncDirectory(newDir) ||
-            !SyncDirectory(dataDir)) {
+        if (!CreateMarker(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
+            !SyncDirectory(newDir) || !SyncDirectory(dataDir)) {
             ShowMessage("Unable to create new directory");
             return;
         }

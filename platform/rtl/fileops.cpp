@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -437,8 +438,30 @@ bool RenameFile(const String& OldName, const String& NewName)
     return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
+namespace {
+
+// The process number of an engine's creation temporary, "." + name + ".new-" +
+// the process's number; 0 for any other name.
+long CreatorOf(const String& Name)
+{
+    const size_t mark = Name.rfind(".new-");
+    if (Name.size() < 2 || Name[0] != '.' || mark == String::npos || mark < 2 || mark + 5 == Name.size())
+        return 0;
+    long pid = 0;
+    for (size_t i = mark + 5; i < Name.size(); ++i) {
+        if (Name[i] < '0' || Name[i] > '9' || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (Name[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
 bool IsLeftTemporary(const String& Name)
 {
+    if (CreatorOf(Name) > 0)
+        return true;
     const size_t n = Name.size();
     if (n < TempSuffixLength + 3 || Name[0] != '.' || Name[n - TempSuffixLength - 1] != '.')
         return false;
@@ -454,6 +477,10 @@ bool RemoveLeftTemporaries(const String& Dir)
     bool removed = false;
     for (const String& name : ListFiles(dir, "*", lkFiles)) {
         if (!IsLeftTemporary(name))
+            continue;
+        // A table the engine is making now, in a process of this computer.
+        if (const long creator = CreatorOf(name);
+            creator > 0 && (::kill(static_cast<pid_t>(creator), 0) == 0 || errno == EPERM))
             continue;
         if (DeleteFile(dir + name))
             removed = true;

@@ -75,11 +75,14 @@ bool RenameFile(const String& OldName, const String& NewName);
 bool ExchangePaths(const String& First, const String& Second);
 
 // The temporaries a replacement of a file (CopyFile, WriteFileAtomically) makes
-// beside it while it runs, "." + the file's name + "." + six characters; a process
-// stopped in the middle of one leaves its temporary behind.
+// beside it while it runs, "." + the file's name + "." + six characters, and
+// those the engine makes a new table under, "." + the file's name + ".new-" +
+// its process's number; a process stopped in the middle of one leaves its
+// temporary behind.
 bool IsLeftTemporary(const String& Name);
-// Removes the temporaries of Dir that no replacement is writing now, and syncs
-// the directory when it removed any; false when one could not be removed.
+// Removes the temporaries of Dir that no replacement is writing now (and no
+// running process of this computer is making a table under), and syncs the
+// directory when it removed any; false when one could not be removed.
 bool RemoveLeftTemporaries(const String& Dir);
 
 enum TListKind { lkFiles = 1, lkDirectories = 2, lkAll = 3 };

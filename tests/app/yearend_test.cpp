@@ -226,7 +226,13 @@ TEST_F(YearEndTest, ChecksRefuseBeforeAnythingChanges)
              "09ACME",
              {Question, "That client ID is already in use.  Year end update is aborted."}},
             {"08ACME", mrYes, "../X", {Question, UnusableIDMessage("../X", "Year end update aborted.")}},
+            // Tables of a client without its payer table are someone's too.
+            {"08ACME",
+             mrYes,
+             "09PART",
+             {Question, "That client ID is already in use.  Year end update is aborted."}},
     };
+    Dir.Write("09PART/TOTTRANS.DBF", "a table the update did not write");
     for (const auto& c : cases) {
         Dialogs.Messages.clear();
         FMain->User->ClientID = c.ClientID;
@@ -242,6 +248,8 @@ TEST_F(YearEndTest, ChecksRefuseBeforeAnythingChanges)
     }
     EXPECT_FALSE(FileExists(Dir / "08ACME/EMPLOYEE.BAK"));
     EXPECT_EQ(Dir.Read("09ACME/CLIENT.DBF"), nextPayer);
+    EXPECT_EQ(Dir.Read("09PART/TOTTRANS.DBF"), "a table the update did not write");
+    EXPECT_FALSE(FileExists(Dir / "09PART/CLIENT.DBF"));
 }
 
 // ---- An update stopped half-way

@@ -255,8 +255,11 @@ TEST(DirectoryWritable, ProbesWithoutLeavingAFile)
 TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeft)
 {
     TempDir dir;
-    for (const char* name : {".TOTTRANS.DBF.NEW.a1B2c3", ".TOTUSER.USR.Zz9yX8", ".EMPLOYEE.BAK.000000"})
+    for (const char* name : {".TOTTRANS.DBF.NEW.a1B2c3", ".TOTUSER.USR.Zz9yX8", ".EMPLOYEE.BAK.000000",
+                             ".CLIENTLIST.DBF.new-999999999"})
         dir.Write(name, "part");
+    // A table this process is making.
+    dir.Write(".PRINT.DBF.new-" + std::to_string(::getpid()), "being made");
     for (const char* name : {"TOTTRANS.DBF", ".hidden", ".A.B.toolong7", ".short.abc", "X.DBF.abcdef"})
         dir.Write(name, "kept");
     dir.Write(".CLIENT.DBF.q1w2e3", "being written");
@@ -264,11 +267,12 @@ TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeft)
     ASSERT_TRUE(writing->Claim(dir / ".CLIENT.DBF.q1w2e3"));
     EXPECT_FALSE(RemoveLeftTemporaries(dir.Path()));
     EXPECT_EQ(ListFiles(dir.Path(), "*"), (Names {".A.B.toolong7", ".CLIENT.DBF.q1w2e3", ".hidden",
+                                                  ".PRINT.DBF.new-" + std::to_string(::getpid()),
                                                   ".short.abc", "TOTTRANS.DBF", "X.DBF.abcdef"}));
     writing.reset();
     EXPECT_TRUE(RemoveLeftTemporaries(dir.Path()));
     EXPECT_FALSE(FileExists(dir / ".CLIENT.DBF.q1w2e3"));
     // A copy that ran to its end leaves nothing of the kind.
     ASSERT_TRUE(CopyFile(dir / "TOTTRANS.DBF", dir / "COPY.DBF", false));
-    EXPECT_EQ(ListFiles(dir.Path(), ".*").size(), 3u);
+    EXPECT_EQ(ListFiles(dir.Path(), ".*").size(), 4u);
 }

@@ -122,12 +122,14 @@ public:
     // name, NAME the payer's NAME1 read through Reader, PATH the data directory
     // followed by the name. Adding is told each name as it goes in; Skipped gets
     // the names that are no client IDs or whose payer file cannot be opened. A
-    // client a year-end update is still making is left out. The new list is made
-    // beside the old one and takes its place whole: on InUse or Failed (Failure
-    // says why) the old list stands as it was.
+    // client a year-end update is still making is left out, but for Making, the
+    // one the caller's update makes. The new list is made beside the old one and
+    // takes its place whole: on InUse or Failed (Failure says why) the old list
+    // stands as it was.
     TListReplacement RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
                                        const std::function<void(const String& Name)>& Adding,
-                                       std::vector<String>& Skipped, String& Failure);
+                                       std::vector<String>& Skipped, String& Failure,
+                                       const String& Making = "");
     // Start-up's care of the pick list: what a replacement stopped half-way left
     // beside it goes; a missing list is made, and a list without its tags (or
     // with a damaged index) gets them built anew. False when it could not.

@@ -299,14 +299,16 @@ bool TDClientDataBase::CreateClientList()
 
 TListReplacement TDClientDataBase::RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
                                                      const std::function<void(const String& Name)>& Adding,
-                                                     std::vector<String>& Skipped, String& Failure)
+                                                     std::vector<String>& Skipped, String& Failure,
+                                                     const String& Making)
 {
     return ReplaceClientList(
             [&](TDaroruTable* List) {
                 for (const String& name : Names) {
                     const String dir = DataDir + name + "/";
                     // A client a year-end update is still making is not one yet.
-                    if (!FileExists(dir + "CLIENT.DBF") || FileExists(dir + YearEndMarker))
+                    if (!FileExists(dir + "CLIENT.DBF") ||
+                        (name != Making && FileExists(dir + YearEndMarker)))
                         continue;
                     // A name the list cannot hold whole would later name no directory.
                     if (!IsValidID(name)) {

@@ -298,25 +298,26 @@ void TFTotStart::KVButton7Click(TObject*)
             DClientDataBase->EnsureClientTables(oldID);
             progress.Step();
 
-            // The new client is whole: the marker's removal, on the disk, makes it
-            // stay. Until then a stop or a failure takes it away.
+            // The pick list is made anew beside the old one, which stays whole
+            // whatever stops the rebuild, with the new client in it: a stop before
+            // the marker goes takes the client and its row away together.
             if (!SyncDirectory(newDir))
                 throw EInOutError("The year-end update could not finish " + newDir + ".");
-            marker.reset();
-            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir) || !SyncDirectory(dataDir))
-                throw EInOutError("The year-end update could not finish " + newDir + ".");
-            done = true;
-
-            // The pick list is made anew beside the old one, which stays whole
-            // whatever stops the rebuild.
             DClientDataBase->CloseClient();
             SetCaption("Adding found clients to client picklist");
             std::vector<String> skipped;
             String failure;
             const TListReplacement rebuilt = DClientDataBase->RebuildClientList(
                     tblNewClient, ListFiles(dataDir, "*.", lkDirectories),
-                    [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure);
+                    [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure, newID);
             DClientDataBase->OpenClient();
+
+            // The new client is whole: the marker's removal, on the disk, makes it
+            // stay. Until then a stop or a failure takes it away.
+            marker.reset();
+            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir) || !SyncDirectory(dataDir))
+                throw EInOutError("The year-end update could not finish " + newDir + ".");
+            done = true;
             if (rebuilt == TListReplacement::InUse)
                 ShowMessage("File in use unable to reconstruct at this time.");
             else if (rebuilt == TListReplacement::Failed)

@@ -34,6 +34,12 @@ String ClientOpenFailureMessage(const Exception& E)
     }
 }
 
+String ClientListNotRebuiltMessage(const String& Failure)
+{
+    return "The client pick list could not be rebuilt: " + Failure +
+           ".  The list was kept as it was; use Reconstruct in Configuration (command 05) to rebuild it.";
+}
+
 namespace {
 
 // The longest ID: the width of the ID fields.
@@ -217,6 +223,8 @@ void TDClientDataBase::OpenClient()
         // again, the marker stays and the next opening tries once more.
         if (restored && ReindexClient(User->ClientID))
             EndPendingRestore(dir);
+        // What copies stopped half-way left here (a restore's, a year-end's back-ups).
+        RemoveLeftTemporaries(dir);
         tblTransactions->SetSxQuery("");
         tblTransactions->SetFiltered(false);
         Aim(tblTransactions, dir, "TOTTRANS", true);
@@ -233,6 +241,16 @@ void TDClientDataBase::OpenClient()
         CloseClient();
         DoShowMessage(ClientOpenFailureMessage(E));
         GiveUpClient();
+        return;
+    }
+    // Totals left behind by a program that stopped before it recalculated them.
+    try {
+        MendRecipientTotals();
+    } catch (const Exception& E) {
+        if (tblEmployee->State() != dsBrowse)
+            tblEmployee->Cancel();
+        DoShowMessage("The recipients' totals of " + User->ClientID +
+                      " could not be brought up to date with their payments: " + E.Message());
     }
 }
 
@@ -260,6 +278,19 @@ void TDClientDataBase::OpenClientList()
     tblClientList->Close();
     tblClientList->SetSxQuery("");
     tblClientList->SetFiltered(false);
+    Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
+    try {
+        tblClientList->Open();
+        if (tblClientList->TagArea("ID") > 0)
+            return;
+        tblClientList->Close();
+    } catch (const EDaroruOpenError& E) {
+        if (E.Why() != TDaroruOpenFailure::IndexDamaged)
+            throw;
+    }
+    // A list a stop left without its tags gets them back, unless another open
+    // holds it; it opens without them then.
+    SettleClientList();
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
     tblClientList->Open();
 }

@@ -45,6 +45,12 @@ extern const char* const CutRestoreMessage;
 // The message of a client whose tables could not be opened: the in-use message
 // when another user holds them, else which file is wrong and why.
 String ClientOpenFailureMessage(const Exception& E);
+// The message of a pick list that could not be rebuilt for a reason other than
+// its being in use: the old list stands.
+String ClientListNotRebuiltMessage(const String& Failure);
+
+// How a replacement of the pick list ended.
+enum class TListReplacement { Done, InUse, Failed };
 
 class TDClientDataBase : public TDataModule {
 public:
@@ -111,6 +117,23 @@ public:
     // the list is in use or the new table cannot be made; the old list is then
     // left as it was.
     bool CreateClientList();
+    // Makes the pick list anew with one row per directory of Names (under the
+    // data directory) that holds a client's CLIENT.DBF, in their order: ID the
+    // name, NAME the payer's NAME1 read through Reader, PATH the data directory
+    // followed by the name. Adding is told each name as it goes in; Skipped gets
+    // the names that are no client IDs or whose payer file cannot be opened. A
+    // client a year-end update is still making is left out, but for Making, the
+    // one the caller's update makes. The new list is made beside the old one and
+    // takes its place whole: on InUse or Failed (Failure says why) the old list
+    // stands as it was.
+    TListReplacement RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
+                                       const std::function<void(const String& Name)>& Adding,
+                                       std::vector<String>& Skipped, String& Failure,
+                                       const String& Making = "");
+    // Start-up's care of the pick list: what a replacement stopped half-way left
+    // beside it goes; a missing list is made, and a list without its tags (or
+    // with a damaged index) gets them built anew. False when it could not.
+    bool SettleClientList();
     void OpenClientList();
     void CloseClientList();
 
@@ -118,6 +141,11 @@ public:
     // its transactions. A sum its field cannot hold is refused (EDatabaseError)
     // and the recipient keeps its stored totals; so is a call without recipients.
     void RecalcRecipientTotals();
+    // Sets the totals of every recipient whose stored totals are not the sums of
+    // its transactions (a program stopped between a payment's change and the
+    // recalculation leaves them so); both tables stand on their first record
+    // afterwards.
+    void MendRecipientTotals();
     // The record numbers of the transactions of the recipient with that ID, whatever
     // restriction tblTransactions carries.
     std::vector<int> RecipientPayments(const String& ID);
@@ -163,6 +191,16 @@ private:
     // one whole. False on any failure.
     static bool RebuildTags(TDaroruTable* Table, const String& Dir, const TTableSchema& Schema);
     bool IsClientOpen(const String& Dir) const;
+    // Removes what a replacement of the pick list stopped half-way left of the
+    // new list; false when a file of it is in use.
+    bool RemoveNewClientList() const;
+    // Another open holds a file of the pick list.
+    bool ClientListInUse() const;
+    // The pick list opens with every tag of its layout.
+    bool ClientListHasTags();
+    // Makes a new pick list filled by Fill beside the old one, puts it in the old
+    // one's place and builds its tags.
+    TListReplacement ReplaceClientList(const std::function<void(TDaroruTable* List)>& Fill, String& Failure);
     // No current client after a failed opening (see OpenClient).
     void GiveUpClient();
 

@@ -2,11 +2,16 @@
 // client's index files.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "app/clientdatabase.h"
+#include "app/yearend.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
+#include "tables/droerror.h"
 
 namespace {
 
@@ -34,6 +39,9 @@ String FileOf(const String& Dir, const TTableSchema& Schema, const char* Extensi
 {
     return Dir + Schema.Name + Extension;
 }
+
+// The name the new pick list is made under before it takes the list's place.
+const char* const NewClientListName = "CLIENTLIST_NEW";
 
 bool InUse(const String& FileName) { return sharelocks::FileInUse(ResolvePath(FileName)); }
 
@@ -209,26 +217,152 @@ bool TDClientDataBase::ReindexClient(const String& ID)
     return ok;
 }
 
-bool TDClientDataBase::CreateClientList()
+bool TDClientDataBase::ClientListInUse() const
+{
+    return InUse(FileOf(ProgramDir, ClientListSchema, ".DBF")) ||
+           InUse(FileOf(ProgramDir, ClientListSchema, ".CDX"));
+}
+
+TListReplacement TDClientDataBase::ReplaceClientList(const std::function<void(TDaroruTable* List)>& Fill,
+                                                     String& Failure)
 {
     const bool wasOpen = tblClientList->Active();
     CloseClientList();
-    bool ok = false;
-    // Another open of the list, here or on another computer, keeps it as it is.
-    if (!InUse(FileOf(ProgramDir, ClientListSchema, ".DBF")) &&
-        !InUse(FileOf(ProgramDir, ClientListSchema, ".CDX"))) {
-        try {
-            CreateClientTable(tblClientList, ProgramDir, ClientListSchema);
-            ok = true;
-        } catch (const Exception&) {
-        }
-    }
-    if (wasOpen) {
+    const ScopeExit reopen([&] {
+        if (!wasOpen)
+            return;
         try {
             OpenClientList();
         } catch (const Exception&) {
-            ok = false;
         }
+    });
+    // Another open of the list, here or on another computer, keeps it as it is.
+    if (ClientListInUse())
+        return TListReplacement::InUse;
+    const TTableSchema freshSchema {NewClientListName, ClientListSchema.Fields, {}};
+    const String fresh = FileOf(ProgramDir, freshSchema, ".DBF");
+    const String list = FileOf(ProgramDir, ClientListSchema, ".DBF");
+    const String index = FileOf(ProgramDir, ClientListSchema, ".CDX");
+    const auto fail = [&](const String& Why) {
+        tblClientList->Close();
+        RemoveNewClientList();
+        Failure = Why;
+        return TListReplacement::Failed;
+    };
+    // The new list is made whole beside the old one, which stays in use until
+    // the new one takes its name in one step.
+    try {
+        if (!RemoveNewClientList())
+            return fail("the file " + fresh + " is in use");
+        CreateTableFile(tblClientList, ProgramDir, freshSchema);
+        Aim(tblClientList, ProgramDir, freshSchema.Name, true);
+        tblClientList->Open();
+        TDaroruWriteGroup group(tblClientList);
+        Fill(tblClientList);
+        group.Done();
+        tblClientList->Close();
+    } catch (const Exception& E) {
+        return fail(E.Message());
     }
-    return ok;
+    if (ClientListInUse())
+        return fail("the list was opened meanwhile");
+    // The old index goes first: an index never stands beside a table it was
+    // not built for. A list without its index gets one at its next opening.
+    if (FileExists(index) && !DeleteFile(index))
+        return fail("its index file " + index + " is in use");
+    if (!SyncDirectory(ProgramDir) || !RenameFile(fresh, list) || !SyncDirectory(ProgramDir))
+        return fail(String("the new list could not take the place of ") + list + ": " +
+                    std::strerror(errno != 0 ? errno : EIO));
+    if (!RebuildTags(tblClientList, ProgramDir, ClientListSchema)) {
+        Failure = "its index could not be built; the next opening of the list builds it";
+        return TListReplacement::Failed;
+    }
+    return TListReplacement::Done;
+}
+
+bool TDClientDataBase::RemoveNewClientList() const
+{
+    bool removed = true;
+    for (const char* extension : {".DBF", ".CDX", ".JNL"}) {
+        const String file = ProgramDir + NewClientListName + extension;
+        if (FileExists(file) && !DeleteFile(file))
+            removed = false;
+    }
+    return removed;
+}
+
+bool TDClientDataBase::CreateClientList()
+{
+    String failure;
+    return ReplaceClientList([](TDaroruTable*) {}, failure) == TListReplacement::Done;
+}
+
+TListReplacement TDClientDataBase::RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
+                                                     const std::function<void(const String& Name)>& Adding,
+                                                     std::vector<String>& Skipped, String& Failure,
+                                                     const String& Making)
+{
+    return ReplaceClientList(
+            [&](TDaroruTable* List) {
+                for (const String& name : Names) {
+                    const String dir = DataDir + name + "/";
+                    // A client a year-end update is still making is not one yet.
+                    if (!FileExists(dir + "CLIENT.DBF") ||
+                        (name != Making && FileExists(dir + YearEndMarker)))
+                        continue;
+                    // A name the list cannot hold whole would later name no directory.
+                    if (!IsValidID(name)) {
+                        Skipped.push_back(name);
+                        continue;
+                    }
+                    try {
+                        Aim(Reader, dir, "CLIENT.DBF", false);
+                        Reader->SetTableType(ttSXFOX);
+                        Reader->Open();
+                        const ScopeExit closeReader([Reader] { Reader->Close(); });
+                        Adding(name);
+                        List->Append();
+                        List->FieldByName("ID")->SetAsString(name);
+                        List->FieldByName("NAME")->SetAsString(Reader->FieldByName("NAME1")->AsString());
+                        List->FieldByName("PATH")->SetAsString(DataDir + name);
+                        List->Post();
+                    } catch (const EDaroruOpenError&) {
+                        Skipped.push_back(name);
+                    }
+                }
+            },
+            Failure);
+}
+
+bool TDClientDataBase::SettleClientList()
+{
+    const String list = FileOf(ProgramDir, ClientListSchema, ".DBF");
+    // What a replacement stopped half-way left beside the list.
+    RemoveNewClientList();
+    RemoveLeftTemporaries(ProgramDir);
+    if (!FileExists(list))
+        return CreateClientList();
+    if (ClientListHasTags())
+        return true;
+    const bool wasOpen = tblClientList->Active();
+    CloseClientList();
+    const bool built = !ClientListInUse() && RebuildTags(tblClientList, ProgramDir, ClientListSchema);
+    if (wasOpen)
+        OpenClientList();
+    return built;
+}
+
+bool TDClientDataBase::ClientListHasTags()
+{
+    TDaroruTable probe(nullptr);
+    Aim(&probe, ProgramDir, ClientListSchema.Name, false);
+    try {
+        probe.Open();
+    } catch (const Exception&) {
+        return false;
+    }
+    const bool whole = std::ranges::all_of(ClientListSchema.Tags,
+                                           [&](const char* tag) { return probe.TagArea(tag) > 0; });
+    probe.Close();
+    return whole;
 }

@@ -1,9 +1,11 @@
 // A recipient's totals, summed from the client's transactions, and the transactions
 // that go with a recipient.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
 
 #include "app/clientdatabase.h"
 #include "app/user.h"
@@ -122,6 +124,47 @@ void TDClientDataBase::RecalcRecipientTotals()
         tblEmployee->Cancel();
         throw;
     }
+}
+
+void TDClientDataBase::MendRecipientTotals()
+{
+    using TSums = std::array<std::int64_t, std::size(Totals)>;
+    std::map<String, TSums> sums;
+    TField* const recipient = tblTransactions->FieldByName("EMP_ID");
+    TField* amounts[std::size(Totals)];
+    for (size_t i = 0; i < std::size(Totals); ++i)
+        amounts[i] = tblTransactions->FieldByName(Totals[i].Transaction);
+    for (tblTransactions->First(); !tblTransactions->Eof(); tblTransactions->Next()) {
+        TSums& sum = sums[recipient->AsString()];
+        for (size_t i = 0; i < std::size(Totals); ++i)
+            sum[i] += Cents(amounts[i]->AsFloat());
+    }
+    tblTransactions->First();
+    TField* totals[std::size(Totals)];
+    for (size_t i = 0; i < std::size(Totals); ++i)
+        totals[i] = tblEmployee->FieldByName(Totals[i].Recipient);
+    std::vector<std::pair<int, TSums>> stale;
+    for (tblEmployee->First(); !tblEmployee->Eof(); tblEmployee->Next()) {
+        const auto found = sums.find(tblEmployee->FieldByName("ID")->AsString());
+        const TSums sum = found == sums.end() ? TSums {} : found->second;
+        for (size_t i = 0; i < std::size(Totals); ++i)
+            if (Cents(totals[i]->AsFloat()) != sum[i]) {
+                stale.push_back({tblEmployee->GetSXRecno(), sum});
+                break;
+            }
+    }
+    if (!stale.empty()) {
+        TDaroruWriteGroup group(tblEmployee);
+        for (const auto& [record, sum] : stale) {
+            tblEmployee->Go(record);
+            tblEmployee->Edit();
+            for (size_t i = 0; i < std::size(Totals); ++i)
+                totals[i]->SetAsFloat(static_cast<double>(sum[i]) / 100);
+            tblEmployee->Post();
+        }
+        group.Done();
+    }
+    tblEmployee->First();
 }
 
 std::vector<int> TDClientDataBase::RecipientPayments(const String& ID)

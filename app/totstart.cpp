@@ -131,13 +131,13 @@ void TFTotStart::FormCreate(TObject*)
     for (const String& id : RemoveHalfMadeClients())
         ShowMessage(HalfMadeClientRemovedMessage(id));
     TUser* user = FMain->User;
+    FKeptClientID = user->ClientID;
     if (!user->ClientID.empty()) {
         DClientDataBase->EnsureClientTables(user->ClientID);
         DClientDataBase->OpenClient();
     }
     ShowCurrentClient();
-    if (!FileExists(FMain->ProgramDir + "CLIENTLIST.DBF"))
-        DClientDataBase->CreateClientList();
+    DClientDataBase->SettleClientList();
 }
 
 void TFTotStart::ShowCurrentClient()
@@ -153,6 +153,21 @@ void TFTotStart::ShowCurrentClient()
     KVButton5->SetEnabled(true);
     BitBtn1->SetEnabled(client);
     Label1->SetCaption(client ? Banner + ClientName() : String(Banner));
+    KeepCurrentClient();
+}
+
+void TFTotStart::KeepCurrentClient()
+{
+    const String& id = FMain->User->ClientID;
+    if (id == FKeptClientID)
+        return;
+    // Saved at once, so that a program that is stopped (killed, a power cut)
+    // starts again on this client; a failure here is told at the close's save.
+    try {
+        FMain->SaveUserSettings();
+        FKeptClientID = id;
+    } catch (const Exception&) {
+    }
 }
 
 void TFTotStart::FormClose(TObject*, TCloseAction& Action)
@@ -284,15 +299,27 @@ void TFTotStart::CreateNewClient(const String& ID)
 
 void TFTotStart::SwitchToClient(const String& ID)
 {
+    const String previous = FMain->User->ClientID;
     DClientDataBase->CloseClient();
     FMain->User->ClientID = ID;
     DClientDataBase->EnsureClientTables(ID);
     DClientDataBase->CloseClient();
     DClientDataBase->ReindexClient(ID);
     DClientDataBase->OpenClient();
+    // A client that cannot be opened here (another workstation holds it) costs
+    // this one nothing: the client it had comes back, the opening having said why.
+    if (!DClientDataBase->tblClient->Active() && !previous.empty() && previous != ID) {
+        FMain->User->ClientID = previous;
+        DClientDataBase->OpenClient();
+    }
 }
 
-void TFTotStart::KVButton5Click(TObject*) { ShowIfAvailable(MenuForms.Configuration); }
+void TFTotStart::KVButton5Click(TObject*)
+{
+    // A restore there may have changed the current client, or its payer.
+    if (ShowIfAvailable(MenuForms.Configuration))
+        ShowCurrentClient();
+}
 
 void TFTotStart::KVButton6Click(TObject*) { ShowIfAvailable(MenuForms.Print); }
 

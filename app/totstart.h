@@ -79,7 +79,8 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
-    // The buttons' states and the banner, after every change of client.
+    // The buttons' states and the banner, after every change of client; the
+    // settings are saved when the client changed.
     void ShowCurrentClient();
 
     void KVButton1Click(TObject* Sender);
@@ -98,7 +99,13 @@ private:
                        void (TFTotStart::*Handler)(TObject*));
     // Creates the client ID typed for a new client, with its pick-list row.
     void CreateNewClient(const String& ID);
+    // Makes ID current; when it cannot be opened, the client current before stays.
     void SwitchToClient(const String& ID);
+    // Saves the settings when the current client is not the one saved last.
+    void KeepCurrentClient();
+
+    // The current client as the settings file holds it.
+    String FKeptClientID;
 };
 
 extern TFTotStart* FTotStart;

@@ -1,5 +1,8 @@
 #include "app/yearend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "app/clientdatabase.h"
@@ -87,6 +90,16 @@ std::vector<String> NewClientFiles()
     return files;
 }
 
+// Creates the empty marker in its place: a stop leaves it, or nothing.
+bool CreateMarker(const String& FileName)
+{
+    const int fd = ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 // Drops the client's row from the pick list, when the list has one.
 void DropPickListRow(const String& ID)
 {
@@ -118,24 +131,39 @@ const char* const YearEndMarker = "YEAREND.PND";
 
 bool HalfMadeByYearEnd(const String& ID) { return FileExists(FMain->DataDir + ID + "/" + YearEndMarker); }
 
-bool RemoveHalfMadeClient(const String& ID)
+namespace {
+
+// Removes the files a year-end update makes in the client ID's directory, the
+// temporaries of its stopped copies, its marker last, then the directory when
+// nothing else is left there and the client's pick-list row. False when a file
+// cannot be removed.
+bool RemoveMadeClient(const String& ID)
 {
     const String dir = FMain->DataDir + ID + "/";
-    // Held, the marker keeps a running update's client from being taken apart.
-    auto marker = std::make_unique<sharelocks::FileClaim>();
-    if (!marker->Claim(ResolvePath(dir + YearEndMarker)))
-        return false;
     for (const String& file : NewClientFiles())
         if (FileExists(dir + file) && !DeleteFile(dir + file))
             return false;
-    marker.reset();
-    if (!SyncDirectory(dir) || !DeleteFile(dir + YearEndMarker))
+    if (!RemoveLeftTemporaries(dir) || !SyncDirectory(dir))
+        return false;
+    if (FileExists(dir + YearEndMarker) && (!DeleteFile(dir + YearEndMarker) || !SyncDirectory(dir)))
         return false;
     if (ListFiles(dir, "*", lkAll).empty())
         RemoveDir(dir);
     SyncDirectory(FMain->DataDir);
     DropPickListRow(ID);
     return true;
+}
+
+}  // namespace
+
+bool RemoveHalfMadeClient(const String& ID)
+{
+    // Held, the marker keeps a running update's client from being taken apart.
+    auto marker = std::make_unique<sharelocks::FileClaim>();
+    if (!marker->Claim(ResolvePath(FMain->DataDir + ID + "/" + YearEndMarker)))
+        return false;
+    marker.reset();
+    return RemoveMadeClient(ID);
 }
 
 std::vector<String> RemoveHalfMadeClients()
@@ -151,35 +179,6 @@ String HalfMadeClientRemovedMessage(const String& ID)
 {
     return "A year-end update into " + ID + " stopped before it was finished.  What it had made of " + ID +
            " was removed; run the year-end update again to make it.";
-}
-
-bool RebuildClientList(TDaroruTable* Reader, const std::function<void(const String&)>& Status)
-{
-    const String dataDir = FMain->DataDir;
-    DClientDataBase->CloseClient();
-    const std::vector<String> names = ListFiles(dataDir, "*.", lkDirectories);
-    bool rebuilt = DClientDataBase->CreateClientList();
-    if (rebuilt) {
-        DClientDataBase->OpenClientList();
-        TDaroruTable* list = DClientDataBase->tblClientList;
-        for (const String& name : names) {
-            const String payer = dataDir + name + "/CLIENT.DBF";
-            if (!FileExists(payer))
-                continue;
-            Aim(Reader, payer, false);
-            Reader->Open();
-            Status("Adding - " + name);
-            list->Append();
-            list->FieldByName("ID")->SetAsString(name);
-            list->FieldByName("NAME")->SetAsString(Reader->FieldByName("NAME1")->AsString());
-            list->FieldByName("PATH")->SetAsString(dataDir + name);
-            list->Post();
-            Reader->Close();
-        }
-        DClientDataBase->CloseClientList();
-    }
-    DClientDataBase->OpenClient();
-    return rebuilt;
 }
 
 void TFTotStart::KVButton7Click(TObject*)
@@ -218,7 +217,9 @@ void TFTotStart::KVButton7Click(TObject*)
         }
         ShowMessage(HalfMadeClientRemovedMessage(newID));
     }
-    if (FileExists(dataDir + newID + "/CLIENT.DBF")) {
+    // Any table of a client there, whole or not, is someone's: the update writes
+    // over none, and takes away, when given up, only what it wrote itself.
+    if (DClientDataBase->HasClientTables(newID)) {
         ShowMessage("That client ID is already in use.  Year end update is aborted.");
         return;
     }
@@ -232,9 +233,8 @@ void TFTotStart::KVButton7Click(TObject*)
         }
         // The marker is on the disk, and held, before anything of the new client is.
         auto marker = std::make_unique<sharelocks::FileClaim>();
-        if (!WriteFileAtomically(newDir + YearEndMarker, "") ||
-            !marker->Claim(ResolvePath(newDir + YearEndMarker)) || !SyncDirectory(newDir) ||
-            !SyncDirectory(dataDir)) {
+        if (!CreateMarker(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
+            !SyncDirectory(newDir) || !SyncDirectory(dataDir)) {
             ShowMessage("Unable to create new directory");
             return;
         }
@@ -245,7 +245,7 @@ void TFTotStart::KVButton7Click(TObject*)
                 return;
             marker.reset();
             tblNewClient->Close();
-            RemoveHalfMadeClient(newID);
+            RemoveMadeClient(newID);
         });
         DClientDataBase->CloseClient();
         try {
@@ -298,14 +298,30 @@ void TFTotStart::KVButton7Click(TObject*)
             DClientDataBase->EnsureClientTables(oldID);
             progress.Step();
 
+            // The pick list is made anew beside the old one, which stays whole
+            // whatever stops the rebuild, with the new client in it: a stop before
+            // the marker goes takes the client and its row away together.
+            if (!SyncDirectory(newDir))
+                throw EInOutError("The year-end update could not finish " + newDir + ".");
+            DClientDataBase->CloseClient();
             SetCaption("Adding found clients to client picklist");
-            if (!RebuildClientList(tblNewClient, [this](const String& Step) { SetCaption(Step); }))
-                ShowMessage("File in use unable to reconstruct at this time.");
-            // The new client is whole and listed: from here on it stays.
+            std::vector<String> skipped;
+            String failure;
+            const TListReplacement rebuilt = DClientDataBase->RebuildClientList(
+                    tblNewClient, ListFiles(dataDir, "*.", lkDirectories),
+                    [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure, newID);
+            DClientDataBase->OpenClient();
+
+            // The new client is whole: the marker's removal, on the disk, makes it
+            // stay. Until then a stop or a failure takes it away.
             marker.reset();
-            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir))
+            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir) || !SyncDirectory(dataDir))
                 throw EInOutError("The year-end update could not finish " + newDir + ".");
             done = true;
+            if (rebuilt == TListReplacement::InUse)
+                ShowMessage("File in use unable to reconstruct at this time.");
+            else if (rebuilt == TListReplacement::Failed)
+                ShowMessage(ClientListNotRebuiltMessage(failure));
             progress.Step();
         } catch (...) {
             // The old client stays the current one, open, whatever went wrong.

@@ -1,7 +1,11 @@
 #include "maintenance/datamaintenance.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/clientdatabase.h"
@@ -93,17 +97,27 @@ void EnterInPickList(const String& ID)
     }
 }
 
+// What a restore's copy came to.
+struct TRestoreCopy {
+    // The sources that could not be copied in; none: the restore stands, now or
+    // at the client's next opening.
+    std::vector<String> NotCopied;
+    // The files of Dir not yet replaced or removed: the client's next opening
+    // finishes them.
+    std::vector<String> Unfinished;
+};
+
 // Copies the Files of Root over those of Dir, all or none, and removes Stale from
 // Dir with them: each file is copied beside its target first; only when every
 // copy is complete and on the disk does a marker name the renames and removals,
 // and only then are they done, so that a power cut leaves the old files or, at
 // the next opening, the new ones. The marker stays until the new tables' indexes
-// are built. The sources that could not be copied in are returned; none when all
-// went in.
-std::vector<String> CopyAllOrNone(const String& Root, const String& Dir, const std::vector<String>& Files,
-                                  const std::vector<String>& Stale)
+// are built.
+TRestoreCopy CopyAllOrNone(const String& Root, const String& Dir, const std::vector<String>& Files,
+                           const std::vector<String>& Stale)
 {
-    std::vector<String> failed;
+    TRestoreCopy result;
+    std::vector<String>& failed = result.NotCopied;
     std::vector<String> aside;
     // Until the marker is written, an opening of the client on another
     // workstation takes the copies for leftovers of a cut restore; held, they
@@ -127,13 +141,174 @@ std::vector<String> CopyAllOrNone(const String& Root, const String& Dir, const s
         for (const String& temp : aside)
             if (FileExists(temp))
                 DeleteFile(temp);
-        return failed;
+        return result;
     }
     // What cannot be done now stays named in the marker; the client's next
     // opening finishes it.
-    for (const String& target : CompletePendingRestore(Dir, steps))
-        failed.push_back(Root + ExtractFileName(target));
-    return failed;
+    result.Unfinished = CompletePendingRestore(Dir, steps);
+    return result;
+}
+
+// A back-up set is made in a hidden folder beside its place, "." + ID + ".NEW."
+// + six characters, and takes its place in one step; the set it replaces goes
+// to ".<ID>.OLD.<six>" on its way out. A back-up folder is so always one set,
+// the earlier one or the new one, wherever a stop falls.
+String AsideFolderPattern(const String& ID, const char* Kind) { return "." + ID + "." + Kind + ".*"; }
+
+// Renames a folder; an empty folder at To is replaced.
+bool MoveFolder(const String& From, const String& To)
+{
+    return std::rename(ExcludeTrailingPathDelimiter(ResolvePath(From)).c_str(),
+                       ExcludeTrailingPathDelimiter(ResolvePath(To)).c_str()) == 0;
+}
+
+// Removes a folder and the files in it; false when any is left.
+bool RemoveFolder(const String& Folder)
+{
+    const String dir = IncludeTrailingPathDelimiter(Folder);
+    for (const String& name : ListFiles(dir, "*", lkFiles))
+        DeleteFile(dir + name);
+    return RemoveDir(dir);
+}
+
+// Empties a set swapped out of Target: its tables and the temporaries of stopped
+// copies go; anything else a user kept in the back-up folder moves back into Target.
+void EmptyAside(const String& Aside, const String& Target)
+{
+    const String aside = IncludeTrailingPathDelimiter(Aside);
+    for (const String& name : ListFiles(aside, "*", lkAll)) {
+        if (!DirectoryExists(Target))
+            break;
+        const std::vector<String> tables = ClientTableFiles();
+        const bool table =
+                std::any_of(tables.begin(), tables.end(), [&](const String& t) { return SameText(t, name); });
+        if (table || IsLeftTemporary(name) || FileExists(Target + name) || DirectoryExists(Target + name))
+            continue;
+        if (DirectoryExists(aside + name))
+            MoveFolder(aside + name, Target + name);
+        else
+            RenameFile(aside + name, Target + name);
+    }
+    RemoveFolder(aside);
+}
+
+// What a back-up stopped on the way left beside Root + ID: a set swapped out
+// where no new one took its place goes back; every other half-made or
+// swapped-out set goes.
+void SettleBackUps(const String& Root, const String& ID)
+{
+    const String target = Root + ID + "/";
+    for (const String& name : ListFiles(Root, AsideFolderPattern(ID, "OLD"), lkDirectories))
+        if (!DirectoryExists(target))
+            MoveFolder(Root + name, target);
+    // A new set never put in place, or the earlier one a swap left in its place.
+    for (const char* kind : {"OLD", "NEW"})
+        for (const String& name : ListFiles(Root, AsideFolderPattern(ID, kind), lkDirectories))
+            EmptyAside(Root + name, target);
+    SyncDirectory(Root);
+}
+
+// A folder made anew under Root, hidden, for a set of ID of the given kind; "" on failure.
+String NewAsideFolder(const String& Root, const String& ID, const char* Kind)
+{
+    String folder = ResolvePath(Root) + "." + ID + "." + Kind + ".XXXXXX";
+    return ::mkdtemp(folder.data()) ? IncludeTrailingPathDelimiter(folder) : String();
+}
+
+// Copies the client's tables from Source into a new hidden folder under Root,
+// each synced, and the folder synced; the folder, or "" with the sources that
+// failed in Failed (and the half-made folder removed).
+String MakeBackUpSet(const String& Source, const String& Root, const String& ID, std::vector<String>& Failed)
+{
+    const String folder = NewAsideFolder(Root, ID, "NEW");
+    if (folder.empty()) {
+        for (const String& file : ClientTableFiles())
+            Failed.push_back(Source + file);
+        return "";
+    }
+    // The tables alone: a restore rebuilds their indexes.
+    for (const String& file : ClientTableFiles())
+        if (!FileExists(Source + file) || !CopyFile(Source + file, folder + file, false))
+            Failed.push_back(Source + file);
+    if (Failed.empty() && !SyncDirectory(folder))
+        Failed.push_back(Source);
+    if (Failed.empty())
+        return folder;
+    RemoveFolder(folder);
+    return "";
+}
+
+// Puts the set in Made in the place of Root + ID in one step, and removes the
+// earlier set; false, with the earlier set in its place, when it cannot.
+bool SwapInBackUp(const String& Made, const String& Root, const String& ID)
+{
+    const String target = Root + ID;
+    if (!DirectoryExists(target)) {
+        if (!MoveFolder(Made, target))
+            return false;
+        SyncDirectory(Root);
+        return true;
+    }
+    if (!ExchangePaths(Made, target)) {
+        // A file system that cannot swap two names at once: the earlier set is
+        // moved aside first; a stop before the new one is in place finds it there
+        // and puts it back.
+        const String aside = NewAsideFolder(Root, ID, "OLD");
+        if (aside.empty() || !MoveFolder(target, aside)) {
+            if (!aside.empty())
+                RemoveDir(aside);
+            return false;
+        }
+        if (!MoveFolder(Made, target)) {
+            MoveFolder(aside, target);
+            return false;
+        }
+        EmptyAside(aside, target + "/");
+        SyncDirectory(Root);
+        return true;
+    }
+    EmptyAside(Made, target + "/");
+    SyncDirectory(Root);
+    return true;
+}
+
+// Opens File of Dir shared on Reader, closed again by the caller.
+void OpenBackedUp(TDaroruTable* Reader, const String& Dir, const String& File)
+{
+    Reader->Close();
+    Reader->SetDatabaseName(Dir);
+    Reader->SetTableName(Dir + File);
+    Reader->SetTableType(ttSXFOX);
+    Reader->SetExclusive(WordFalse);
+    Reader->Open();
+}
+
+// Why the tables of a back-up in Dir are not of one moment, as far as they tell:
+// payments that name no recipient of the back-up; "" when they agree.
+String MixedBackUpProblem(const String& Dir, TDaroruTable* Reader)
+{
+    std::set<String> recipients;
+    int orphans = 0;
+    String example;
+    try {
+        OpenBackedUp(Reader, Dir, "EMPLOYEE.DBF");
+        const ScopeExit closeReader([Reader] { Reader->Close(); });
+        for (Reader->First(); !Reader->Eof(); Reader->Next())
+            recipients.insert(Trim(Reader->FieldByName("ID")->AsString()));
+        Reader->Close();
+        OpenBackedUp(Reader, Dir, "TOTTRANS.DBF");
+        for (Reader->First(); !Reader->Eof(); Reader->Next()) {
+            const String id = Trim(Reader->FieldByName("EMP_ID")->AsString());
+            if (recipients.count(id) == 0 && ++orphans == 1)
+                example = id;
+        }
+    } catch (const Exception& E) {
+        return "its tables cannot be read (" + E.Message() + ")";
+    }
+    if (orphans == 0)
+        return "";
+    return std::to_string(orphans) + (orphans == 1 ? " payment names" : " payments name") +
+           " a recipient the back-up does not hold (" + (example.empty() ? String("none") : example) + ")";
 }
 
 }  // namespace
@@ -168,7 +343,9 @@ void ReconstructClientList(TCustomForm* Form, TDaroruTable* Reader)
     const String caption = Form->Caption();
     const bool listWasOpen = DClientDataBase->tblClientList->Active();
     const ScopeExit restore([&] {
-        if (!listWasOpen)
+        if (listWasOpen && !DClientDataBase->tblClientList->Active())
+            DClientDataBase->OpenClientList();
+        else if (!listWasOpen)
             DClientDataBase->CloseClientList();
         DClientDataBase->OpenClient();
         Form->SetCaption(caption);
@@ -177,40 +354,18 @@ void ReconstructClientList(TCustomForm* Form, TDaroruTable* Reader)
     const std::vector<String> names = ListFiles(DataDir(), "*.", lkDirectories);
     DClientDataBase->CloseClient();
     Form->SetCaption("Adding found clients to client picklist");
-    if (!DClientDataBase->CreateClientList()) {
+    std::vector<String> skipped;
+    String failure;
+    const TListReplacement rebuilt = DClientDataBase->RebuildClientList(
+            Reader, names, [Form](const String& Name) { Form->SetCaption("Adding - " + Name); }, skipped,
+            failure);
+    if (rebuilt == TListReplacement::InUse) {
         ShowMessage("File in use unable to reconstruct at this time.");
         return;
     }
-    DClientDataBase->OpenClientList();
-    TDaroruTable* list = DClientDataBase->tblClientList;
-    std::vector<String> skipped;
-    for (const String& name : names) {
-        const String dir = DataDir() + name;
-        if (!FileExists(dir + "/CLIENT.DBF"))
-            continue;
-        // A name the list cannot hold whole would later name no directory.
-        if (!IsValidID(name)) {
-            skipped.push_back(name);
-            continue;
-        }
-        try {
-            Reader->Close();
-            Reader->SetDatabaseName(dir + "/");
-            Reader->SetTableName(dir + "/CLIENT.DBF");
-            Reader->SetExclusive(WordFalse);
-            Reader->Open();
-            const ScopeExit closeReader([Reader] { Reader->Close(); });
-            Form->SetCaption("Adding - " + name);
-            list->Append();
-            list->FieldByName("ID")->SetAsString(name);
-            list->FieldByName("NAME")->SetAsString(Reader->FieldByName("NAME1")->AsString());
-            list->FieldByName("PATH")->SetAsString(dir);
-            list->Post();
-        } catch (const Exception&) {
-            if (list->State() != dsBrowse)
-                list->Cancel();
-            skipped.push_back(name);
-        }
+    if (rebuilt == TListReplacement::Failed) {
+        ShowMessage(ClientListNotRebuiltMessage(failure));
+        return;
     }
     String finished = "Client List Reconstruct Finished.";
     if (!skipped.empty()) {
@@ -255,16 +410,28 @@ void BackupClientTo(const String& Root)
             return;
         }
     }
-    ForceDirectories(target);
+    if (!ForceDirectories(root)) {
+        ShowMessage("Unable to create the directory " + root + ".  Nothing was backed up.");
+        return;
+    }
+    SettleBackUps(root, id);
+    const bool hadBackUp = DirectoryExists(target);
     std::vector<String> failed;
-    // The tables alone: a restore rebuilds their indexes.
-    for (const String& file : ClientTableFiles())
-        if (!FileExists(source + file) || !CopyFile(source + file, target + file, false))
-            failed.push_back(source + file);
-    if (failed.empty())
-        ShowMessage("Back up complete");
-    for (const String& file : failed)
-        ShowMessage("Back of " + file + " failed");
+    const String made = MakeBackUpSet(source, root, id, failed);
+    if (made.empty()) {
+        for (const String& file : failed)
+            ShowMessage("Back of " + file + " failed");
+        ShowMessage(hadBackUp ? "Nothing was changed in " + target + ": it holds the earlier back-up still."
+                              : "No back-up of " + id + " was made in " + root + ".");
+        return;
+    }
+    if (!SwapInBackUp(made, root, id)) {
+        RemoveFolder(made);
+        ShowMessage("Back of " + source + " failed: the new back-up could not take the place of " + target +
+                    ".  " + (hadBackUp ? "It holds the earlier back-up still." : "No back-up was made."));
+        return;
+    }
+    ShowMessage("Back up complete");
 }
 
 void RestoreClient(TDaroruTable* Reader)
@@ -340,6 +507,13 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
         ShowMessage("Unable to restore " + file);
     if (!missing.empty())
         return;
+    // Tables of different moments (copied by hand, or from a back-up an older
+    // build left half made) would put payments in without their recipients.
+    if (const String mixed = MixedBackUpProblem(root, Reader); !mixed.empty()) {
+        ShowMessage("The back-up in " + root + " is not of one moment: " + mixed +
+                    ".  No restoration took place.");
+        return;
+    }
 
     DClientDataBase->CloseClient();
     const String previous = User()->ClientID;
@@ -363,19 +537,33 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
     std::vector<String> stale = ClientIndexFiles();
     for (const String& file : ClientJournalFiles())
         stale.push_back(file);
-    const std::vector<String> failed = CopyAllOrNone(root, dir, files, stale);
-    for (const String& file : failed)
+    const TRestoreCopy copy = CopyAllOrNone(root, dir, files, stale);
+    for (const String& file : copy.NotCopied)
         ShowMessage("Unable to restore " + file);
-    if (!failed.empty())
+    if (!copy.NotCopied.empty())
         return;
+    // From here the back-up's tables are the client's: what is left undone the
+    // client's opening finishes.
     User()->ClientID = id;
-    if (!ReindexWithMessage(id)) {
+    restored = true;
+    if (!copy.Unfinished.empty()) {
+        DClientDataBase->OpenClient();
+        if (!DClientDataBase->tblClient->Active()) {
+            // The opening has said why; the client chosen before comes back.
+            User()->ClientID = previous;
+            ShowMessage("The tables of " + id + " were copied in, but " + copy.Unfinished.front() +
+                        " could not be replaced yet.  The restore is finished when " + id +
+                        " is chosen again with Change Client.");
+            return;
+        }
+    } else if (!ReindexWithMessage(id)) {
+        restored = false;
         ShowMessage("The tables of " + id + " were copied, but their indexes could not be built, so " + id +
                     " was not made the current client.  Use Reindex after choosing it.");
         return;
+    } else {
+        EndPendingRestore(dir);
     }
-    EndPendingRestore(dir);
-    restored = true;
     DClientDataBase->OpenClient();
     if (!DClientDataBase->tblClient->Active())
         return;

@@ -508,6 +508,7 @@ protected:
     void DoBeforeEdit() override;
     void DoBeforeInsert() override;
     void DoAfterInsert() override;
+    void DoAfterPost() override;
     void DoAfterCancel() override;
     void DoAfterScroll() override;
     TDaroruConnection* ServerConnection() const override;
@@ -574,9 +575,13 @@ private:
     // A memo or blob field of the record in Buffer was given a value.
     bool BlobsModified(TRecordBuffer Buffer);
     // Raises EDaroruError "Unable to <What>: <the engine's text>" when a
-    // write failed: it returned false, or the local engine reports an error
-    // for it all the same.
+    // write failed (it returned false). A write that succeeded but whose flush
+    // to the disk failed is kept for ReportFlushFailure.
     void CheckWrite(bool Ok, const char* What) const;
+    // Raises EDaroruError, once, for a write whose flush failed: what was
+    // written stays and is not to be written again. Called where a write is
+    // over (after a post, a commit, the end of a group of writes).
+    void ReportFlushFailure();
     void WriteBlobs();
     [[noreturn]] void Raise(const String& Message) const;
     void CheckOrder() const;
@@ -672,6 +677,8 @@ private:
     bool FAtFirst = false;
     bool FAtLast = false;
     bool FBlankAppended = false;
+    // The engine's text for a write whose flush failed, until it is reported.
+    mutable String FFlushFailure;
     // Write groups begun and not yet ended or given up.
     int FWriteGroups = 0;
 };

@@ -1,6 +1,7 @@
 // Record buffers and the conversion between them and the engine record image.
 
 #include <cstring>
+#include <utility>
 
 #include "platform/db/dberror.h"
 #include "platform/db/fieldkinds.h"
@@ -423,10 +424,24 @@ void TDaroruTable::WriteNativeToXBE(TRecordBuffer Buffer)
 
 void TDaroruTable::CheckWrite(bool Ok, const char* What) const
 {
-    if (Ok && (AccessMethod() != amLocal || XbeLastError() == 0))
+    if (Ok) {
+        // Written, but perhaps not on the disk: told once the write is over
+        // (ReportFlushFailure). Any other note the engine leaves with a write
+        // that succeeded (a peer's change it rolled back) is no failure of it.
+        if (AccessMethod() == amLocal && XbeLastError() == XBE_E_NOT_FLUSHED)
+            FFlushFailure = XbeLastErrorText();
         return;
+    }
     const String reason = XbeLastErrorText();
     Raise(String("Unable to ") + What + (reason.empty() ? String() : ": " + reason));
+}
+
+void TDaroruTable::ReportFlushFailure()
+{
+    if (FFlushFailure.empty())
+        return;
+    const String failure = std::exchange(FFlushFailure, String());
+    Raise(failure + "  What was written stays; check the disk and make a back-up.");
 }
 
 void TDaroruTable::GetBinary(const String& FieldName, void* Buffer)

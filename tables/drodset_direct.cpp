@@ -41,6 +41,7 @@ void TDaroruTable::EndWriteGroup()
     if (!FCachedUpdates && Select()) {
         FWriteGroups = std::max(0, FWriteGroups - 1);
         CheckWrite(cs_SysProp(XBE_PROP_END_GROUP, 0) != 0, "write the group of writes");
+        ReportFlushFailure();
     }
 }
 
@@ -89,6 +90,7 @@ void TDaroruTable::Commit()
         return;
     CheckWrite(cs_Commit(), "write the record");
     FBlankAppended = false;
+    ReportFlushFailure();
 }
 
 void TDaroruTable::DaroruDelete()

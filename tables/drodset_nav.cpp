@@ -409,6 +409,12 @@ void TDaroruTable::DoAfterCancel()
     TDataSet::DoAfterCancel();
 }
 
+void TDaroruTable::DoAfterPost()
+{
+    TDataSet::DoAfterPost();
+    ReportFlushFailure();
+}
+
 void TDaroruTable::DoAfterScroll()
 {
     if (FCursorOpen && FWorkArea > 0 && BufferedRecordCount() > 0) {
@@ -501,7 +507,8 @@ void TDaroruTable::InternalAddRecord(TRecordBuffer Buffer, bool /*Append*/)
     NativeToImage(Buffer, probe);
     CheckWrite(cs_AppendBlank(), "append a record");
     WriteNativeToXBE(Buffer);
-    cs_Commit();
+    CheckWrite(cs_Commit(), "write the record");
+    ReportFlushFailure();
 }
 
 void TDaroruTable::InternalDelete()

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,13 @@
 #include "platform/rtl/strutils.h"
 
 namespace {
+
+// The name a write test gives its file where the file system cannot make one
+// without a name.
+const char* const ProbeFileName = "WRITABLE.TMP";
+
+// The characters mkstemp puts in place of "XXXXXX".
+constexpr size_t TempSuffixLength = 6;
 
 bool IsSeparator(char C) { return C == '/' || C == '\\'; }
 
@@ -274,8 +283,20 @@ bool FileAge(const String& FileName, TDateTime& Modified)
 
 bool DirectoryWritable(const String& Dir)
 {
-    const String probe = IncludeTrailingPathDelimiter(ResolvePath(Dir)) + "WRITABLE.TMP";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const String dir = IncludeTrailingPathDelimiter(ResolvePath(Dir));
+    // A file without a name cannot be left behind by a process killed while it
+    // probes.
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    // Where the file system cannot make one, a name of its own: a probe another
+    // process left never stands in the way.
+    String probe = dir + "." + ProbeFileName + ".XXXXXX";
+    fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -347,6 +368,10 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return false;
+    // Held while it is written, so that a clean-up of what stopped copies left
+    // (RemoveLeftTemporaries) passes it by.
+    sharelocks::FileClaim writing;
+    writing.Claim(temp);
     bool ok = Fill(out) && ::fchmod(out, Mode) == 0 && (!Times || ::futimens(out, Times) == 0) &&
               ::fsync(out) == 0;
     ok = Close(out) == 0 && ok;
@@ -411,6 +436,68 @@ bool RenameFile(const String& OldName, const String& NewName)
     if (target != source && LinkExists(target) && !targetClaim.Claim(target))
         return false;
     return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
+namespace {
+
+// The process number of an engine's creation temporary, "." + name + ".new-" +
+// the process's number; 0 for any other name.
+long CreatorOf(const String& Name)
+{
+    const size_t mark = Name.rfind(".new-");
+    if (Name.size() < 2 || Name[0] != '.' || mark == String::npos || mark < 2 || mark + 5 == Name.size())
+        return 0;
+    long pid = 0;
+    for (size_t i = mark + 5; i < Name.size(); ++i) {
+        if (Name[i] < '0' || Name[i] > '9' || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (Name[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+bool IsLeftTemporary(const String& Name)
+{
+    if (CreatorOf(Name) > 0)
+        return true;
+    const size_t n = Name.size();
+    if (n < TempSuffixLength + 3 || Name[0] != '.' || Name[n - TempSuffixLength - 1] != '.')
+        return false;
+    return std::all_of(Name.end() - TempSuffixLength, Name.end(), [](char C) {
+        return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+    });
+}
+
+bool RemoveLeftTemporaries(const String& Dir)
+{
+    const String dir = IncludeTrailingPathDelimiter(ResolvePath(Dir));
+    bool all = true;
+    bool removed = false;
+    for (const String& name : ListFiles(dir, "*", lkFiles)) {
+        if (!IsLeftTemporary(name))
+            continue;
+        // A table the engine is making now, in a process of this computer.
+        if (const long creator = CreatorOf(name);
+            creator > 0 && (::kill(static_cast<pid_t>(creator), 0) == 0 || errno == EPERM))
+            continue;
+        if (DeleteFile(dir + name))
+            removed = true;
+        else
+            all = false;
+    }
+    if (removed && !SyncDirectory(dir))
+        all = false;
+    return all;
+}
+
+bool ExchangePaths(const String& First, const String& Second)
+{
+    const String first = ExcludeTrailingPathDelimiter(ResolvePath(First));
+    const String second = ExcludeTrailingPathDelimiter(ResolvePath(Second));
+    return !first.empty() && !second.empty() &&
+           ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
 }
 
 bool MatchesPattern(const String& Name, const String& Pattern)

@@ -42,7 +42,9 @@ Int64 FileSize(const String& FileName);
 // Last modification as a local TDateTime; false when the file does not exist.
 bool FileAge(const String& FileName, TDateTime& Modified);
 
-// True when a file can be created in the directory (a probe file, removed again).
+// True when a file can be created in the directory. The probe leaves no file,
+// even when the process is killed while it runs, and no file left by another
+// stands in its way.
 bool DirectoryWritable(const String& Dir);
 // Creates one directory (its parent must exist); false on failure.
 bool CreateDir(const String& Dir);
@@ -66,6 +68,22 @@ bool WriteFileAtomically(const String& FileName, const String& Bytes);
 // Moves the file; an existing NewName (found ignoring case) is replaced. A new
 // spelling of the same name changes its case.
 bool RenameFile(const String& OldName, const String& NewName);
+
+// Swaps the names of two existing entries (two directories, say) in one step:
+// no moment sees either name missing. False where the file system cannot do it,
+// or when either is missing.
+bool ExchangePaths(const String& First, const String& Second);
+
+// The temporaries a replacement of a file (CopyFile, WriteFileAtomically) makes
+// beside it while it runs, "." + the file's name + "." + six characters, and
+// those the engine makes a new table under, "." + the file's name + ".new-" +
+// its process's number; a process stopped in the middle of one leaves its
+// temporary behind.
+bool IsLeftTemporary(const String& Name);
+// Removes the temporaries of Dir that no replacement is writing now (and no
+// running process of this computer is making a table under), and syncs the
+// directory when it removed any; false when one could not be removed.
+bool RemoveLeftTemporaries(const String& Dir);
 
 enum TListKind { lkFiles = 1, lkDirectories = 2, lkAll = 3 };
 

@@ -372,6 +372,11 @@ void Journal::MarkDone()
         try {
             if (!Pending()) {
                 Clear();
+                // Done, but the disk refused a flush on the way: the caller is told.
+                Errors().Warn(
+                        XBE_E_NOT_FLUSHED,
+                        "The change was written, but the disk reported a failure while it was flushed: " +
+                                error.Message());
                 return;
             }
         } catch (const Exception&) {

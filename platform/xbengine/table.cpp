@@ -1194,13 +1194,22 @@ void Table::Commit()
     if (FGroup)
         return;
     WriteEndMark();
-    FFile.Sync();
-    if (FMemo.IsOpen())
-        FMemo.File().Sync();
-    FOrders->Commit();
-    // The journal's empty mark too: one left behind would roll the committed
-    // change back at the next open.
-    FJournal.Sync();
+    FOrders->FlushPending();
+    // The record and its keys are written: a flush that fails now takes nothing
+    // back, so the call succeeds and tells, and a caller does not write the
+    // record twice.
+    try {
+        FFile.Sync();
+        if (FMemo.IsOpen())
+            FMemo.File().Sync();
+        FOrders->Commit();
+        // The journal's empty mark too: one left behind would roll the committed
+        // change back at the next open.
+        FJournal.Sync();
+    } catch (const EEngineError& error) {
+        Errors().Warn(XBE_E_NOT_FLUSHED,
+                      "The record was written, but flushing it to the disk failed: " + error.Message());
+    }
 }
 
 void Table::BeginGroup()

@@ -37,7 +37,11 @@ enum {
     XBE_E_UNSUPPORTED = 18,
     XBE_E_NO_DEFINITION = 19, /* xb_CreateField/xb_CreateExec without xb_CreateNew */
     XBE_E_LIMIT = 20,         /* too many work areas or fields, record too long */
-    XBE_E_NOT_YET = 21        /* a function not available in this build yet */
+    XBE_E_NOT_YET = 21,       /* a function not available in this build yet */
+    /* Recorded by a call that succeeded: what it wrote stays, but the disk
+       reported a failure while it was flushed, so it may not survive a
+       power cut. */
+    XBE_E_NOT_FLUSHED = 22
 };
 
 /* Property numbers of xb_SysProp. A plain number reads a setting (non-zero =

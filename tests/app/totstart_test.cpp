@@ -5,8 +5,12 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include "app/smalldialogs.h"
+#include "app/user.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/shellfixture.h"
@@ -58,6 +62,54 @@ TEST_F(MainMenuTest, FirstStartOffersOnlyTheCommandsWithoutAClient)
     EXPECT_EQ(FTotStart->KVLabel1->Caption(), "[01]  Client Information");
     EXPECT_EQ(FTotStart->KVLabel7->Caption(), "[07]  Year-End-Update");
     EXPECT_THAT(Shown(), IsEmpty());
+}
+
+// What a start or a command stopped half-way left in the program directory: a
+// write test's file (one this user cannot even write), the temporaries of
+// copies, a pick list being made, and a pick list whose index was being built.
+// The next start is not stopped by any of it, removes it, and gives the pick
+// list its tags again.
+TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
+{
+    Start();
+    MakeClient("08ACME", "ACME SUPPLY");
+    DClientDataBase->OpenClientList();
+    DClientDataBase->tblClientList->Append();
+    DClientDataBase->tblClientList->FieldByName("ID")->SetAsString("08ACME");
+    DClientDataBase->tblClientList->Post();
+    DClientDataBase->CloseClientList();
+    const String index = Dir.Read("CLIENTLIST.CDX");
+    for (const char* damage : {"missing", "cut short"}) {
+        SCOPED_TRACE(damage);
+        FTotStart->TerminateOnClose = false;
+        FTotStart->OnClose = nullptr;
+        FTotStart->Free();
+        FTotStart = nullptr;
+        FMain->Free();
+        Dialogs.Messages.clear();
+        if (String(damage) == "missing")
+            DeleteFile(Dir / "CLIENTLIST.CDX");
+        else
+            Dir.Write("CLIENTLIST.CDX", index.substr(0, 700));
+        for (const char* left : {"WRITABLE.TMP", ".TOTUSER.USR.a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
+                                 "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
+            Dir.Write(left, "left by a stopped program");
+        ::chmod((Dir / "WRITABLE.TMP").c_str(), 0);
+        Start();
+        EXPECT_THAT(Shown(), IsEmpty());
+        // An old write test's file stands in nobody's way and is left.
+        EXPECT_THAT(ListFiles(Dir.Path(), "*"),
+                    ElementsAre("CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
+        DeleteFile(Dir / "WRITABLE.TMP");
+        DClientDataBase->OpenClientList();
+        TDaroruTable* list = DClientDataBase->tblClientList;
+        EXPECT_GT(list->TagArea("ID"), 0);
+        EXPECT_GT(list->TagArea("NAME"), 0);
+        list->SetOrder(list->TagArea("NAME"));
+        list->First();
+        EXPECT_EQ(Trim(list->FieldByName("ID")->AsString()), "08ACME");
+        DClientDataBase->CloseClientList();
+    }
 }
 
 TEST_F(MainMenuTest, TypedNumbersPressTheEnabledButtons)
@@ -256,6 +308,41 @@ TEST_F(NewClientTest, ChoosingAClientFromTheListMakesItCurrent)
     EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- OLD CO");
     // Every change of client rebuilds its index files.
     EXPECT_TRUE(FileExists(Dir / "08OLD/EMPLOYEE.CDX"));
+}
+
+// A client another workstation holds cannot be chosen: the user is told, and the
+// client current before stays current and open. A client chosen is in the
+// settings file at once, so a program that is stopped starts again on it.
+TEST_F(NewClientTest, AClientHeldElsewhereKeepsTheCurrentOneAndAChosenOneIsSavedAtOnce)
+{
+    MakeClient("08OLD", "OLD CO");
+    MenuForms.ClientSelection = [](bool& NewClient) {
+        NewClient = false;
+        TDaroruTable* list = DClientDataBase->tblClientList;
+        list->Append();
+        list->FieldByName("ID")->SetAsString("08OLD");
+        list->Post();
+        return true;
+    };
+    const auto saved = [this] {
+        TUser settings;
+        settings.Load(Dir / "TOTUSER.USR");
+        return settings.ClientID;
+    };
+    {
+        sharelocks::FileClaim elsewhere;
+        ASSERT_TRUE(elsewhere.Claim(Dir / "08OLD/TOTTRANS.DBF"));
+        TypeText(FTotStart, "04");
+    }
+    EXPECT_THAT(Shown(), ElementsAre(HasSubstr(ClientInUseMessage)));
+    EXPECT_EQ(FMain->User->ClientID, "08ACME");
+    EXPECT_TRUE(DClientDataBase->tblEmployee->Active());
+    EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- ACME SUPPLY");
+    EXPECT_NE(saved(), "08OLD");
+
+    TypeText(FTotStart, "04");
+    EXPECT_EQ(FMain->User->ClientID, "08OLD");
+    EXPECT_EQ(saved(), "08OLD");
 }
 
 // The transaction grid shows the chosen recipient's transactions only, not those

@@ -44,6 +44,10 @@ protected:
         AddRecipient("R3", "THIRD ONE", "", 75.25);
         for (const char* id : {"R1", "R1", "R2", "R3", "R3"})
             AddTransaction(id, 10);
+        // Opened again, the client's totals are those of its payments, as the
+        // program keeps them.
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
         ForceDirectories(Dir / "NOTES");
     }
 
@@ -222,7 +226,13 @@ TEST_F(YearEndTest, ChecksRefuseBeforeAnythingChanges)
              "09ACME",
              {Question, "That client ID is already in use.  Year end update is aborted."}},
             {"08ACME", mrYes, "../X", {Question, UnusableIDMessage("../X", "Year end update aborted.")}},
+            // Tables of a client without its payer table are someone's too.
+            {"08ACME",
+             mrYes,
+             "09PART",
+             {Question, "That client ID is already in use.  Year end update is aborted."}},
     };
+    Dir.Write("09PART/TOTTRANS.DBF", "a table the update did not write");
     for (const auto& c : cases) {
         Dialogs.Messages.clear();
         FMain->User->ClientID = c.ClientID;
@@ -238,6 +248,8 @@ TEST_F(YearEndTest, ChecksRefuseBeforeAnythingChanges)
     }
     EXPECT_FALSE(FileExists(Dir / "08ACME/EMPLOYEE.BAK"));
     EXPECT_EQ(Dir.Read("09ACME/CLIENT.DBF"), nextPayer);
+    EXPECT_EQ(Dir.Read("09PART/TOTTRANS.DBF"), "a table the update did not write");
+    EXPECT_FALSE(FileExists(Dir / "09PART/CLIENT.DBF"));
 }
 
 // ---- An update stopped half-way
@@ -279,6 +291,8 @@ protected:
         AddRecipient("R2", "GONE AWAY", "06-30-2008", 300);
         AddRecipient("R3", "THIRD ONE", "", 75.25);
         AddTransaction("R1", 10);
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
     }
     static String Program() { return TOTAMUND_ARTIFACT_DIR "/yearend/stopped/"; }
 

@@ -141,16 +141,38 @@ TEST_F(DataMaintenanceTest, BackUpCopiesTheThreeTablesIntoTheClientsFolder)
     EXPECT_TRUE(ClientOpen());
 }
 
-TEST_F(DataMaintenanceTest, BackUpReportsEachTableItCouldNotCopy)
+// A back-up that cannot copy every table leaves the back-up folder as it was:
+// no folder, or the earlier back-up whole, never some tables of each.
+TEST_F(DataMaintenanceTest, BackUpReportsEachTableItCouldNotCopyAndChangesNothing)
 {
-    DClientDataBase->CloseClient();
-    DeleteFile(Dir / "08ACME/EMPLOYEE.DBF");
-    BackupClientTo(Dir / "bak/");
-    EXPECT_THAT(Shown(), ElementsAre("Back of " + Dir / "08ACME/EMPLOYEE.DBF failed",
-                                     ClientInUseMessage + ("\nThe file " + Dir / "08ACME/EMPLOYEE.DBF") +
-                                             " does not exist."));
-    EXPECT_TRUE(FileExists(Dir / "bak/08ACME/CLIENT.DBF"));
-    EXPECT_TRUE(FileExists(Dir / "bak/08ACME/TOTTRANS.DBF"));
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier back-up" : "into no back-up");
+        Dialogs.Messages.clear();
+        std::filesystem::remove_all(Dir / "bak");
+        if (earlier) {
+            BackupClientTo(Dir / "bak/");
+            Dialogs.Messages.clear();
+        }
+        const auto before = TableBytes(Dir / "bak/08ACME/");
+        DClientDataBase->CloseClient();
+        const String recipients = Dir.Read("08ACME/EMPLOYEE.DBF");
+        DeleteFile(Dir / "08ACME/EMPLOYEE.DBF");
+        BackupClientTo(Dir / "bak/");
+        EXPECT_THAT(Shown(), ElementsAre("Back of " + Dir / "08ACME/EMPLOYEE.DBF failed",
+                                         earlier ? "Nothing was changed in " + Dir / "bak/08ACME/" +
+                                                           ": it holds the earlier back-up still."
+                                                 : "No back-up of 08ACME was made in " + Dir / "bak/" + ".",
+                                         ClientInUseMessage + ("\nThe file " + Dir / "08ACME/EMPLOYEE.DBF") +
+                                                 " does not exist."));
+        EXPECT_EQ(TableBytes(Dir / "bak/08ACME/"), before);
+        EXPECT_EQ(DirectoryExists(Dir / "bak/08ACME"), earlier);
+        // Nothing half made is left beside it.
+        EXPECT_EQ(ListFiles(Dir / "bak/", "*", lkAll),
+                  earlier ? std::vector<String> {"08ACME"} : std::vector<String> {});
+        Dir.Write("08ACME/EMPLOYEE.DBF", recipients);
+        FMain->User->ClientID = "08ACME";
+        DClientDataBase->OpenClient();
+    }
 }
 
 TEST_F(DataMaintenanceTest, BackUpWaitsForAClientNoOneElseUses)
@@ -339,6 +361,23 @@ TEST_F(RestoreTest, RestoreOverwritesNothingUnlessItCanTakeEverything)
              "Unable to restore " + Backup() + "TOTTRANS.DBF"},
             {"no client there", [this] { DeleteFile(Backup() + "CLIENT.DBF"); },
              "A valid client was not found at the selected path.  No restoration took place."},
+            // Tables of two moments: payments whose recipient the back-up does not hold.
+            {"a back-up of two moments",
+             [this] {
+                 TDaroruTable payments(nullptr);
+                 payments.SetDatabaseName(Backup());
+                 payments.SetTableName(Backup() + "TOTTRANS.DBF");
+                 payments.Open();
+                 for (int i = 0; i < 2; ++i) {
+                     payments.Append();
+                     payments.FieldByName("EMP_ID")->SetAsString("R9");
+                     payments.Post();
+                 }
+                 payments.Close();
+             },
+             "The back-up in " + Backup() +
+                     " is not of one moment: 2 payments name a recipient the back-up does not hold (R9).  "
+                     "No restoration took place."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -391,6 +430,8 @@ protected:
         payments->FieldByName("EMP_ID")->SetAsString("R1");
         payments->FieldByName("AMOUNT")->SetAsString("100.00");
         payments->Post();
+        recipients->First();
+        DClientDataBase->RecalcRecipientTotals();
         DClientDataBase->CloseClient();
         Old = ClientBytes();
         const std::vector<String> backedUp = TableBytes(Backup());

@@ -70,6 +70,11 @@ TEST_F(KeptDataTest, TheNewYearsBackupRestoresIntoTheNewYearAndLeavesTheOldOne)
     StartMain();
     OpenClient("08OAKS", {{"NAME1", "OAKRIDGE DENTAL"}, {"ID", "08OAKS"}});
     StartMenu();
+    for (const char* id : {"R1", "R2"}) {
+        DClientDataBase->tblEmployee->Append();
+        DClientDataBase->tblEmployee->FieldByName("ID")->SetAsString(id);
+        DClientDataBase->tblEmployee->Post();
+    }
     AddPayment("R1", 100.25);
     AddPayment("R2", 50);
     WhenShown<TFGetFileID>([](TFGetFileID* Form) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
+#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/tempdir.h"
 
@@ -238,5 +241,38 @@ TEST(DirectoryWritable, ProbesWithoutLeavingAFile)
     EXPECT_TRUE(DirectoryWritable(dir));
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_FALSE(DirectoryWritable(dir + "missing"));
+    // A probe file a killed process left, even one this user cannot write.
+    {
+        std::ofstream stale(dir + "WRITABLE.TMP");
+    }
+    ::chmod((dir + "WRITABLE.TMP").c_str(), 0);
+    EXPECT_TRUE(DirectoryWritable(dir));
     std::filesystem::remove_all(dir);
+}
+
+// What a copy stopped half-way leaves beside its target goes; the files of the
+// directory, and a temporary a copy is writing now, stay.
+TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeft)
+{
+    TempDir dir;
+    for (const char* name : {".TOTTRANS.DBF.NEW.a1B2c3", ".TOTUSER.USR.Zz9yX8", ".EMPLOYEE.BAK.000000",
+                             ".CLIENTLIST.DBF.new-999999999"})
+        dir.Write(name, "part");
+    // A table this process is making.
+    dir.Write(".PRINT.DBF.new-" + std::to_string(::getpid()), "being made");
+    for (const char* name : {"TOTTRANS.DBF", ".hidden", ".A.B.toolong7", ".short.abc", "X.DBF.abcdef"})
+        dir.Write(name, "kept");
+    dir.Write(".CLIENT.DBF.q1w2e3", "being written");
+    auto writing = std::make_unique<sharelocks::FileClaim>();
+    ASSERT_TRUE(writing->Claim(dir / ".CLIENT.DBF.q1w2e3"));
+    EXPECT_FALSE(RemoveLeftTemporaries(dir.Path()));
+    EXPECT_EQ(ListFiles(dir.Path(), "*"), (Names {".A.B.toolong7", ".CLIENT.DBF.q1w2e3", ".hidden",
+                                                  ".PRINT.DBF.new-" + std::to_string(::getpid()),
+                                                  ".short.abc", "TOTTRANS.DBF", "X.DBF.abcdef"}));
+    writing.reset();
+    EXPECT_TRUE(RemoveLeftTemporaries(dir.Path()));
+    EXPECT_FALSE(FileExists(dir / ".CLIENT.DBF.q1w2e3"));
+    // A copy that ran to its end leaves nothing of the kind.
+    ASSERT_TRUE(CopyFile(dir / "TOTTRANS.DBF", dir / "COPY.DBF", false));
+    EXPECT_EQ(ListFiles(dir.Path(), ".*").size(), 4u);
 }

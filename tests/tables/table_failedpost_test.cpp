@@ -2,7 +2,8 @@
 // turn (XBE_FAIL_AT). The form is told "Unable to write the …" with the
 // engine's reason, the typed values stay in the record being inserted, and
 // the table is as before; once the disk takes writes again, the same post
-// adds the record once.
+// adds the record once. A flush refused after the record was written is told
+// once, the post is over, and the record is in the table once.
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +57,7 @@ TEST_F(FailedPostTest, APostTheDiskRefusesKeepsTheTypingAndLeavesTheTableAsBefor
         return rows;
     }();
     for (WordBool exclusive : {WordTrue, WordFalse}) {
-        int refused = 0;
+        int refused = 0, told = 0;
         for (int at = 1;; ++at) {
             const String name = String(exclusive ? "X" : "S") + std::to_string(at);
             SCOPED_TRACE(name);
@@ -79,7 +80,13 @@ TEST_F(FailedPostTest, APostTheDiskRefusesKeepsTheTypingAndLeavesTheTableAsBefor
                 EXPECT_EQ(ReadBack(name + ".DBF"), after);
                 break;
             }
-            if (message != "no error") {
+            if (message.find("was written, but") != String::npos) {
+                // The flush failed after the record was written: told once, the
+                // post is over and the record is in the table once.
+                ++told;
+                EXPECT_NE(message.find("No space left on device"), String::npos) << message;
+                EXPECT_EQ(t->State(), dsBrowse);
+            } else if (message != "no error") {
                 ++refused;
                 EXPECT_EQ(message.rfind("Unable to write the ", 0), 0u) << message;
                 EXPECT_NE(message.find("No space left on device"), String::npos) << message;
@@ -94,6 +101,7 @@ TEST_F(FailedPostTest, APostTheDiskRefusesKeepsTheTypingAndLeavesTheTableAsBefor
             EXPECT_EQ(ReadBack(name + ".DBF"), after);
         }
         EXPECT_GT(refused, 5);
+        EXPECT_GT(told, 0);
     }
 }
 

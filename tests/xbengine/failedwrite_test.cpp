@@ -218,7 +218,8 @@ protected:
             if (!op.Steps[i](E))
                 failed = int(i);
             else
-                EXPECT_EQ(E.xbx_LastError(), 0)
+                // A step that succeeded may only say that its flush failed.
+                EXPECT_TRUE(E.xbx_LastError() == 0 || E.xbx_LastError() == XBE_E_NOT_FLUSHED)
                         << "step " << i << " succeeded with " << E.xbx_LastErrorText();
         }
         const char* state = std::getenv("XBE_FAIL_AT");
@@ -412,6 +413,47 @@ TEST_F(FailedWrite, AnAppendFieldByField)
             return e.xb_Replace(field, field == std::string("TEXT") ? 3072 : 1024, text) != 0;
         }));
     SweepAndReport({"append field by field", Exclusive, nullptr, steps});
+}
+
+// A commit whose flush the disk refuses, at each of its syncs in turn: the
+// record it wrote stays, the call succeeds and says so once, and the record is
+// in the table once.
+TEST_F(FailedWrite, ACommitWhoseFlushFailsKeepsTheRecordAndSaysSo)
+{
+    int told = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("sync refused at " + std::to_string(at));
+        const std::string dir = Dir + "commit/" + std::to_string(at) + "/";
+        CopyTable(Pristine, dir);
+        E.xb_CloseAll();
+        ASSERT_GT(E.xb_Use((dir + "T").c_str(), "", Exclusive, 2), 0) << E.xbx_LastErrorText();
+        const XBLONG before = E.xb_RecCount();
+        ASSERT_NE(E.xb_AppendBlank(), 0);
+        ASSERT_NE(E.xb_Replace("NAME", 1024, "flushed or not"), 0);
+        ::setenv("XBE_FAIL_AT", (std::to_string(at) + " io").c_str(), 1);
+        const bool committed = E.xb_Commit() != 0;
+        const int error = E.xbx_LastError();
+        const char* state = std::getenv("XBE_FAIL_AT");
+        const bool fired = state && std::string(state) == "done";
+        ::unsetenv("XBE_FAIL_AT");
+        if (!fired) {
+            EXPECT_TRUE(committed);
+            EXPECT_EQ(error, 0);
+            E.xb_CloseAll();
+            break;
+        }
+        EXPECT_TRUE(committed) << E.xbx_LastErrorText();
+        EXPECT_EQ(error, XBE_E_NOT_FLUSHED);
+        told += error == XBE_E_NOT_FLUSHED;
+        // Told once: the next call starts without the note.
+        E.xb_GoTop();
+        EXPECT_EQ(E.xbx_LastError(), 0);
+        E.xb_CloseAll();
+        ASSERT_GT(E.xb_Use((dir + "T").c_str(), "", Exclusive, 2), 0) << E.xbx_LastErrorText();
+        EXPECT_EQ(E.xb_RecCount(), before + 1);
+        E.xb_CloseAll();
+    }
+    EXPECT_GT(told, 0);
 }
 
 TEST_F(FailedWrite, ATagBuild)

@@ -35,6 +35,17 @@ String FirstInUse(const String& Dir, const std::vector<String>& Files)
     return "";
 }
 
+// Why the tables in Dir cannot be reindexed, as far as it can be told from outside:
+// a table missing or a file held by another open; "" otherwise.
+String ReindexObstacle(const String& Dir)
+{
+    for (const String& table : ClientTableFiles())
+        if (!FileExists(Dir + table))
+            return "The file " + Dir + table + " does not exist.";
+    const String inUse = FirstInUse(Dir, ClientDataFiles());
+    return inUse.empty() ? String() : "The file " + inUse + " is in use by another user.";
+}
+
 // Reindexes the current client with the user told the outcome; true when done.
 bool ReindexWithMessage(const String& ID)
 {
@@ -44,8 +55,13 @@ bool ReindexWithMessage(const String& ID)
     } catch (const Exception&) {
         done = false;
     }
-    ShowMessage(done ? "Re-index complete for - " + ID : String("Unable to perform re-index"));
-    return done;
+    if (done) {
+        ShowMessage("Re-index complete for - " + ID);
+        return true;
+    }
+    const String why = ReindexObstacle(DClientDataBase->ClientDir(ID));
+    ShowMessage(why.empty() ? String("Unable to perform re-index") : "Unable to perform re-index\n" + why);
+    return false;
 }
 
 // The client whose tables lie in Dir as the user knows it: its ID and, when its

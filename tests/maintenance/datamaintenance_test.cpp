@@ -87,8 +87,20 @@ TEST_F(DataMaintenanceTest, ReindexLeavesATableInUseElsewhereAndItsIndexAlone)
         TOtherWorkstation other(Dir / "08ACME/TOTTRANS.DBF", false);
         ReindexCurrentClient();
     }
-    EXPECT_THAT(Shown(), ElementsAre("Unable to perform re-index", ClientInUseMessage));
+    EXPECT_THAT(Shown(), ElementsAre("Unable to perform re-index\nThe file " + Dir / "08ACME/TOTTRANS.DBF" +
+                                             " is in use by another user.",
+                                     ClientInUseMessage));
     EXPECT_EQ(Dir.Read("08ACME/TOTTRANS.CDX"), index);
+}
+
+TEST_F(DataMaintenanceTest, ReindexOfAClientMissingATableNamesIt)
+{
+    DClientDataBase->CloseClient();
+    DeleteFile(Dir / "08ACME/TOTTRANS.DBF");
+    ReindexCurrentClient();
+    const String missing = "The file " + Dir / "08ACME/TOTTRANS.DBF" + " does not exist.";
+    EXPECT_THAT(Shown(), ElementsAre("Unable to perform re-index\n" + missing,
+                                     String(ClientInUseMessage) + "\n" + missing));
 }
 
 // ---- Rebuilding the pick list

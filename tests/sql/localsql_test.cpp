@@ -850,6 +850,54 @@ TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheCondit
     EXPECT_THAT(message, HasSubstr("syntax error"));
 }
 
+TEST_F(LocalSqlTest, ASelectOpenedAgainFollowsWhatWasWrittenSinceItsPlan)
+{
+    // An Open keeps its compiled SELECT for the next Open of the same text. Its plan rests on the
+    // tables as they were: a range of CHECKNO that takes 0 settles its bounds by the tag alone only
+    // while no blank (NULL to SQL, keyed as 0) is among its keys, and a character tag gives the ORDER
+    // BY only while its records' bytes order as SQL orders their text.
+    struct TCase {
+        const char* Sql;
+        const char* Write;
+        const char* Undo;
+        bool OwnWrite;  // written by the statement itself, else by another open of the tables
+        std::vector<String> Before, After;
+    } cases[] = {
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3",
+             "UPDATE PM SET CHECKNO = NULL WHERE CHECKNO = 2000",
+             "UPDATE PM SET CHECKNO = 2000 WHERE CHECKNO IS NULL",
+             false,
+             {"2"},
+             {"2"}},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3",
+             "UPDATE PM SET CHECKNO = NULL WHERE CHECKNO = 2000",
+             "UPDATE PM SET CHECKNO = 2000 WHERE CHECKNO IS NULL",
+             true,
+             {"2"},
+             {"2"}},
+            // ÿ is 0xFF in the table, € 0x80, but SQL's UTF-8 puts € above ÿ.
+            {"SELECT ID FROM PY ORDER BY ID DESC LIMIT 2",
+             "UPDATE PY SET ID = CASE ID WHEN 'P00007' THEN 'Pÿ' ELSE 'P€' END WHERE ID IN ('P00007', "
+             "'P00008')",
+             "UPDATE PY SET ID = CASE ID WHEN 'Pÿ' THEN 'P00007' ELSE 'P00008' END WHERE ID > 'P1'",
+             true,
+             {"P00300", "P00299"},
+             {"P€", "Pÿ"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto statement = Prepare();
+        auto writer = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_EQ(RowsOf(*statement), c.Before);
+        ASSERT_EQ((c.OwnWrite ? statement : writer)->Exec(c.Write, message), 0) << message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_EQ(RowsOf(*statement), c.After);
+        ASSERT_EQ(writer->Exec(c.Undo, message), 0) << message;
+    }
+}
+
 TEST_F(LocalSqlTest, TheEnginesOwnSettingsAndSelectionAreKept)
 {
     const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYEES.DBF").c_str(), "MINE", 0, 2);

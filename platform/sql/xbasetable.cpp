@@ -670,6 +670,19 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
         Info->aConstraintUsage[i].omit = offset;
     }
+    // Else, with every condition an argument and no OFFSET, the LIMIT still tells the walk how many
+    // rows its first batch takes (SQLite keeps a plan that uses a LIMIT only so).
+    bool allArguments = conditions && (consumed || Info->nOrderBy == 0);
+    for (int i = 0; allArguments && i < Info->nConstraint; ++i)
+        allArguments = Info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT ||
+                       (Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_OFFSET &&
+                        Info->aConstraintUsage[i].argvIndex > 0);
+    for (int i = 0; allArguments && i < Info->nConstraint; ++i) {
+        if (Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LIMIT || !Info->aConstraint[i].usable)
+            continue;
+        plan += 'T';
+        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+    }
     if (!tests.empty())
         plan += '|' + tests;
     Info->orderByConsumed = consumed;
@@ -861,8 +874,9 @@ int NextBatch(TXbaseCursor& Cursor)
     if (Cursor.OrderDone)
         return SQLITE_OK;
     // The first batch holds what the LIMIT takes, when the statement says.
-    Cursor.BatchSize =
-            std::clamp<size_t>(Cursor.BatchSize ? Cursor.BatchSize * 2 : size_t(Cursor.Limit), 16, 4096);
+    Cursor.BatchSize = Cursor.BatchSize ? std::clamp<size_t>(Cursor.BatchSize * 2, 16, 4096)
+                       : Cursor.Limit   ? std::clamp<size_t>(size_t(Cursor.Limit), 1, 4096)
+                                        : 16;
     table.Select();
     f.xb_SetOrder(Cursor.Order);
     f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());

@@ -331,6 +331,14 @@ struct TCompiled {
     std::vector<TPlanFact> Facts;
 };
 
+// What a statement's text asks, by its shape (see bareaggregate.h), kept for the text opened last.
+struct TShape {
+    String Sql;
+    TBareAggregate Bare;
+    bool IsBare = false;
+    String Extreme;  // the statement that reads a MIN() or MAX() from an order; empty for none
+};
+
 struct TStatement::TImpl {
     TEngine Engine;
     TSettings Settings;
@@ -340,6 +348,7 @@ struct TStatement::TImpl {
     sqlite3* Db = nullptr;
     String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
     std::vector<std::unique_ptr<TCompiled>> Compiled;  // the SELECTs kept, the one used last at the end
+    TShape Shape;
     static constexpr size_t MostCompiled = 16;
 
     // Refuses what the tables cannot do, naming the reason: dropping a table,
@@ -685,10 +694,17 @@ int TStatement::Open(const String& Sql, String& Message)
     std::vector<String> names;
     std::vector<const char*> declared;
     TValues rows;
-    TBareAggregate bare;
-    const bool isBare = IsBareAggregate(Sql, bare);
+    TShape& shape = FImpl->Shape;
+    if (shape.Sql != Sql) {
+        shape = TShape {Sql, {}, false, {}};
+        shape.IsBare = IsBareAggregate(Sql, shape.Bare);
+        if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
+            shape.Extreme = FImpl->ExtremeFromOrder(shape.Bare);
+    }
+    const TBareAggregate& bare = shape.Bare;
+    const bool isBare = shape.IsBare;
     Int64 records = 0;
-    String extreme = isBare && bare.Kind != TBareAggregate::Count ? FImpl->ExtremeFromOrder(bare) : String();
+    String extreme = shape.Extreme;
     // The statement that reads the extreme from the order serves when it compiles whole: its
     // condition, in parentheses, is then one expression, whose rows are those the statement takes.
     String unused;

@@ -336,7 +336,9 @@ struct TShape {
     String Sql;
     TBareAggregate Bare;
     bool IsBare = false;
-    String Extreme;  // the statement that reads a MIN() or MAX() from an order; empty for none
+    // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
+    // character field as the count of its rows); empty for none.
+    String Rewritten;
 };
 
 struct TStatement::TImpl {
@@ -406,6 +408,9 @@ struct TStatement::TImpl {
     // the order's first or last value that is not NULL (among the records its condition takes);
     // empty for a field without one.
     String ExtremeFromOrder(const TBareAggregate& Extreme) const;
+    // A statement that answers COUNT() of a character field, which is never NULL, as the count of the
+    // rows its condition takes, which a tag may count alone; empty for another field.
+    String CountOfRows(const TBareAggregate& Count) const;
 };
 
 TCompiled* TStatement::TImpl::CompiledSelect(const String& Sql, bool Whole, String& Message)
@@ -533,6 +538,17 @@ String TStatement::TImpl::ExtremeFromOrder(const TBareAggregate& Extreme) const
                    (minimum ? "" : " DESC") + " LIMIT 1";
         }
     }
+    return {};
+}
+
+String TStatement::TImpl::CountOfRows(const TBareAggregate& Count) const
+{
+    for (const TOpenTable& table : Tables)
+        for (const TFieldInfo& field : table.Fields)
+            if (SameSqlName(table.Alias, Count.Table) && SameSqlName(field.Name, Count.Field) &&
+                field.Type == 'C')
+                return "SELECT COUNT(*) FROM " + QuotedName(table.Alias) +
+                       (Count.Where.empty() ? String() : " WHERE (" + Count.Where + ")");
     return {};
 }
 
@@ -699,18 +715,21 @@ int TStatement::Open(const String& Sql, String& Message)
         shape = TShape {Sql, {}, false, {}};
         shape.IsBare = IsBareAggregate(Sql, shape.Bare);
         if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
-            shape.Extreme = FImpl->ExtremeFromOrder(shape.Bare);
+            shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
+        else if (shape.IsBare && !shape.Bare.Field.empty())
+            shape.Rewritten = FImpl->CountOfRows(shape.Bare);
     }
     const TBareAggregate& bare = shape.Bare;
     const bool isBare = shape.IsBare;
     Int64 records = 0;
-    String extreme = shape.Extreme;
-    // The statement that reads the extreme from the order serves when it compiles whole: its
-    // condition, in parentheses, is then one expression, whose rows are those the statement takes.
+    String rewritten = shape.Rewritten;
+    // The statement that answers from a tag serves when it compiles whole: its condition, in
+    // parentheses, is then one expression, whose rows are those the statement takes.
     String unused;
-    if (!extreme.empty() && !(compiled = FImpl->CompiledSelect(extreme, true, unused)))
-        extreme.clear();
-    if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
+    if (!rewritten.empty() && !(compiled = FImpl->CompiledSelect(rewritten, true, unused)))
+        rewritten.clear();
+    if (isBare && bare.Kind == TBareAggregate::Count && bare.Where.empty() &&
+        (bare.Field.empty() || !rewritten.empty()) && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);
         rows.Columns = 1;
@@ -718,8 +737,8 @@ int TStatement::Open(const String& Sql, String& Message)
     } else if (!(compiled = compiled ? compiled : FImpl->CompiledSelect(Sql, false, Message)) ||
                !FImpl->RunSelect(*compiled, names, declared, rows, Message, dropped)) {
         return 1;
-    } else if (!extreme.empty()) {
-        // Named and typed as the aggregate is, not as the field the statement reads.
+    } else if (!rewritten.empty()) {
+        // Named and typed as the aggregate is, not as what the statement that answers it reads.
         names[0] = bare.Column;
         declared[0] = nullptr;
         if (rows.Values.empty())

@@ -684,6 +684,35 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
         }
 }
 
+TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
+{
+    // A character field is never NULL: its COUNT() is the count of the rows, which its tag counts
+    // without a record read where the condition's scope settles the condition.
+    struct TCase {
+        const char* Sql;
+        Int64 MostRead;
+    } cases[] = {
+            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00150'", 0},
+            {"select count ( \"id\" ) from PM where ID >= 'P00290' ORDER BY 1 -- the count", 0},
+            {"SELECT COUNT(ID) FROM PM", 0},
+            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00290' OR CHECKNO < 5", 3000},
+            {"SELECT COUNT(PAID) FROM PM WHERE ID = 'P00150'", 100},
+            {"SELECT COUNT(CHECKNO) FROM PM WHERE CHECKNO > 2990", 10},
+    };
+    auto statement = Prepare();
+    String message;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const Int64 read = statement->Counters().RecordsRead;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_LE(statement->Counters().RecordsRead - read, c.MostRead);
+        ASSERT_EQ(statement->Columns().size(), 1u);
+        EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(c.Sql));
+        EXPECT_EQ(statement->Columns()[0].Type, ftInteger);
+        EXPECT_EQ(RowsOf(*statement), OracleSelect(c.Sql, {}));
+    }
+}
+
 // The record numbers, joined by blanks, that plain SQLite gives for "WHERE ID = <value>" over the
 // IDs of a table as python3-dbfread reads them: one line per value (UTF-8), read from ValuesFile.
 std::vector<String> OutsideRowsWhereIdIs(const String& DbfPath, const String& ValuesFile)

@@ -13,6 +13,7 @@
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
+#include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
 #include "platform/sql/xbasetable.h"
@@ -339,6 +340,7 @@ struct TShape {
     // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
     // character field as the count of its rows); empty for none.
     String Rewritten;
+    String Compiled;  // the text compiled when none is rewritten: Sql, or without a needless NULLS
 };
 
 struct TStatement::TImpl {
@@ -712,7 +714,9 @@ int TStatement::Open(const String& Sql, String& Message)
     TValues rows;
     TShape& shape = FImpl->Shape;
     if (shape.Sql != Sql) {
-        shape = TShape {Sql, {}, false, {}};
+        shape = TShape();
+        shape.Sql = Sql;
+        shape.Compiled = WithoutNeedlessNullsPlacing(Sql, FImpl->Tables);
         shape.IsBare = IsBareAggregate(Sql, shape.Bare);
         if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
             shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
@@ -734,7 +738,7 @@ int TStatement::Open(const String& Sql, String& Message)
         declared.push_back(nullptr);
         rows.Columns = 1;
         rows.Values.push_back(TValue {SQLITE_INTEGER, records, 0, {}});
-    } else if (!(compiled = compiled ? compiled : FImpl->CompiledSelect(Sql, false, Message)) ||
+    } else if (!(compiled = compiled ? compiled : FImpl->CompiledSelect(shape.Compiled, false, Message)) ||
                !FImpl->RunSelect(*compiled, names, declared, rows, Message, dropped)) {
         return 1;
     } else if (!rewritten.empty()) {

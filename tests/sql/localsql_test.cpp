@@ -713,6 +713,36 @@ TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
     }
 }
 
+TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoesAndItsTagGivesIt)
+{
+    // A character field is never NULL: where an order term names it, NULLS FIRST or LAST changes
+    // nothing, and the tag gives the order. A result column named as the field is no field.
+    struct TCase {
+        const char* Sql;
+        Int64 MostRead;
+    } cases[] = {
+            {"SELECT ID, NAME FROM PY ORDER BY ID DESC NULLS FIRST LIMIT 5", 5},
+            {"select name, py.id from \"PY\" where STATE = 'NJ' order by PY.ID asc nulls last limit 3 offset "
+             "2;",
+             40},
+            {"SELECT CASE WHEN NAME = 'Smith 9' THEN NULL ELSE ID END AS ID FROM PY ORDER BY ID DESC NULLS "
+             "FIRST LIMIT 3",
+             300},
+            {"SELECT NAME FROM PY ORDER BY ID DESC NULLS FIRST, NAME LIMIT 2", 300},
+            {"SELECT NAME FROM PY WHERE ID > 'P00290' ORDER BY STATE DESC NULLS FIRST LIMIT 3 -- no tag",
+             300},
+    };
+    auto statement = Prepare();
+    String message;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const Int64 read = statement->Counters().RecordsRead;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_LE(statement->Counters().RecordsRead - read, c.MostRead);
+        EXPECT_EQ(RowsOf(*statement), OracleSelect(c.Sql, {}));
+    }
+}
+
 // The record numbers, joined by blanks, that plain SQLite gives for "WHERE ID = <value>" over the
 // IDs of a table as python3-dbfread reads them: one line per value (UTF-8), read from ValuesFile.
 std::vector<String> OutsideRowsWhereIdIs(const String& DbfPath, const String& ValuesFile)

@@ -210,6 +210,16 @@ protected:
         return RowsOf(*statement);
     }
 
+    // Opens Sql, which must give plain SQLite's rows, having read at most MostRead records.
+    static void ExpectPlainRows(localsql::TStatement& Statement, const char* Sql, Int64 MostRead)
+    {
+        String message;
+        const Int64 read = Statement.Counters().RecordsRead;
+        ASSERT_EQ(Statement.Open(Sql, message), 0) << message;
+        EXPECT_LE(Statement.Counters().RecordsRead - read, MostRead);
+        EXPECT_EQ(RowsOf(Statement), OracleSelect(Sql, {}));
+    }
+
     // The same rows in a plain SQLite database, under the same aliases.
     static TRows OracleSelect(const String& Sql, const localsql::TParams& Params)
     {
@@ -700,16 +710,12 @@ TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
             {"SELECT COUNT(CHECKNO) FROM PM WHERE CHECKNO > 2990", 10},
     };
     auto statement = Prepare();
-    String message;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sql);
-        const Int64 read = statement->Counters().RecordsRead;
-        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
-        EXPECT_LE(statement->Counters().RecordsRead - read, c.MostRead);
+        ExpectPlainRows(*statement, c.Sql, c.MostRead);
         ASSERT_EQ(statement->Columns().size(), 1u);
         EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(c.Sql));
         EXPECT_EQ(statement->Columns()[0].Type, ftInteger);
-        EXPECT_EQ(RowsOf(*statement), OracleSelect(c.Sql, {}));
     }
 }
 
@@ -733,13 +739,9 @@ TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoesAndItsTagGivesIt)
              300},
     };
     auto statement = Prepare();
-    String message;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sql);
-        const Int64 read = statement->Counters().RecordsRead;
-        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
-        EXPECT_LE(statement->Counters().RecordsRead - read, c.MostRead);
-        EXPECT_EQ(RowsOf(*statement), OracleSelect(c.Sql, {}));
+        ExpectPlainRows(*statement, c.Sql, c.MostRead);
     }
 }
 

@@ -467,6 +467,7 @@ void Select(benchmark::State& state, const std::string& Name, const std::string&
     state.counters["records_read"] = double(statement->Counters().RecordsRead) / runs;
     state.counters["index_reads"] = double(statement->Counters().IndexedReads) / runs;
     state.counters["sql_over_plain"] = ratio;
+    state.SetLabel(Sql);
     Outcomes()[Name] = {Name, Sql, ratio, double(statement->Counters().RecordsRead) / runs};
 }
 

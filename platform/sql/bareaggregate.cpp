@@ -178,7 +178,7 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
     Aggregate.Field.clear();
     if (tokens.Take("COUNT")) {
         Aggregate.Kind = TBareAggregate::Count;
-        if (!tokens.Take("(") || !tokens.Take("*") || !tokens.Take(")"))
+        if (!tokens.Take("(") || !(tokens.Take("*") || tokens.TakeName(Aggregate.Field)) || !tokens.Take(")"))
             return false;
     } else if (const bool minimum = tokens.Take("MIN"); minimum || tokens.Take("MAX")) {
         Aggregate.Kind = minimum ? TBareAggregate::Minimum : TBareAggregate::Maximum;
@@ -192,7 +192,8 @@ bool IsBareAggregate(const String& Sql, TBareAggregate& Aggregate)
         return false;
     Aggregate.Column = Sql.substr(first, last - first);
     Aggregate.Where.clear();
-    const bool where = Aggregate.Kind != TBareAggregate::Count && tokens.Take("WHERE");
+    const bool where =
+            (Aggregate.Kind != TBareAggregate::Count || !Aggregate.Field.empty()) && tokens.Take("WHERE");
     const String rest = Sql.substr(tokens.Position());
     const size_t tail = NeutralTail(rest);
     if (tail == String::npos)

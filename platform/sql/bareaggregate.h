@@ -1,8 +1,10 @@
 #pragma once
-// The statements "SELECT COUNT(*) FROM table" and "SELECT MIN(field) FROM
-// table [WHERE condition]" (or MAX()), recognised before SQLite compiles them.
-// SQLite steps a virtual table through every record to count them, where the
-// engine knows the count at once; it asks a virtual table for the order of
+// The statements "SELECT COUNT(*) FROM table", "SELECT COUNT(field) FROM table
+// [WHERE condition]" and "SELECT MIN(field) FROM table [WHERE condition]" (or
+// MAX()), recognised before SQLite compiles them. SQLite steps a virtual table
+// through every record to count them, where the engine knows the count at
+// once; it reads each record for the field COUNT() asks of, where a character
+// field (never NULL) needs none; it asks a virtual table for the order of
 // MIN() only when the field cannot be NULL, where a blank date or number is
 // NULL here; and it tells a virtual table of no LIMIT for either, so that a
 // condition on another field decides the walk. Only those shapes are
@@ -18,7 +20,7 @@ struct TBareAggregate {
     enum TKind { Count, Minimum, Maximum };
     TKind Kind = Count;
     String Table;   // as the statement names it
-    String Field;   // MIN()'s or MAX()'s field, as the statement names it
+    String Field;   // MIN()'s, MAX()'s or COUNT()'s field, as the statement names it; empty for COUNT(*)
     String Where;   // its condition as written, without a closing ';'; empty when it has none
     String Column;  // the result column's name, as SQLite names it: the aggregate's text as written
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
+#include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
 #include "platform/sql/xbasetable.h"
@@ -322,6 +324,25 @@ void PutValue(char* Image, const TColumn& Column, const TValue& V)
 
 }  // namespace
 
+// A SELECT compiled for an Open, kept for the next Open of the same text while the facts its plan
+// rests on hold (see TPlanFact): a statement's rows are read again, its text seldom changes.
+struct TCompiled {
+    String Sql;
+    SqlStatement Statement;
+    std::vector<TPlanFact> Facts;
+};
+
+// What a statement's text asks, by its shape (see bareaggregate.h), kept for the text opened last.
+struct TShape {
+    String Sql;
+    TBareAggregate Bare;
+    bool IsBare = false;
+    // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
+    // character field as the count of its rows); empty for none.
+    String Rewritten;
+    String Compiled;  // the text compiled when none is rewritten: Sql, or without a needless NULLS
+};
+
 struct TStatement::TImpl {
     TEngine Engine;
     TSettings Settings;
@@ -330,6 +351,9 @@ struct TStatement::TImpl {
     TModuleContext Context;
     sqlite3* Db = nullptr;
     String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
+    std::vector<std::unique_ptr<TCompiled>> Compiled;  // the SELECTs kept, the one used last at the end
+    TShape Shape;
+    static constexpr size_t MostCompiled = 16;
 
     // Refuses what the tables cannot do, naming the reason: dropping a table,
     // which would leave its file, and writing the deletion mark.
@@ -355,6 +379,7 @@ struct TStatement::TImpl {
     ~TImpl()
     {
         TEngineScope scope(F());
+        Compiled.clear();
         if (Db)
             sqlite3_close(Db);
         for (const TOpenTable& table : Tables) {
@@ -369,11 +394,15 @@ struct TStatement::TImpl {
     SqlStatement Compile(const String& Sql, const char*& Tail, String& Message);
     // Sql prepared when it is one statement and nothing else; nullptr otherwise.
     SqlStatement CompileWhole(const String& Sql);
-    // Runs the SELECT Sql (compiled already when Statement holds it) to its end: its columns' names
-    // and declared types, and its rows; false with the reason in Message. The declared types live as
-    // long as Statement.
-    bool RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
-                   std::vector<const char*>& Declared, TValues& Rows, String& Message);
+    // The SELECT Sql compiled: kept from an earlier Open while its plan's facts hold, else compiled
+    // now (Whole: only when it is one statement and nothing else) and kept; nullptr with the reason
+    // in Message when it does not compile.
+    TCompiled* CompiledSelect(const String& Sql, bool Whole, String& Message);
+    // Runs the compiled SELECT to its end: its columns' names and declared types, and its rows; false
+    // with the reason in Message. A statement that failed or wrote is no longer kept: it is handed
+    // to Dropped, with which its declared types live.
+    bool RunSelect(TCompiled& Select, std::vector<String>& Names, std::vector<const char*>& Declared,
+                   TValues& Rows, String& Message, std::unique_ptr<TCompiled>& Dropped);
     // The records of the table the statement knows by Alias that take part in a statement; false
     // when no table is known by that name, or a transaction holds records not yet appended.
     bool CountRecords(const String& Alias, Int64& Count);
@@ -381,39 +410,78 @@ struct TStatement::TImpl {
     // the order's first or last value that is not NULL (among the records its condition takes);
     // empty for a field without one.
     String ExtremeFromOrder(const TBareAggregate& Extreme) const;
+    // A statement that answers COUNT() of a character field, which is never NULL, as the count of the
+    // rows its condition takes, which a tag may count alone; empty for another field.
+    String CountOfRows(const TBareAggregate& Count) const;
 };
 
-bool TStatement::TImpl::RunSelect(const String& Sql, SqlStatement& Statement, std::vector<String>& Names,
-                                  std::vector<const char*>& Declared, TValues& Rows, String& Message)
+TCompiled* TStatement::TImpl::CompiledSelect(const String& Sql, bool Whole, String& Message)
 {
-    if (!Statement) {
+    for (auto kept = Compiled.begin(); kept != Compiled.end(); ++kept) {
+        if ((*kept)->Sql != Sql)
+            continue;
+        if (!PlanFactsHold(Context, (*kept)->Facts)) {
+            Compiled.erase(kept);
+            break;
+        }
+        std::rotate(kept, kept + 1, Compiled.end());
+        return Compiled.back().get();
+    }
+    auto compiled = std::make_unique<TCompiled>();
+    compiled->Sql = Sql;
+    Context.PlanFacts = &compiled->Facts;
+    if (Whole) {
+        compiled->Statement = CompileWhole(Sql);
+    } else {
         const std::string text = ToSqlText(Sql);
         const char* tail = text.c_str();
-        Statement = Compile(Sql, tail, Message);
-    }
-    if (!Statement) {
-        if (Message.empty())
+        compiled->Statement = Compile(Sql, tail, Message);
+        if (!compiled->Statement && Message.empty())
             Message = "There is no SQL statement";
-        return false;
     }
-    const int columns = sqlite3_column_count(Statement.get());
+    Context.PlanFacts = nullptr;
+    if (!compiled->Statement)
+        return nullptr;
+    if (Compiled.size() >= MostCompiled)
+        Compiled.erase(Compiled.begin());
+    Compiled.push_back(std::move(compiled));
+    return Compiled.back().get();
+}
+
+bool TStatement::TImpl::RunSelect(TCompiled& Select, std::vector<String>& Names,
+                                  std::vector<const char*>& Declared, TValues& Rows, String& Message,
+                                  std::unique_ptr<TCompiled>& Dropped)
+{
+    sqlite3_stmt* statement = Select.Statement.get();
+    const int columns = sqlite3_column_count(statement);
+    int rc = SQLITE_DONE;
     if (columns == 0) {
-        Message = "The statement gives no rows: " + Sql;
-        return false;
+        Message = "The statement gives no rows: " + Select.Sql;
+    } else {
+        Rows.Columns = size_t(columns);
+        // A plan made again as the statement runs (SQLite recompiles one whose schema changed) notes
+        // its facts too.
+        Context.PlanFacts = &Select.Facts;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c)
+                ReadValue(statement, c, Rows.Values.emplace_back());
+        Context.PlanFacts = nullptr;
+        if (rc != SQLITE_DONE)
+            Message = ErrorText(Db);
     }
-    Rows.Columns = size_t(columns);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(Statement.get())) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            ReadValue(Statement.get(), c, Rows.Values.emplace_back());
-    if (rc != SQLITE_DONE) {
-        Message = ErrorText(Db);
-        return false;
+    sqlite3_reset(statement);
+    if (columns == 0 || rc != SQLITE_DONE || !sqlite3_stmt_readonly(statement)) {
+        const auto kept = std::find_if(Compiled.begin(), Compiled.end(),
+                                       [&](const auto& Kept) { return Kept.get() == &Select; });
+        Dropped = std::move(*kept);
+        Compiled.erase(kept);
     }
+    if (columns == 0 || rc != SQLITE_DONE)
+        return false;
     for (int c = 0; c < columns; ++c) {
-        const char* name = sqlite3_column_name(Statement.get(), c);
+        const char* name = sqlite3_column_name(statement, c);
         Names.push_back(FromSqlText(name, std::strlen(name)));
-        Declared.push_back(sqlite3_column_decltype(Statement.get(), c));
+        Declared.push_back(sqlite3_column_decltype(statement, c));
     }
     return true;
 }
@@ -472,6 +540,17 @@ String TStatement::TImpl::ExtremeFromOrder(const TBareAggregate& Extreme) const
                    (minimum ? "" : " DESC") + " LIMIT 1";
         }
     }
+    return {};
+}
+
+String TStatement::TImpl::CountOfRows(const TBareAggregate& Count) const
+{
+    for (const TOpenTable& table : Tables)
+        for (const TFieldInfo& field : table.Fields)
+            if (SameSqlName(table.Alias, Count.Table) && SameSqlName(field.Name, Count.Field) &&
+                field.Type == 'C')
+                return "SELECT COUNT(*) FROM " + QuotedName(table.Alias) +
+                       (Count.Where.empty() ? String() : " WHERE (" + Count.Where + ")");
     return {};
 }
 
@@ -628,28 +707,42 @@ int TStatement::Open(const String& Sql, String& Message)
     if (!WholeSqlText(Sql, Message))
         return 1;
     TEngineScope scope(FImpl->F());
-    SqlStatement statement;
+    TCompiled* compiled = nullptr;
+    std::unique_ptr<TCompiled> dropped;
     std::vector<String> names;
     std::vector<const char*> declared;
     TValues rows;
-    TBareAggregate bare;
-    const bool isBare = IsBareAggregate(Sql, bare);
+    TShape& shape = FImpl->Shape;
+    if (shape.Sql != Sql) {
+        shape = TShape();
+        shape.Sql = Sql;
+        shape.Compiled = WithoutNeedlessNullsPlacing(Sql, FImpl->Tables);
+        shape.IsBare = IsBareAggregate(Sql, shape.Bare);
+        if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
+            shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
+        else if (shape.IsBare && !shape.Bare.Field.empty())
+            shape.Rewritten = FImpl->CountOfRows(shape.Bare);
+    }
+    const TBareAggregate& bare = shape.Bare;
+    const bool isBare = shape.IsBare;
     Int64 records = 0;
-    String extreme = isBare && bare.Kind != TBareAggregate::Count ? FImpl->ExtremeFromOrder(bare) : String();
-    // The statement that reads the extreme from the order serves when it compiles whole: its
-    // condition, in parentheses, is then one expression, whose rows are those the statement takes.
-    if (!extreme.empty() && !(statement = FImpl->CompileWhole(extreme)))
-        extreme.clear();
-    if (isBare && bare.Kind == TBareAggregate::Count && FImpl->CountRecords(bare.Table, records)) {
+    String rewritten = shape.Rewritten;
+    // The statement that answers from a tag serves when it compiles whole: its condition, in
+    // parentheses, is then one expression, whose rows are those the statement takes.
+    String unused;
+    if (!rewritten.empty() && !(compiled = FImpl->CompiledSelect(rewritten, true, unused)))
+        rewritten.clear();
+    if (isBare && bare.Kind == TBareAggregate::Count && bare.Where.empty() &&
+        (bare.Field.empty() || !rewritten.empty()) && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);
         declared.push_back(nullptr);
         rows.Columns = 1;
         rows.Values.push_back(TValue {SQLITE_INTEGER, records, 0, {}});
-    } else if (!FImpl->RunSelect(extreme.empty() ? Sql : extreme, statement, names, declared, rows,
-                                 Message)) {
+    } else if (!(compiled = compiled ? compiled : FImpl->CompiledSelect(shape.Compiled, false, Message)) ||
+               !FImpl->RunSelect(*compiled, names, declared, rows, Message, dropped)) {
         return 1;
-    } else if (!extreme.empty()) {
-        // Named and typed as the aggregate is, not as the field the statement reads.
+    } else if (!rewritten.empty()) {
+        // Named and typed as the aggregate is, not as what the statement that answers it reads.
         names[0] = bare.Column;
         declared[0] = nullptr;
         if (rows.Values.empty())
@@ -689,6 +782,8 @@ int TStatement::Exec(const String& Sql, String& Message)
     if (!WholeSqlText(Sql, Message))
         return 1;
     TEngineScope scope(FImpl->F());
+    // What the statement writes may change the facts a kept SELECT's plan rests on, or the schema.
+    FImpl->Compiled.clear();
     const std::string text = ToSqlText(Sql);
     const char* tail = text.c_str();
     while (tail && *tail) {

@@ -115,7 +115,9 @@ public:
                                                const TSettings& Settings, TParams Params, String& Message);
     ~TStatement();
 
-    // Runs a SELECT to its end; 0, or an error code with Message.
+    // Runs a SELECT to its end; 0, or an error code with Message. The compiled SELECT is kept for
+    // the next Open of the same text (a Refresh) while the tables' keys it was planned on hold;
+    // Exec forgets what was kept.
     int Open(const String& Sql, String& Message);
     // Runs a statement without a result; 0, or an error code with Message.
     int Exec(const String& Sql, String& Message);

@@ -469,16 +469,24 @@ Int64 KeysInScope(TXbaseTable& Owner, int Field, bool Equal, sqlite3_index_info*
 }
 
 // Whether some key of a numeric field's order is 0, as its blank records' are.
-bool HasZeroKeys(TXbaseTable& Owner, int Field)
+bool HasZeroKeys(const TXbeFunctions& F, const TOpenTable& Table, int Field)
 {
-    const TScope zero = BlankNumberScope(Owner.Table->Fields[size_t(Field)]);
-    const TXbeFunctions& f = Owner.F();
-    Owner.Select();
-    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
-    f.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
-    const bool some = f.xb_Count() > 0;
-    f.xb_SetScope("", "");
-    f.xb_SetOrder(0);
+    const TScope zero = BlankNumberScope(Table.Fields[size_t(Field)]);
+    F.xb_Select(Table.Area);
+    F.xb_SetOrder(Table.Orders[size_t(Field)].Order);
+    F.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
+    const bool some = F.xb_Count() > 0;
+    F.xb_SetScope("", "");
+    F.xb_SetOrder(0);
+    return some;
+}
+
+// HasZeroKeys for a plan, which rests on its answer: noted where the statement keeps the plan.
+bool PlanHasZeroKeys(TXbaseTable& Owner, int Field)
+{
+    const bool some = HasZeroKeys(Owner.F(), *Owner.Table, Field);
+    if (std::vector<TPlanFact>* facts = Owner.Context->PlanFacts)
+        facts->push_back({size_t(Owner.Table - Owner.Context->Tables->data()), Field, some});
     return some;
 }
 
@@ -620,7 +628,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     // A numeric scope takes the blank records (NULL to SQL), which key as 0, unless its bounds leave 0
     // out or no key is 0: else SQL checks every bound again.
     if (!byRecNo && bestRank > 0 && IsNumeric(table.Fields[size_t(bestField)]) &&
-        !LeavesOutZero(Info, bestField) && HasZeroKeys(owner, bestField))
+        !LeavesOutZero(Info, bestField) && PlanHasZeroKeys(owner, bestField))
         for (int i = 0; i < Info->nConstraint; ++i)
             if (Info->aConstraint[i].iColumn == bestField && !IsLimitOrOffset(Info->aConstraint[i].op))
                 Info->aConstraintUsage[i].omit = 0;
@@ -661,6 +669,19 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         plan += offset ? 'O' : 'T';
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
         Info->aConstraintUsage[i].omit = offset;
+    }
+    // Else, with every condition an argument and no OFFSET, the LIMIT still tells the walk how many
+    // rows its first batch takes (SQLite keeps a plan that uses a LIMIT only so).
+    bool allArguments = conditions && (consumed || Info->nOrderBy == 0);
+    for (int i = 0; allArguments && i < Info->nConstraint; ++i)
+        allArguments = Info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT ||
+                       (Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_OFFSET &&
+                        Info->aConstraintUsage[i].argvIndex > 0);
+    for (int i = 0; allArguments && i < Info->nConstraint; ++i) {
+        if (Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LIMIT || !Info->aConstraint[i].usable)
+            continue;
+        plan += 'T';
+        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
     }
     if (!tests.empty())
         plan += '|' + tests;
@@ -853,8 +874,9 @@ int NextBatch(TXbaseCursor& Cursor)
     if (Cursor.OrderDone)
         return SQLITE_OK;
     // The first batch holds what the LIMIT takes, when the statement says.
-    Cursor.BatchSize =
-            std::clamp<size_t>(Cursor.BatchSize ? Cursor.BatchSize * 2 : size_t(Cursor.Limit), 16, 4096);
+    Cursor.BatchSize = Cursor.BatchSize ? std::clamp<size_t>(Cursor.BatchSize * 2, 16, 4096)
+                       : Cursor.Limit   ? std::clamp<size_t>(size_t(Cursor.Limit), 1, 4096)
+                                        : 16;
     table.Select();
     f.xb_SetOrder(Cursor.Order);
     f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
@@ -1544,6 +1566,14 @@ String DeclaredType(const TFieldInfo& Field)
     case 'M': return "MEMO";
     default: return "BLOB";
     }
+}
+
+bool PlanFactsHold(const TModuleContext& Context, const std::vector<TPlanFact>& Facts)
+{
+    return std::all_of(Facts.begin(), Facts.end(), [&](const TPlanFact& Fact) {
+        return HasZeroKeys(*Context.Engine->Functions, (*Context.Tables)[Fact.Table], Fact.Field) ==
+               Fact.ZeroKeys;
+    });
 }
 
 int RegisterXbaseModule(sqlite3* Db, TModuleContext* Context)

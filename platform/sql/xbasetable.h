@@ -70,6 +70,14 @@ struct TOpenTable {
     std::vector<char> NulPadded;
 };
 
+// A fact about a table's keys that a plan was made on and that a write may change: whether some key
+// of a numeric field's order is 0 (Table indexes the statement's tables).
+struct TPlanFact {
+    size_t Table = 0;
+    int Field = 0;
+    bool ZeroKeys = false;
+};
+
 // What the module's tables share with their statement.
 struct TModuleContext {
     const TEngine* Engine = nullptr;
@@ -78,7 +86,12 @@ struct TModuleContext {
     TCounters* Counters = nullptr;
     // Why a rollback could not put the tables back, which SQLite reports by its code alone.
     String RollbackProblem;
+    // Where the plans being made note the facts they rest on; nullptr when nobody keeps them.
+    std::vector<TPlanFact>* PlanFacts = nullptr;
 };
+
+// Whether the facts a plan was made on hold still.
+bool PlanFactsHold(const TModuleContext& Context, const std::vector<TPlanFact>& Facts);
 
 // Registers the module on Db; its tables are made with
 // CREATE VIRTUAL TABLE temp."alias" USING xbase(<index into Tables>).

@@ -210,6 +210,16 @@ protected:
         return RowsOf(*statement);
     }
 
+    // Opens Sql, which must give plain SQLite's rows, having read at most MostRead records.
+    static void ExpectPlainRows(localsql::TStatement& Statement, const char* Sql, Int64 MostRead)
+    {
+        String message;
+        const Int64 read = Statement.Counters().RecordsRead;
+        ASSERT_EQ(Statement.Open(Sql, message), 0) << message;
+        EXPECT_LE(Statement.Counters().RecordsRead - read, MostRead);
+        EXPECT_EQ(RowsOf(Statement), OracleSelect(Sql, {}));
+    }
+
     // The same rows in a plain SQLite database, under the same aliases.
     static TRows OracleSelect(const String& Sql, const localsql::TParams& Params)
     {
@@ -684,6 +694,57 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
         }
 }
 
+TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
+{
+    // A character field is never NULL: its COUNT() is the count of the rows, which its tag counts
+    // without a record read where the condition's scope settles the condition.
+    struct TCase {
+        const char* Sql;
+        Int64 MostRead;
+    } cases[] = {
+            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00150'", 0},
+            {"select count ( \"id\" ) from PM where ID >= 'P00290' ORDER BY 1 -- the count", 0},
+            {"SELECT COUNT(ID) FROM PM", 0},
+            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00290' OR CHECKNO < 5", 3000},
+            {"SELECT COUNT(PAID) FROM PM WHERE ID = 'P00150'", 100},
+            {"SELECT COUNT(CHECKNO) FROM PM WHERE CHECKNO > 2990", 10},
+    };
+    auto statement = Prepare();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        ExpectPlainRows(*statement, c.Sql, c.MostRead);
+        ASSERT_EQ(statement->Columns().size(), 1u);
+        EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(c.Sql));
+        EXPECT_EQ(statement->Columns()[0].Type, ftInteger);
+    }
+}
+
+TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoesAndItsTagGivesIt)
+{
+    // A character field is never NULL: where an order term names it, NULLS FIRST or LAST changes
+    // nothing, and the tag gives the order. A result column named as the field is no field.
+    struct TCase {
+        const char* Sql;
+        Int64 MostRead;
+    } cases[] = {
+            {"SELECT ID, NAME FROM PY ORDER BY ID DESC NULLS FIRST LIMIT 5", 5},
+            {"select name, py.id from \"PY\" where STATE = 'NJ' order by PY.ID asc nulls last limit 3 offset "
+             "2;",
+             40},
+            {"SELECT CASE WHEN NAME = 'Smith 9' THEN NULL ELSE ID END AS ID FROM PY ORDER BY ID DESC NULLS "
+             "FIRST LIMIT 3",
+             300},
+            {"SELECT NAME FROM PY ORDER BY ID DESC NULLS FIRST, NAME LIMIT 2", 300},
+            {"SELECT NAME FROM PY WHERE ID > 'P00290' ORDER BY STATE DESC NULLS FIRST LIMIT 3 -- no tag",
+             300},
+    };
+    auto statement = Prepare();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        ExpectPlainRows(*statement, c.Sql, c.MostRead);
+    }
+}
+
 // The record numbers, joined by blanks, that plain SQLite gives for "WHERE ID = <value>" over the
 // IDs of a table as python3-dbfread reads them: one line per value (UTF-8), read from ValuesFile.
 std::vector<String> OutsideRowsWhereIdIs(const String& DbfPath, const String& ValuesFile)
@@ -848,6 +909,54 @@ TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheCondit
     String message;
     EXPECT_NE(statement->Open("SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01') OR (1", message), 0);
     EXPECT_THAT(message, HasSubstr("syntax error"));
+}
+
+TEST_F(LocalSqlTest, ASelectOpenedAgainFollowsWhatWasWrittenSinceItsPlan)
+{
+    // An Open keeps its compiled SELECT for the next Open of the same text. Its plan rests on the
+    // tables as they were: a range of CHECKNO that takes 0 settles its bounds by the tag alone only
+    // while no blank (NULL to SQL, keyed as 0) is among its keys, and a character tag gives the ORDER
+    // BY only while its records' bytes order as SQL orders their text.
+    struct TCase {
+        const char* Sql;
+        const char* Write;
+        const char* Undo;
+        bool OwnWrite;  // written by the statement itself, else by another open of the tables
+        std::vector<String> Before, After;
+    } cases[] = {
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3",
+             "UPDATE PM SET CHECKNO = NULL WHERE CHECKNO = 2000",
+             "UPDATE PM SET CHECKNO = 2000 WHERE CHECKNO IS NULL",
+             false,
+             {"2"},
+             {"2"}},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO >= 0 AND CHECKNO < 3",
+             "UPDATE PM SET CHECKNO = NULL WHERE CHECKNO = 2000",
+             "UPDATE PM SET CHECKNO = 2000 WHERE CHECKNO IS NULL",
+             true,
+             {"2"},
+             {"2"}},
+            // ÿ is 0xFF in the table, € 0x80, but SQL's UTF-8 puts € above ÿ.
+            {"SELECT ID FROM PY ORDER BY ID DESC LIMIT 2",
+             "UPDATE PY SET ID = CASE ID WHEN 'P00007' THEN 'Pÿ' ELSE 'P€' END WHERE ID IN ('P00007', "
+             "'P00008')",
+             "UPDATE PY SET ID = CASE ID WHEN 'Pÿ' THEN 'P00007' ELSE 'P00008' END WHERE ID > 'P1'",
+             true,
+             {"P00300", "P00299"},
+             {"P€", "Pÿ"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto statement = Prepare();
+        auto writer = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_EQ(RowsOf(*statement), c.Before);
+        ASSERT_EQ((c.OwnWrite ? statement : writer)->Exec(c.Write, message), 0) << message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << message;
+        EXPECT_EQ(RowsOf(*statement), c.After);
+        ASSERT_EQ(writer->Exec(c.Undo, message), 0) << message;
+    }
 }
 
 TEST_F(LocalSqlTest, TheEnginesOwnSettingsAndSelectionAreKept)

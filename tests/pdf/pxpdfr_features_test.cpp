@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -527,6 +528,11 @@ TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce
     // One embedded subset of the one font, for all pages.
     const auto fonts = TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
     ASSERT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    // A subset, by its tag in the font's name: embedded, subset, with its Unicode.
+    const std::vector<std::string>& font = fonts[0];
+    EXPECT_TRUE(std::regex_match(font.at(0), std::regex("[A-Z]{6}\\+LiberationSans"))) << font.at(0);
+    EXPECT_EQ(std::vector<std::string>(font.end() - 5, font.end() - 2),
+              (std::vector<std::string> {"yes", "yes", "yes"}));
     // The stamp on every page, every time the same stored image (its object number).
     const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
     ASSERT_EQ(images.size(), static_cast<size_t>(pages));

@@ -40,7 +40,8 @@ class QImage;
 class QPainter;
 class QPdfWriter;
 class QPDFWriter;
-class QTemporaryFile;
+class QFile;
+class TPendingFile;
 class TSpool;
 
 class TPdfDocument {
@@ -83,6 +84,8 @@ private:
     int64_t EndDocument();
     int64_t CopyToMemory(intptr_t Size, void* Buffer) const;
     int64_t WriteFile(const char* FileName);
+    // The finished PDF copied to the file open as Descriptor.
+    bool CopyFinished(int Descriptor) const;
     void ReleaseDocument();
     void Error(int Number, const std::string& Text) const;
 
@@ -113,6 +116,12 @@ private:
     QPainter* MetafilePage(double WidthPt, double HeightPt);
     // The metafile writer's pages, as forms, where DrawMetafile placed them.
     void PlaceMetafilePages();
+    // The descriptor of a font dictionary (of its descendant for a composite
+    // font); unset for anything else.
+    static QPDFObjectHandle DescriptorOf(QPDFObjectHandle Font);
+    // Qt's writer tags a subset font's descriptor, not the font: each font takes
+    // its descriptor's name, so that readers know the font for a subset.
+    static void TagSubsetFonts(QPDF& Pdf);
     // A stream of the document holding Data, coded by Filter (null: none).
     QPDFObjectHandle SpooledStream(const std::string& Data, QPDFObjectHandle Filter);
     // The image stored for Key, made by Make the first time.
@@ -145,8 +154,13 @@ private:
     void BuildCatalogue();
     void AddThumbnails();
     void ReportFonts();
-    // The finished PDF into FFinishedFile.
+    // The finished PDF into FinishedFile().
     void Serialise();
+    // The file the finished PDF is written to, empty: beside the target (to be
+    // moved into its place) or, for a document without one, a scratch file.
+    std::FILE* FinishedFile();
+    // A name by which another open of File reaches it.
+    static std::string DescriptorPath(std::FILE* File);
     // The document written as it stands to File, its streams decoded, unencrypted.
     void WriteDecoded(const std::string& File);
     // AES-256 with the permissions of the encryption setting.
@@ -173,6 +187,7 @@ private:
     bool FOpen = false;
     bool FFinished = false;
     std::string FOutputName;
+    std::string FTargetPath;  // the file FOutputName leads to
     std::shared_ptr<TSpool> FSpool;
     std::map<TImageKey, QPDFObjectHandle> FStoredImages;
 
@@ -183,12 +198,13 @@ private:
         int Page;  // of the metafile writer, from 0
         double WidthPt, HeightPt;
     };
-    std::unique_ptr<QTemporaryFile> FMetafileFile;
+    std::unique_ptr<QFile> FMetafileFile;
     std::unique_ptr<QPdfWriter> FMetafileWriter;
     std::unique_ptr<QPainter> FMetafilePainter;
     int FMetafilePages = 0;
     std::vector<TPendingForm> FPendingForms;
     std::unique_ptr<QPDF> FMetafilePdf;
 
-    std::FILE* FFinishedFile = nullptr;  // the finished PDF
+    std::FILE* FFinishedFile = nullptr;      // the finished PDF
+    std::unique_ptr<TPendingFile> FPending;  // beside the target, until it takes its place
 };

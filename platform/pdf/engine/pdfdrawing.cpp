@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -11,12 +12,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
-#include <QTemporaryFile>
 
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/pdf/engine/spool.h"
@@ -82,6 +83,29 @@ std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 
 }  // namespace
 
+QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
+{
+    if (!Font.isDictionary() || !Font.getKey("/Type").isNameAndEquals("/Font"))
+        return QPDFObjectHandle();
+    QPDFObjectHandle descriptor = Font.getKey("/FontDescriptor");
+    QPDFObjectHandle descendants = Font.getKey("/DescendantFonts");
+    if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
+        descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+    return descriptor.isDictionary() ? descriptor : QPDFObjectHandle();
+}
+
+void TPdfDocument::TagSubsetFonts(QPDF& Pdf)
+{
+    for (QPDFObjectHandle& font : Pdf.getAllObjects()) {
+        QPDFObjectHandle descriptor = DescriptorOf(font);
+        QPDFObjectHandle name =
+                descriptor.isInitialized() ? descriptor.getKey("/FontName") : QPDFObjectHandle();
+        // A tag is six capitals and "+".
+        if (name.isInitialized() && name.isName() && name.getName().size() > 8 && name.getName()[7] == '+')
+            font.replaceKey("/BaseFont", name);
+    }
+}
+
 std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
                                         double Bottom, double Width, double Height)
 {
@@ -109,9 +133,14 @@ QPainter* TPdfDocument::MetafilePage(double WidthPt, double HeightPt)
         FMetafileWriter->setPageSize(size);
         FMetafileWriter->newPage();
     } else {
-        FMetafileFile = std::make_unique<QTemporaryFile>();
-        if (!FMetafileFile->open())
+        const int scratch = ScratchFile();
+        FMetafileFile = std::make_unique<QFile>();
+        if (scratch < 0 ||
+            !FMetafileFile->open(scratch, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            if (scratch >= 0)
+                ::close(scratch);
             return nullptr;
+        }
         FMetafileWriter = std::make_unique<QPdfWriter>(FMetafileFile.get());
         FMetafileWriter->setResolution(QtResolution);
         FMetafileWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -180,7 +209,8 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafileWriter.reset();
     FMetafileFile->flush();
     FMetafilePdf = std::make_unique<QPDF>();
-    FMetafilePdf->processFile(FMetafileFile->fileName().toStdString().c_str());
+    FMetafilePdf->processFile(("/proc/self/fd/" + std::to_string(FMetafileFile->handle())).c_str());
+    TagSubsetFonts(*FMetafilePdf);
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FMetafilePdf).getAllPages();
     for (TPendingForm& pending : FPendingForms) {
         QPDFObjectHandle form =

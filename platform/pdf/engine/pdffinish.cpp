@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include <QTemporaryFile>
+#include <unistd.h>
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
@@ -19,10 +19,12 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/streamfilters.h"
 #include "platform/rtl/cp1252.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -115,12 +117,10 @@ void TPdfDocument::AddThumbnails()
 {
     if (FThumbnailPages.empty())
         return;
-    QTemporaryFile pdf;
-    if (!pdf.open())
-        return;
-    WriteDecoded(pdf.fileName().toStdString());
-    std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_file(pdf.fileName().toStdString()));
+    // Read from the document as it stands, written where the finished PDF will be.
+    std::FILE* file = FinishedFile();
+    WriteDecoded(DescriptorPath(file));
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(DescriptorPath(file)));
     if (!document)
         return;
     poppler::page_renderer renderer;
@@ -238,15 +238,10 @@ void TPdfDocument::ReportFonts()
 {
     std::set<std::string> fonts;
     for (QPDFObjectHandle& font : FPdf->getAllObjects()) {
-        if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font") ||
-            !font.getKey("/BaseFont").isName())
-            continue;
-        QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
-        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
-        if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
-            descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
-        if (descriptor.isDictionary() && (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
-                                          descriptor.hasKey("/FontFile3")))
+        QPDFObjectHandle descriptor = DescriptorOf(font);
+        if (descriptor.isInitialized() && font.getKey("/BaseFont").isName() &&
+            (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
+             descriptor.hasKey("/FontFile3")))
             fonts.insert(font.getKey("/BaseFont").getName().substr(1));
     }
     for (const std::string& font : fonts)
@@ -255,11 +250,6 @@ void TPdfDocument::ReportFonts()
 
 void TPdfDocument::Serialise()
 {
-    if (FFinishedFile)
-        std::fclose(FFinishedFile);
-    FFinishedFile = std::tmpfile();
-    if (!FFinishedFile)
-        throw std::runtime_error("No room for the finished PDF");
     const int compress = Integer(PXPDF_IPROP_COMPRESS);
     const int encode = Integer(PXPDF_IPROP_ENCODE);
     const bool encrypt = Integer(PXPDF_IPROP_ENCRYPTION) & 1;
@@ -269,19 +259,21 @@ void TPdfDocument::Serialise()
         writer.setDecodeLevel(qpdf_dl_specialized);
         if (encrypt)
             Encrypt(writer);
-        WriteTo(writer, FFinishedFile);
+        WriteTo(writer, FinishedFile());
         return;
     }
     // Decoded first, then filtered stream by stream as they are written, one at a time.
     Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
-    QTemporaryFile decoded;
-    if (!decoded.open())
+    const int scratch = ScratchFile();
+    if (scratch < 0)
         throw std::runtime_error("No room for the finished PDF");
-    WriteDecoded(decoded.fileName().toStdString());
+    const ScopeExit closeScratch([scratch] { ::close(scratch); });
+    const std::string decoded = "/proc/self/fd/" + std::to_string(scratch);
+    WriteDecoded(decoded);
     QPDF source;
-    source.processFile(decoded.fileName().toStdString().c_str());
+    source.processFile(decoded.c_str());
     QPDF filtered;
-    filtered.processFile(decoded.fileName().toStdString().c_str());
+    filtered.processFile(decoded.c_str());
     const auto filter = std::make_shared<TFilteredStreams>(source, compress, encode);
     for (QPDFObjectHandle& stream : filtered.getAllObjects())
         if (stream.isStream())
@@ -291,7 +283,7 @@ void TPdfDocument::Serialise()
     writer.setDecodeLevel(qpdf_dl_none);
     if (encrypt)
         Encrypt(writer);
-    WriteTo(writer, FFinishedFile);
+    WriteTo(writer, FinishedFile());
 }
 
 void TPdfDocument::Encrypt(QPDFWriter& Writer) const

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -140,13 +141,15 @@ private:
     {
         while (!FStop) {
             long long bytes = 0;
+            std::set<std::pair<dev_t, ino_t>> seen;  // a file open twice counts once
             std::error_code error;
             for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
                 std::error_code linkError;
                 const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
                 struct stat status { };
                 if (linkError || target.find("pdfmaker-pages") != std::string::npos ||
-                    ::stat(fd.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                    ::stat(fd.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+                    !seen.emplace(status.st_dev, status.st_ino).second)
                     continue;
                 bytes += static_cast<long long>(status.st_blocks) * 512;
             }

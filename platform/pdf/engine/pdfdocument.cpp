@@ -259,6 +259,18 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
 
 void TPdfDocument::ReleaseDocument()
 {
+    DropObjects();
+    FOpen = false;
+    FFinished = false;
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
+    FFinishedFile = nullptr;
+    FPending.reset();
+    FTargetPath.clear();
+}
+
+void TPdfDocument::DropObjects()
+{
     FSurfaces.clear();
     FWatermarks.clear();
     FImages.clear();
@@ -280,13 +292,6 @@ void TPdfDocument::ReleaseDocument()
     FInput.reset();
     FInputPages = 0;
     FNames = 0;
-    FOpen = false;
-    FFinished = false;
-    if (FFinishedFile)
-        std::fclose(FFinishedFile);
-    FFinishedFile = nullptr;
-    FPending.reset();
-    FTargetPath.clear();
 }
 
 bool TPdfDocument::CopyFinished(int Descriptor) const

@@ -87,6 +87,8 @@ private:
     // The finished PDF copied to the file open as Descriptor.
     bool CopyFinished(int Descriptor) const;
     void ReleaseDocument();
+    // Lets go of the document's objects, its spool and its inputs.
+    void DropObjects();
     void Error(int Number, const std::string& Text) const;
 
     void OpenSurface(TSurface Surface);

@@ -262,7 +262,8 @@ void TPdfDocument::Serialise()
         WriteTo(writer, FinishedFile());
         return;
     }
-    // Decoded first, then filtered stream by stream as they are written, one at a time.
+    // Decoded first, the document's objects let go, then read again and filtered
+    // stream by stream as they are written, one at a time.
     Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
     const int scratch = ScratchFile();
     if (scratch < 0)
@@ -270,6 +271,8 @@ void TPdfDocument::Serialise()
     const ScopeExit closeScratch([scratch] { ::close(scratch); });
     const std::string decoded = "/proc/self/fd/" + std::to_string(scratch);
     WriteDecoded(decoded);
+    DropObjects();
+    // Only the streams are read of this one, as each is written.
     QPDF source;
     source.processFile(decoded.c_str());
     QPDF filtered;

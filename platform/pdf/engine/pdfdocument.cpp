@@ -285,6 +285,7 @@ void TPdfDocument::DropObjects()
     FMetafilePainter.reset();
     FMetafileWriter.reset();
     FPdf.reset();
+    FMetafileContents.reset();
     FMetafilePdf.reset();
     FMetafileFile.reset();
     FMetafilePages = 0;

@@ -41,6 +41,7 @@ class QPainter;
 class QPdfWriter;
 class QPDFWriter;
 class QFile;
+class TMetafileContents;
 class TPendingFile;
 class TSpool;
 
@@ -121,9 +122,9 @@ private:
     // The descriptor of a font dictionary (of its descendant for a composite
     // font); unset for anything else.
     static QPDFObjectHandle DescriptorOf(QPDFObjectHandle Font);
-    // Qt's writer tags a subset font's descriptor, not the font: each font takes
-    // its descriptor's name, so that readers know the font for a subset.
-    static void TagSubsetFonts(QPDF& Pdf);
+    // Qt's writer tags a subset font's descriptor, not the font: each font of
+    // the resources takes its descriptor's name, so that readers know a subset.
+    static void TagSubsetFonts(QPDFObjectHandle Resources);
     // A stream of the document holding Data, coded by Filter (null: none).
     QPDFObjectHandle SpooledStream(const std::string& Data, QPDFObjectHandle Filter);
     // The image stored for Key, made by Make the first time.
@@ -206,6 +207,7 @@ private:
     int FMetafilePages = 0;
     std::vector<TPendingForm> FPendingForms;
     std::unique_ptr<QPDF> FMetafilePdf;
+    std::shared_ptr<TMetafileContents> FMetafileContents;
 
     std::FILE* FFinishedFile = nullptr;      // the finished PDF
     std::unique_ptr<TPendingFile> FPending;  // beside the target, until it takes its place

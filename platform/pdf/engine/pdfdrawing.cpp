@@ -83,6 +83,20 @@ std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 
 }  // namespace
 
+// The contents of the metafile writer's pages, each piped from its page when
+// the form made of it is written.
+class TMetafileContents : public QPDFObjectHandle::StreamDataProvider {
+public:
+    void Add(QPDFObjGen Form, QPDFObjectHandle Page) { FPages.emplace(Form, Page); }
+    void provideStreamData(QPDFObjGen const& Form, Pipeline* Output) override
+    {
+        QPDFPageObjectHelper(FPages.at(Form)).pipeContents(Output);
+    }
+
+private:
+    std::map<QPDFObjGen, QPDFObjectHandle> FPages;
+};
+
 QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
 {
     if (!Font.isDictionary() || !Font.getKey("/Type").isNameAndEquals("/Font"))
@@ -94,9 +108,21 @@ QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
     return descriptor.isDictionary() ? descriptor : QPDFObjectHandle();
 }
 
-void TPdfDocument::TagSubsetFonts(QPDF& Pdf)
+void TPdfDocument::TagSubsetFonts(QPDFObjectHandle Resources)
 {
-    for (QPDFObjectHandle& font : Pdf.getAllObjects()) {
+    QPDFObjectHandle fonts = Resources.isDictionary() ? Resources.getKey("/Font") : QPDFObjectHandle();
+    if (!fonts.isInitialized() || !fonts.isDictionary())
+        return;
+    std::vector<QPDFObjectHandle> all;
+    for (auto& [key, font] : fonts.getDictAsMap()) {
+        all.push_back(font);
+        QPDFObjectHandle descendants =
+                font.isDictionary() ? font.getKey("/DescendantFonts") : QPDFObjectHandle();
+        if (descendants.isInitialized() && descendants.isArray())
+            for (QPDFObjectHandle& descendant : descendants.getArrayAsVector())
+                all.push_back(descendant);
+    }
+    for (QPDFObjectHandle& font : all) {
         QPDFObjectHandle descriptor = DescriptorOf(font);
         QPDFObjectHandle name =
                 descriptor.isInitialized() ? descriptor.getKey("/FontName") : QPDFObjectHandle();
@@ -210,17 +236,34 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafileFile->flush();
     FMetafilePdf = std::make_unique<QPDF>();
     FMetafilePdf->processFile(("/proc/self/fd/" + std::to_string(FMetafileFile->handle())).c_str());
-    TagSubsetFonts(*FMetafilePdf);
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FMetafilePdf).getAllPages();
+    FMetafileContents = std::make_shared<TMetafileContents>();
+    std::map<std::string, QPDFObjectHandle> copiedResources;
     for (TPendingForm& pending : FPendingForms) {
-        QPDFObjectHandle form =
-                FPdf->copyForeignObject(pages.at(static_cast<size_t>(pending.Page)).getFormXObjectForPage());
+        // A form of the page: its contents read from the writer's file as it is
+        // written, its resources (one object for all of the writer's pages) copied once.
+        QPDFPageObjectHelper& page = pages.at(static_cast<size_t>(pending.Page));
+        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get());
+        FMetafileContents->Add(form.getObjGen(), page.getObjectHandle());
+        form.replaceStreamData(FMetafileContents, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        QPDFObjectHandle dict = form.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+        dict.replaceKey("/BBox", QPDFObjectHandle::newArray(box));
+        // The writer gives each page resources of its own, mostly alike: alike ones are copied once.
+        QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
+        QPDFObjectHandle& resources = copiedResources[pageResources.unparseResolved()];
+        if (!resources.isInitialized()) {
+            resources = FPdf->copyForeignObject(pageResources);
+            TagSubsetFonts(resources);
+        }
+        dict.replaceKey("/Resources", resources);
         // The form's box stretched over the surface, as its page was made to be.
-        const QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
         const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
         const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;
-        form.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
-                                                     sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
+        dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
+                                           sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
         pending.XObjects.replaceKey(pending.Name, form);
     }
     FPendingForms.clear();

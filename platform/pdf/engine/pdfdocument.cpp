@@ -15,6 +15,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/pdf/engine/spool.h"
@@ -286,6 +287,7 @@ void TPdfDocument::DropObjects()
     FMetafileWriter.reset();
     FPdf.reset();
     FMetafileContents.reset();
+    FMetafileText.reset();
     FMetafilePdf.reset();
     FMetafileFile.reset();
     FMetafilePages = 0;

@@ -42,6 +42,7 @@ class QPdfWriter;
 class QPDFWriter;
 class QFile;
 class TMetafileContents;
+class TMetafileText;
 class TPendingFile;
 class TSpool;
 
@@ -208,6 +209,7 @@ private:
     std::vector<TPendingForm> FPendingForms;
     std::unique_ptr<QPDF> FMetafilePdf;
     std::shared_ptr<TMetafileContents> FMetafileContents;
+    std::unique_ptr<TMetafileText> FMetafileText;  // what the metafiles' text needs of the fonts
 
     std::FILE* FFinishedFile = nullptr;      // the finished PDF
     std::unique_ptr<TPendingFile> FPending;  // beside the target, until it takes its place

@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
@@ -192,6 +193,13 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     }
     QPicture picture;
     picture.setData(Metafile.Data, Metafile.Size);
+    if (!FMetafileText)
+        FMetafileText = std::make_unique<TMetafileText>();
+    FMetafileText->Scan(picture, [this](uint32_t Character) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", Character);
+        Error(7, std::string("No installed font can draw ") + code);
+    });
 
     // The metafile is drawn on a page of the surface's size, which becomes a form
     // laid over the whole surface when the document ends.
@@ -257,6 +265,7 @@ void TPdfDocument::PlaceMetafilePages()
         if (!resources.isInitialized()) {
             resources = FPdf->copyForeignObject(pageResources);
             TagSubsetFonts(resources);
+            FMetafileText->CompleteUnicode(resources);
         }
         dict.replaceKey("/Resources", resources);
         // The form's box stretched over the surface, as its page was made to be.

@@ -1,0 +1,227 @@
+#include "platform/pdf/engine/metafiletext.h"
+
+#include <algorithm>
+#include <regex>
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <qpdf/Buffer.hh>
+
+namespace {
+
+// A device that only takes note of the text drawn on it, in the fonts asked for.
+class TTextRecorder : public QPaintDevice, QPaintEngine {
+public:
+    struct TText {
+        QString Text;
+        QFont Font;
+    };
+    std::vector<TText> Texts;
+
+    TTextRecorder() : QPaintEngine(AllFeatures) { }
+    QPaintEngine* paintEngine() const override { return const_cast<TTextRecorder*>(this); }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    Type type() const override { return User; }
+    void drawTextItem(const QPointF&, const QTextItem& Item) override
+    {
+        Texts.push_back({Item.text(), Item.font()});
+    }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth:
+        case PdmHeight: return 10000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+uint32_t BigEndian(const char* At, int Bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < Bytes; ++i)
+        value = value << 8 | static_cast<unsigned char>(At[i]);
+    return value;
+}
+
+// The PostScript name a font's name table gives it.
+std::string PostScriptName(const QByteArray& Names)
+{
+    if (Names.size() < 6)
+        return std::string();
+    const uint32_t count = BigEndian(Names.constData() + 2, 2), strings = BigEndian(Names.constData() + 4, 2);
+    for (uint32_t i = 0; i < count && 6 + 12 * (i + 1) <= static_cast<uint32_t>(Names.size()); ++i) {
+        const char* record = Names.constData() + 6 + 12 * i;
+        const uint32_t platform = BigEndian(record, 2), id = BigEndian(record + 6, 2);
+        const uint32_t length = BigEndian(record + 8, 2), offset = strings + BigEndian(record + 10, 2);
+        if (id != 6 || offset + length > static_cast<uint32_t>(Names.size()))
+            continue;
+        // Macintosh names are bytes; Windows names UTF-16, here ASCII.
+        std::string name;
+        for (uint32_t at = platform == 3 ? 1 : 0; at < length; at += platform == 3 ? 2 : 1)
+            name += Names[offset + at];
+        return name;
+    }
+    return std::string();
+}
+
+// The glyphs of a TrueType font file, as its glyph locations count them.
+uint32_t GlyphCount(const QByteArray& Font)
+{
+    if (Font.size() < 12)
+        return 0;
+    const uint32_t tables = BigEndian(Font.constData() + 4, 2);
+    uint32_t head = 0, loca = 0, locaLength = 0;
+    for (uint32_t i = 0; i < tables && 12 + 16 * (i + 1) <= static_cast<uint32_t>(Font.size()); ++i) {
+        const char* record = Font.constData() + 12 + 16 * i;
+        const std::string tag(record, 4);
+        if (tag == "head")
+            head = BigEndian(record + 8, 4);
+        else if (tag == "loca")
+            std::tie(loca, locaLength) = std::pair(BigEndian(record + 8, 4), BigEndian(record + 12, 4));
+    }
+    if (!loca || head + 54 > static_cast<uint32_t>(Font.size()))
+        return 0;
+    const uint32_t entry = BigEndian(Font.constData() + head + 50, 2) == 1 ? 4 : 2;
+    return locaLength / entry > 0 ? locaLength / entry - 1 : 0;
+}
+
+// The character identifiers a ToUnicode map gives Unicode to.
+std::set<uint32_t> Mapped(const std::string& Map)
+{
+    std::set<uint32_t> mapped;
+    static const std::regex block("begin(bfchar|bfrange)([^]*?)end\\1");
+    static const std::regex code("<([0-9A-Fa-f]+)>\\s*(<([0-9A-Fa-f]+)>)?");
+    for (std::sregex_iterator b(Map.begin(), Map.end(), block), e; b != e; ++b) {
+        const bool range = (*b)[1] == "bfrange";
+        const std::string body = (*b)[2];
+        // Each line's first code, and a range's last.
+        for (size_t at = 0; at < body.size();) {
+            const size_t end = std::min(body.find('\n', at), body.size());
+            std::smatch m;
+            const std::string line = body.substr(at, end - at);
+            if (std::regex_search(line, m, code)) {
+                const uint32_t first = static_cast<uint32_t>(std::stoul(m[1], nullptr, 16));
+                const uint32_t last =
+                        range && m[3].matched ? static_cast<uint32_t>(std::stoul(m[3], nullptr, 16)) : first;
+                for (uint32_t c = first; c <= last && c - first < 0x10000; ++c)
+                    mapped.insert(c);
+            }
+            at = end + 1;
+        }
+    }
+    return mapped;
+}
+
+// A font Qt's writer leaves blank: its glyphs are pictures in colour.
+bool ColourFont(const QRawFont& Font)
+{
+    return !Font.fontTable("CBDT").isEmpty() || !Font.fontTable("sbix").isEmpty() ||
+           !Font.fontTable("COLR").isEmpty();
+}
+
+std::string Hex4(uint32_t Value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", Value & 0xFFFF);
+    return text;
+}
+
+}  // namespace
+
+void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint32_t Character)>& Undrawable)
+{
+    TTextRecorder recorder;
+    {
+        QPainter painter(&recorder);
+        painter.drawPicture(0, 0, Picture);
+    }
+    for (const TTextRecorder::TText& text : recorder.Texts) {
+        for (const char32_t character : text.Text.toUcs4()) {
+            if (character < 0x20 || QChar::isSpace(character) ||
+                !FChecked.try_emplace({text.Font.key(), character}, true).second)
+                continue;
+            // The glyph the character gets in the font, or in the font Qt falls back on.
+            QTextLayout layout(QString::fromUcs4(&character, 1), text.Font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
+                ColourFont(runs[0].rawFont())) {
+                if (FUndrawable.insert(character).second)
+                    Undrawable(character);
+            } else if (character > 0xFFFF) {
+                std::vector<uint32_t>& wide = FWide[PostScriptName(runs[0].rawFont().fontTable("name"))];
+                if (std::find(wide.begin(), wide.end(), character) == wide.end())
+                    wide.push_back(character);
+            }
+        }
+    }
+}
+
+void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
+{
+    if (FWide.empty() || !Resources.isDictionary() || !Resources.getKey("/Font").isDictionary())
+        return;
+    for (auto& [key, font] : Resources.getKey("/Font").getDictAsMap()) {
+        if (!font.isDictionary() || !FCompleted.insert(font.getObjGen()).second)
+            continue;
+        QPDFObjectHandle toUnicode = font.getKey("/ToUnicode");
+        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+        QPDFObjectHandle name = font.getKey("/BaseFont");
+        if (!toUnicode.isStream() || !descendants.isArray() || descendants.getArrayNItems() < 1 ||
+            !name.isName())
+            continue;
+        const std::string baseFont = name.getName().substr(name.getName().find('+') + 1);
+        const auto wide = FWide.find(baseFont);
+        QPDFObjectHandle file = descendants.getArrayItem(0).getKey("/FontDescriptor");
+        file = file.isDictionary() ? file.getKey("/FontFile2") : QPDFObjectHandle();
+        if (wide == FWide.end() || !file.isInitialized() || !file.isStream())
+            continue;
+        const std::shared_ptr<Buffer> program = file.getStreamData();
+        const uint32_t glyphs = GlyphCount(QByteArray(reinterpret_cast<const char*>(program->getBuffer()),
+                                                      static_cast<qsizetype>(program->getSize())));
+        const std::shared_ptr<Buffer> old = toUnicode.getStreamData();
+        std::string map(reinterpret_cast<const char*>(old->getBuffer()), old->getSize());
+        const std::set<uint32_t> mapped = Mapped(map);
+        std::vector<uint32_t> unmapped;
+        for (uint32_t glyph = 1; glyph < glyphs; ++glyph)
+            if (!mapped.count(glyph))
+                unmapped.push_back(glyph);
+        const size_t end = map.rfind("endcmap");
+        // Only where the glyphs left out are as many as the characters.
+        if (unmapped.size() != wide->second.size() || end == std::string::npos)
+            continue;
+        // A map's blocks hold at most 100 entries.
+        std::string blocks;
+        for (size_t first = 0; first < unmapped.size(); first += 100) {
+            const size_t last = std::min(unmapped.size(), first + 100);
+            blocks += std::to_string(last - first) + " beginbfchar\n";
+            for (size_t i = first; i < last; ++i) {
+                const uint32_t above = wide->second[i] - 0x10000;
+                blocks += "<" + Hex4(unmapped[i]) + "> <" + Hex4(0xD800 + (above >> 10)) +
+                          Hex4(0xDC00 + (above & 0x3FF)) + ">\n";
+            }
+            blocks += "endbfchar\n";
+        }
+        map.insert(end, blocks);
+        toUnicode.replaceStreamData(map, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
+}

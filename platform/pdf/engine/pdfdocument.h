@@ -14,12 +14,15 @@
 // excluded fonts, the lazy text output and the font width setting are accepted
 // and change nothing.
 //
-// Memory stays flat in the number of pages: the data of the streams the engine
-// makes goes to a spool file as it is made (spool.h); all the metafiles of a
-// document are drawn by one Qt writer into a file of its own, a page each, so
-// that each font is embedded once as one subset, and their pages are placed as
-// forms when the document ends; a picture drawn again (the same pixels or JPEG
-// data) is stored once; the finished PDF is written to a file, never held whole.
+// No page's data stays in memory: the data of the streams the engine makes goes
+// to a spool file as it is made (spool.h); all the metafiles of a document are
+// drawn by one Qt writer into a file of its own, a page each, so that each font
+// is embedded once as one subset, and their pages are placed as forms that read
+// their contents from that file as they are written; a picture drawn again (the
+// same pixels or JPEG data) is stored once; the finished PDF is written to a
+// file beside its target, never held whole. What does grow with the pages is
+// qpdf's objects of the document (the pages, their resources and forms), which
+// are all held until the document is written: some KB a page.
 
 #include <cstdint>
 #include <cstdio>

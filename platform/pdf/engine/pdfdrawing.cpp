@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPicture>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -84,18 +85,26 @@ std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 
 }  // namespace
 
-// The contents of the metafile writer's pages, each piped from its page when
-// the form made of it is written.
+// The contents of the metafile writer's pages, each piped from the page's
+// content streams when the form made of it is written.
 class TMetafileContents : public QPDFObjectHandle::StreamDataProvider {
 public:
-    void Add(QPDFObjGen Form, QPDFObjectHandle Page) { FPages.emplace(Form, Page); }
+    void Add(QPDFObjGen Form, QPDFObjectHandle Contents) { FContents.emplace(Form, Contents); }
     void provideStreamData(QPDFObjGen const& Form, Pipeline* Output) override
     {
-        QPDFPageObjectHelper(FPages.at(Form)).pipeContents(Output);
+        QPDFObjectHandle contents = FContents.at(Form);
+        std::vector<QPDFObjectHandle> streams =
+                contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle> {contents};
+        for (QPDFObjectHandle& stream : streams) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_specialized);
+            Output->write(data->getBuffer(), data->getSize());
+            Output->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+        }
+        Output->finish();
     }
 
 private:
-    std::map<QPDFObjGen, QPDFObjectHandle> FPages;
+    std::map<QPDFObjGen, QPDFObjectHandle> FContents;
 };
 
 QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
@@ -252,7 +261,7 @@ void TPdfDocument::PlaceMetafilePages()
         // written, its resources (one object for all of the writer's pages) copied once.
         QPDFPageObjectHelper& page = pages.at(static_cast<size_t>(pending.Page));
         QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get());
-        FMetafileContents->Add(form.getObjGen(), page.getObjectHandle());
+        FMetafileContents->Add(form.getObjGen(), page.getObjectHandle().getKey("/Contents"));
         form.replaceStreamData(FMetafileContents, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         QPDFObjectHandle dict = form.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -268,6 +277,10 @@ void TPdfDocument::PlaceMetafilePages()
             FMetafileText->CompleteUnicode(resources);
         }
         dict.replaceKey("/Resources", resources);
+        // What is taken of the page is let go of in the writer's file.
+        if (pageResources.isIndirect())
+            FMetafilePdf->replaceObject(pageResources.getObjGen(), QPDFObjectHandle::newNull());
+        FMetafilePdf->replaceObject(page.getObjectHandle().getObjGen(), QPDFObjectHandle::newNull());
         // The form's box stretched over the surface, as its page was made to be.
         const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
         const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;

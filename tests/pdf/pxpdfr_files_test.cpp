@@ -1,8 +1,9 @@
 // Where the PDF export component's file goes, each file read back by qpdf and
 // poppler: a name's bytes are the file's name and what the desktop's opener is
 // given (a stand-in xdg-open on the PATH records it), names up to the system's
-// limit, a relative name taken where BeginDoc found it, and a run killed while
-// it writes leaving nothing that the next run on that target does not remove.
+// limit, a relative name taken where BeginDoc found it, scratch files without
+// names where TMPDIR says, and a run killed while it writes leaving nothing
+// that the next run on that target does not remove.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,56 @@ TEST_F(PdfFilesTest, ARelativeNameIsTakenWhereBeginDocFoundIt)
     fs::current_path(before);
     EXPECT_TRUE(Entries(Dir / "second/out").empty());
     EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(Dir / "first/out/relative.PDF")), "WHERE BEGUN");
+}
+
+// The files the process holds open under Dir, by the names /proc gives them.
+std::vector<std::string> OpenUnder(const std::string& Dir)
+{
+    std::vector<std::string> open;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (!error && target.rfind(Dir, 0) == 0)
+            open.push_back(target);
+    }
+    return open;
+}
+
+TEST_F(PdfFilesTest, ScratchFilesAreMadeWhereTmpdirSaysAndHaveNoName)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    fs::create_directory(Dir / "scratch");
+    ::setenv("TMPDIR", (Dir / "scratch").c_str(), 1);
+    TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
+    pdf->SetFilename(Dir / "scratch.PDF");
+    pdf->SetCompressStreamMethod(pxCompressFlate);
+    pdf->BeginDoc();
+    pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    pdf->DrawMetafile(0, 0, CaptionMetafile("SCRATCH").get());
+    pdf->EndPage();
+    // The spool and the metafiles' file are open there, without a name.
+    const std::vector<std::string> open = OpenUnder(Dir / "scratch");
+    EXPECT_GE(open.size(), 2u);
+    for (const std::string& file : open)
+        EXPECT_NE(file.find("(deleted)"), std::string::npos) << file;
+    EXPECT_TRUE(Entries(Dir / "scratch").empty());
+    pdf->EndDoc();
+    EXPECT_FALSE(pdf->Error());
+    pdf->Free();
+    EXPECT_TRUE(OpenUnder(Dir / "scratch").empty());
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(Dir / "scratch.PDF")), "SCRATCH");
+
+    // Without room there the document is refused as it begins.
+    ::setenv("TMPDIR", (Dir / "missing").c_str(), 1);
+    std::vector<String> messages;
+    EXPECT_FALSE(WritePdf(Dir / "refused.PDF", "REFUSED", 1, false, &messages));
+    EXPECT_EQ(messages, std::vector<String> {"No room for the document's pages"});
+    EXPECT_FALSE(fs::exists(Dir / "refused.PDF"));
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 // The start of the names a run's pending files take beside Name: ".pxpdf-", the

@@ -1,8 +1,10 @@
 #include "platform/pdf/engine/metafiletext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
+#include <QDataStream>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
@@ -13,13 +15,15 @@
 
 namespace {
 
-// A device that only takes note of the text drawn on it, in the fonts asked for.
+// A text a picture draws, in the font asked for.
+struct TText {
+    QString Text;
+    QFont Font;
+};
+
+// A device that only takes note of the text drawn on it.
 class TTextRecorder : public QPaintDevice, QPaintEngine {
 public:
-    struct TText {
-        QString Text;
-        QFont Font;
-    };
     std::vector<TText> Texts;
 
     TTextRecorder() : QPaintEngine(AllFeatures) { }
@@ -51,6 +55,63 @@ protected:
         }
     }
 };
+
+// Qt's record of a drawing: a header, then records of a command byte, a length
+// byte (255: a 32-bit length follows) and the command's data, at the data
+// stream version of the record's format. Its texts are read straight from it,
+// which is much quicker than drawing it again; false for a record of another
+// make, whose texts are then taken by drawing it.
+bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
+{
+    enum : quint8 {
+        Begin = 30,
+        End = 31,
+        TextItem = 21,
+        Text = 15,
+        TextFormatted = 16,
+        Text2 = 19,
+        Text2Formatted = 20
+    };
+    QDataStream stream(QByteArray::fromRawData(Picture.data(), static_cast<qsizetype>(Picture.size())));
+    char magic[4];
+    quint16 checksum = 0, major = 0, minor = 0;
+    quint8 command = 0, length8 = 0;
+    qint32 left = 0, top = 0, width = 0, height = 0, records = 0;
+    if (stream.readRawData(magic, 4) != 4 || std::memcmp(magic, "QPIC", 4) != 0)
+        return false;
+    stream >> checksum >> major >> minor >> command >> length8;
+    if (major < 4 || major > QDataStream::Qt_DefaultCompiledVersion || command != Begin)
+        return false;
+    stream.setVersion(major);
+    stream >> left >> top >> width >> height >> records;
+    while (stream.status() == QDataStream::Ok && !stream.atEnd()) {
+        quint32 length = 0;
+        stream >> command >> length8;
+        length = length8;
+        if (length8 == 255)
+            stream >> length;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        if (command == End)
+            return true;
+        if (command == Text || command == TextFormatted || command == Text2 || command == Text2Formatted)
+            return false;
+        QByteArray data(static_cast<qsizetype>(length), 0);
+        if (stream.readRawData(data.data(), static_cast<int>(length)) != static_cast<int>(length))
+            return false;
+        if (command == TextItem) {
+            QDataStream item(data);
+            item.setVersion(major);
+            QPointF at;
+            TText text;
+            item >> at >> text.Text >> text.Font;
+            if (item.status() != QDataStream::Ok)
+                return false;
+            Texts.push_back(std::move(text));
+        }
+    }
+    return false;
+}
 
 uint32_t BigEndian(const char* At, int Bytes)
 {
@@ -147,15 +208,20 @@ std::string Hex4(uint32_t Value)
 
 void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint32_t Character)>& Undrawable)
 {
-    TTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        painter.drawPicture(0, 0, Picture);
+    std::vector<TText> texts;
+    if (!RecordedTexts(Picture, texts)) {
+        TTextRecorder recorder;
+        {
+            QPainter painter(&recorder);
+            painter.drawPicture(0, 0, Picture);
+        }
+        texts = std::move(recorder.Texts);
     }
-    for (const TTextRecorder::TText& text : recorder.Texts) {
+    for (const TText& text : texts) {
+        const QString font = text.Font.key();
         for (const char32_t character : text.Text.toUcs4()) {
             if (character < 0x20 || QChar::isSpace(character) ||
-                !FChecked.try_emplace({text.Font.key(), character}, true).second)
+                !FChecked.try_emplace({font, character}, true).second)
                 continue;
             // The glyph the character gets in the font, or in the font Qt falls back on.
             QTextLayout layout(QString::fromUcs4(&character, 1), text.Font);

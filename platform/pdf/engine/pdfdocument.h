@@ -168,8 +168,9 @@ private:
     std::FILE* FinishedFile();
     // A name by which another open of File reaches it.
     static std::string DescriptorPath(std::FILE* File);
-    // The document written as it stands to File, its streams decoded, unencrypted.
-    void WriteDecoded(const std::string& File);
+    // The document written as it stands to File, unencrypted, its streams decoded
+    // (and, Compressed, compressed again with Flate).
+    void WriteDecoded(const std::string& File, bool Compressed);
     // AES-256 with the permissions of the encryption setting.
     void Encrypt(QPDFWriter& Writer) const;
 

@@ -119,7 +119,7 @@ void TPdfDocument::AddThumbnails()
         return;
     // Read from the document as it stands, written where the finished PDF will be.
     std::FILE* file = FinishedFile();
-    WriteDecoded(DescriptorPath(file));
+    WriteDecoded(DescriptorPath(file), false);
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(DescriptorPath(file)));
     if (!document)
         return;
@@ -150,9 +150,9 @@ void TPdfDocument::AddThumbnails()
 
 namespace {
 
-// Each stream of a decoded document filtered as asked on its way to the file:
-// compressed unless it keeps a coding of its own (JPEG and the like), then
-// encoded.
+// Each stream of a document written compressed (WriteDecoded) filtered as
+// asked on its way to the file: decoded and compressed again unless it keeps a
+// coding of its own (JPEG and the like), then encoded.
 class TFilteredStreams : public QPDFObjectHandle::StreamDataProvider,
                          public std::enable_shared_from_this<TFilteredStreams> {
 public:
@@ -168,7 +168,7 @@ public:
         QPDFObjectHandle parms = dict.getKey("/DecodeParms");
         std::vector<QPDFObjectHandle> filters;
         std::vector<QPDFObjectHandle> parameters;
-        if (filter.isNull()) {
+        if (OwnData(filter)) {
             if (FCompress == 1)
                 filters.push_back(QPDFObjectHandle::newName("/FlateDecode"));
             else if (FCompress == 2)
@@ -195,9 +195,11 @@ public:
     void provideStreamData(QPDFObjGen const& Object, Pipeline* Output) override
     {
         QPDFObjectHandle original = FSource.getObjectByObjGen(Object);
-        const std::shared_ptr<Buffer> raw = original.getRawStreamData();
+        const bool own = OwnData(original.getDict().getKey("/Filter"));
+        const std::shared_ptr<Buffer> raw =
+                own ? original.getStreamData(qpdf_dl_generalized) : original.getRawStreamData();
         std::string data(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-        if (original.getDict().getKey("/Filter").isNull()) {
+        if (own) {
             if (FCompress == 1)
                 data = FlateEncoded(data);
             else if (FCompress == 2)
@@ -210,6 +212,14 @@ public:
     }
 
 private:
+    // Data the writing only compressed, as against a coding of its own.
+    static bool OwnData(QPDFObjectHandle Filter)
+    {
+        if (Filter.isArray() && Filter.getArrayNItems() == 1)
+            Filter = Filter.getArrayItem(0);
+        return Filter.isNull() || Filter.isNameAndEquals("/FlateDecode");
+    }
+
     QPDF& FSource;
     int FCompress;
     int FEncode;
@@ -225,11 +235,11 @@ void WriteTo(QPDFWriter& Writer, std::FILE* File)
 
 }  // namespace
 
-void TPdfDocument::WriteDecoded(const std::string& File)
+void TPdfDocument::WriteDecoded(const std::string& File, bool Compressed)
 {
     QPDFWriter writer(*FPdf);
     writer.setOutputFilename(File.c_str());
-    writer.setCompressStreams(false);
+    writer.setCompressStreams(Compressed);
     writer.setDecodeLevel(qpdf_dl_specialized);
     writer.write();
 }
@@ -262,15 +272,17 @@ void TPdfDocument::Serialise()
         WriteTo(writer, FinishedFile());
         return;
     }
-    // Decoded first, the document's objects let go, then read again and filtered
+    // Written first, the document's objects let go, then read again and filtered
     // stream by stream as they are written, one at a time.
-    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
     const int scratch = ScratchFile();
     if (scratch < 0)
         throw std::runtime_error("No room for the finished PDF");
     const ScopeExit closeScratch([scratch] { ::close(scratch); });
     const std::string decoded = "/proc/self/fd/" + std::to_string(scratch);
-    WriteDecoded(decoded);
+    // Compressed quickly, to take no more room than it must.
+    Pl_Flate::setCompressionLevel(1);
+    WriteDecoded(decoded, true);
+    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
     DropObjects();
     // Only the streams are read of this one, as each is written.
     QPDF source;

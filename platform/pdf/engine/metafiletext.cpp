@@ -96,10 +96,15 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
             return true;
         if (command == Text || command == TextFormatted || command == Text2 || command == Text2Formatted)
             return false;
+        if (command != TextItem) {
+            if (stream.skipRawData(static_cast<int>(length)) != static_cast<int>(length))
+                return false;
+            continue;
+        }
         QByteArray data(static_cast<qsizetype>(length), 0);
         if (stream.readRawData(data.data(), static_cast<int>(length)) != static_cast<int>(length))
             return false;
-        if (command == TextItem) {
+        {
             QDataStream item(data);
             item.setVersion(major);
             QPointF at;
@@ -218,10 +223,9 @@ void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint3
         texts = std::move(recorder.Texts);
     }
     for (const TText& text : texts) {
-        const QString font = text.Font.key();
+        std::set<uint32_t>& checked = FChecked[text.Font.key()];
         for (const char32_t character : text.Text.toUcs4()) {
-            if (character < 0x20 || QChar::isSpace(character) ||
-                !FChecked.try_emplace({font, character}, true).second)
+            if (character < 0x20 || QChar::isSpace(character) || !checked.insert(character).second)
                 continue;
             // The glyph the character gets in the font, or in the font Qt falls back on.
             QTextLayout layout(QString::fromUcs4(&character, 1), text.Font);

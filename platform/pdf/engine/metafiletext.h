@@ -29,7 +29,7 @@ public:
     void CompleteUnicode(QPDFObjectHandle Resources);
 
 private:
-    std::map<std::pair<QString, uint32_t>, bool> FChecked;  // by font asked for and character: seen
+    std::map<QString, std::set<uint32_t>> FChecked;  // the characters seen, by the font asked for
     std::set<uint32_t> FUndrawable;
     // By the PostScript name of the font drawing them, the characters beyond
     // U+FFFF in the order they were first drawn.

@@ -93,6 +93,10 @@ public:
     void provideStreamData(QPDFObjGen const& Form, Pipeline* Output) override
     {
         QPDFObjectHandle contents = FContents.at(Form);
+        if (contents.isStream()) {
+            contents.pipeStreamData(Output, 0, qpdf_dl_specialized);
+            return;
+        }
         std::vector<QPDFObjectHandle> streams =
                 contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle> {contents};
         for (QPDFObjectHandle& stream : streams) {

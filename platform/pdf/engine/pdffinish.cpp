@@ -150,9 +150,10 @@ void TPdfDocument::AddThumbnails()
 
 namespace {
 
-// Each stream of a document written compressed (WriteDecoded) filtered as
-// asked on its way to the file: decoded and compressed again unless it keeps a
-// coding of its own (JPEG and the like), then encoded.
+// Each stream of a document written compressed (WriteDecoded, at the level the
+// document asks for) filtered as asked on its way to the file: unless it keeps a
+// coding of its own (JPEG and the like), left compressed, or decoded and
+// compressed otherwise or not at all; then encoded.
 class TFilteredStreams : public QPDFObjectHandle::StreamDataProvider,
                          public std::enable_shared_from_this<TFilteredStreams> {
 public:
@@ -168,7 +169,7 @@ public:
         QPDFObjectHandle parms = dict.getKey("/DecodeParms");
         std::vector<QPDFObjectHandle> filters;
         std::vector<QPDFObjectHandle> parameters;
-        if (OwnData(filter)) {
+        if (OwnData(filter, parms)) {
             if (FCompress == 1)
                 filters.push_back(QPDFObjectHandle::newName("/FlateDecode"));
             else if (FCompress == 2)
@@ -195,16 +196,14 @@ public:
     void provideStreamData(QPDFObjGen const& Object, Pipeline* Output) override
     {
         QPDFObjectHandle original = FSource.getObjectByObjGen(Object);
-        const bool own = OwnData(original.getDict().getKey("/Filter"));
+        const bool own =
+                OwnData(original.getDict().getKey("/Filter"), original.getDict().getKey("/DecodeParms"));
+        const bool decode = own && FCompress != 1;
         const std::shared_ptr<Buffer> raw =
-                own ? original.getStreamData(qpdf_dl_generalized) : original.getRawStreamData();
+                decode ? original.getStreamData(qpdf_dl_generalized) : original.getRawStreamData();
         std::string data(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-        if (own) {
-            if (FCompress == 1)
-                data = FlateEncoded(data);
-            else if (FCompress == 2)
-                data = RunLengthEncoded(data);
-        }
+        if (decode && FCompress == 2)
+            data = RunLengthEncoded(data);
         if (FEncode == 1 || FEncode == 2)
             data = FEncode == 1 ? Ascii85Encoded(data) : AsciiHexEncoded(data);
         Output->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
@@ -213,11 +212,11 @@ public:
 
 private:
     // Data the writing only compressed, as against a coding of its own.
-    static bool OwnData(QPDFObjectHandle Filter)
+    static bool OwnData(QPDFObjectHandle Filter, QPDFObjectHandle Parameters)
     {
         if (Filter.isArray() && Filter.getArrayNItems() == 1)
             Filter = Filter.getArrayItem(0);
-        return Filter.isNull() || Filter.isNameAndEquals("/FlateDecode");
+        return Filter.isNull() || (Filter.isNameAndEquals("/FlateDecode") && Parameters.isNull());
     }
 
     QPDF& FSource;
@@ -279,10 +278,10 @@ void TPdfDocument::Serialise()
         throw std::runtime_error("No room for the finished PDF");
     const ScopeExit closeScratch([scratch] { ::close(scratch); });
     const std::string decoded = "/proc/self/fd/" + std::to_string(scratch);
-    // Compressed quickly, to take no more room than it must.
-    Pl_Flate::setCompressionLevel(1);
-    WriteDecoded(decoded, true);
+    // Compressed as the document asks, which takes no more room than it must and
+    // is the compression Flate keeps.
     Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
+    WriteDecoded(decoded, true);
     DropObjects();
     // Only the streams are read of this one, as each is written.
     QPDF source;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <regex>
 
 #include <QDataStream>
@@ -15,10 +16,12 @@
 
 namespace {
 
-// A text a picture draws, in the font asked for.
+// A text a picture draws: its UTF-16 code units, big-endian, and the font asked
+// for, as a data stream of the version given holds it.
 struct TText {
-    QString Text;
-    QFont Font;
+    QByteArray Utf16;
+    QByteArray Font;
+    int Version = QDataStream::Qt_DefaultCompiledVersion;
 };
 
 // A device that only takes note of the text drawn on it.
@@ -35,7 +38,14 @@ public:
     Type type() const override { return User; }
     void drawTextItem(const QPointF&, const QTextItem& Item) override
     {
-        Texts.push_back({Item.text(), Item.font()});
+        TText text;
+        for (const QChar unit : Item.text()) {
+            text.Utf16 += static_cast<char>(unit.unicode() >> 8);
+            text.Utf16 += static_cast<char>(unit.unicode() & 0xFF);
+        }
+        QDataStream font(&text.Font, QIODevice::WriteOnly);
+        font << Item.font();
+        Texts.push_back(std::move(text));
     }
 
 protected:
@@ -56,14 +66,23 @@ protected:
     }
 };
 
+uint32_t BigEndian(const char* At, int Bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < Bytes; ++i)
+        value = value << 8 | static_cast<unsigned char>(At[i]);
+    return value;
+}
+
 // Qt's record of a drawing: a header, then records of a command byte, a length
 // byte (255: a 32-bit length follows) and the command's data, at the data
-// stream version of the record's format. Its texts are read straight from it,
-// which is much quicker than drawing it again; false for a record of another
-// make, whose texts are then taken by drawing it.
+// stream version of the record's format. Its texts are read straight from it
+// (a text item: a point, the text, the font), which is much quicker than drawing
+// it again; false for a record of another make, whose texts are then taken by
+// drawing it.
 bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
 {
-    enum : quint8 {
+    enum : uint8_t {
         Begin = 30,
         End = 31,
         TextItem = 21,
@@ -72,58 +91,42 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
         Text2 = 19,
         Text2Formatted = 20
     };
-    QDataStream stream(QByteArray::fromRawData(Picture.data(), static_cast<qsizetype>(Picture.size())));
-    char magic[4];
-    quint16 checksum = 0, major = 0, minor = 0;
-    quint8 command = 0, length8 = 0;
-    qint32 left = 0, top = 0, width = 0, height = 0, records = 0;
-    if (stream.readRawData(magic, 4) != 4 || std::memcmp(magic, "QPIC", 4) != 0)
+    const char* data = Picture.data();
+    const uint32_t size = Picture.size();
+    // "QPIC", checksum, format major and minor, the begin command, its bounds and record count.
+    constexpr uint32_t Header = 4 + 2 + 2 + 2 + 2 + 16 + 4;
+    if (size < Header || std::memcmp(data, "QPIC", 4) != 0 || static_cast<uint8_t>(data[10]) != Begin)
         return false;
-    stream >> checksum >> major >> minor >> command >> length8;
-    if (major < 4 || major > QDataStream::Qt_DefaultCompiledVersion || command != Begin)
+    const int version = static_cast<int>(BigEndian(data + 6, 2));
+    if (version < QDataStream::Qt_4_0 || version > QDataStream::Qt_DefaultCompiledVersion)
         return false;
-    stream.setVersion(major);
-    stream >> left >> top >> width >> height >> records;
-    while (stream.status() == QDataStream::Ok && !stream.atEnd()) {
-        quint32 length = 0;
-        stream >> command >> length8;
-        length = length8;
-        if (length8 == 255)
-            stream >> length;
-        if (stream.status() != QDataStream::Ok)
-            return false;
+    for (uint32_t at = Header; at + 2 <= size;) {
+        const uint8_t command = static_cast<uint8_t>(data[at]);
+        uint32_t length = static_cast<uint8_t>(data[at + 1]);
+        at += 2;
+        if (length == 255) {
+            if (at + 4 > size)
+                return false;
+            length = BigEndian(data + at, 4);
+            at += 4;
+        }
         if (command == End)
             return true;
-        if (command == Text || command == TextFormatted || command == Text2 || command == Text2Formatted)
+        if (command == Text || command == TextFormatted || command == Text2 || command == Text2Formatted ||
+            length > size - at)
             return false;
-        if (command != TextItem) {
-            if (stream.skipRawData(static_cast<int>(length)) != static_cast<int>(length))
+        if (command == TextItem) {
+            // The point (two doubles), then the text's length in bytes and its code units.
+            const uint32_t textLength = length >= 20 ? BigEndian(data + at + 16, 4) : 0xFFFFFFFF;
+            if (textLength == 0xFFFFFFFF || textLength > length - 20)
                 return false;
-            continue;
+            Texts.push_back({QByteArray::fromRawData(data + at + 20, textLength),
+                             QByteArray::fromRawData(data + at + 20 + textLength, length - 20 - textLength),
+                             version});
         }
-        QByteArray data(static_cast<qsizetype>(length), 0);
-        if (stream.readRawData(data.data(), static_cast<int>(length)) != static_cast<int>(length))
-            return false;
-        {
-            QDataStream item(data);
-            item.setVersion(major);
-            QPointF at;
-            TText text;
-            item >> at >> text.Text >> text.Font;
-            if (item.status() != QDataStream::Ok)
-                return false;
-            Texts.push_back(std::move(text));
-        }
+        at += length;
     }
     return false;
-}
-
-uint32_t BigEndian(const char* At, int Bytes)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < Bytes; ++i)
-        value = value << 8 | static_cast<unsigned char>(At[i]);
-    return value;
 }
 
 // The PostScript name a font's name table gives it.
@@ -214,8 +217,8 @@ std::string Hex4(uint32_t Value)
 void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint32_t Character)>& Undrawable)
 {
     std::vector<TText> texts;
+    TTextRecorder recorder;
     if (!RecordedTexts(Picture, texts)) {
-        TTextRecorder recorder;
         {
             QPainter painter(&recorder);
             painter.drawPicture(0, 0, Picture);
@@ -223,12 +226,32 @@ void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint3
         texts = std::move(recorder.Texts);
     }
     for (const TText& text : texts) {
-        std::set<uint32_t>& checked = FChecked[text.Font.key()];
-        for (const char32_t character : text.Text.toUcs4()) {
-            if (character < 0x20 || QChar::isSpace(character) || !checked.insert(character).second)
+        auto checked = FChecked.find(text.Font);
+        if (checked == FChecked.end())
+            checked = FChecked.emplace(QByteArray(text.Font.constData(), text.Font.size()),
+                                       std::set<uint32_t>())
+                              .first;
+        std::optional<QFont> font;  // read when a character is new to it
+        for (qsizetype i = 0; i + 1 < text.Utf16.size(); i += 2) {
+            uint32_t character = BigEndian(text.Utf16.constData() + i, 2);
+            if (QChar::isHighSurrogate(character) && i + 3 < text.Utf16.size()) {
+                const uint32_t low = BigEndian(text.Utf16.constData() + i + 2, 2);
+                if (QChar::isLowSurrogate(low)) {
+                    character = QChar::surrogateToUcs4(static_cast<char16_t>(character),
+                                                       static_cast<char16_t>(low));
+                    i += 2;
+                }
+            }
+            if (character < 0x20 || QChar::isSpace(character) || !checked->second.insert(character).second)
                 continue;
+            if (!font) {
+                QDataStream stream(text.Font);
+                stream.setVersion(text.Version);
+                stream >> font.emplace();
+            }
+            const char32_t ucs4 = character;
             // The glyph the character gets in the font, or in the font Qt falls back on.
-            QTextLayout layout(QString::fromUcs4(&character, 1), text.Font);
+            QTextLayout layout(QString::fromUcs4(&ucs4, 1), *font);
             layout.beginLayout();
             layout.createLine();
             layout.endLayout();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <QString>
+#include <QByteArray>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -29,7 +29,7 @@ public:
     void CompleteUnicode(QPDFObjectHandle Resources);
 
 private:
-    std::map<QString, std::set<uint32_t>> FChecked;  // the characters seen, by the font asked for
+    std::map<QByteArray, std::set<uint32_t>> FChecked;  // the characters seen, by the font asked for, stored
     std::set<uint32_t> FUndrawable;
     // By the PostScript name of the font drawing them, the characters beyond
     // U+FFFF in the order they were first drawn.

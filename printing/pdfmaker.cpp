@@ -12,7 +12,6 @@
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/graphics/bitmap.h"
 #include "platform/vcl/graphics/metafile.h"
-#include "platform/win/launcher.h"
 
 namespace {
 
@@ -93,6 +92,6 @@ void MakePdfFromPages(const String& Stem, int Mode)
         CheckWritten(*pdf, fileName);
     }
     if (AskYesNo(FormatFloat("0", count) + " page PDF created in " + fileName + ". View it now ?") &&
-        !Launcher().ShellOpen(fileName))
+        !OpenPdfFile(fileName))
         ShowMessage("No program could be started to open " + fileName + ".");
 }

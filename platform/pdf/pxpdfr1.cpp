@@ -1,5 +1,9 @@
 #include "platform/pdf/pxpdfr1.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +61,33 @@ String PdfDate(TDateTime Date)
     char text[32];
     std::snprintf(text, sizeof text, "D:%d%.2d%.2d", year, month, day);
     return text;
+}
+
+// Name made absolute from the current directory, its bytes kept as they are.
+String AbsoluteName(const String& Name)
+{
+    if (Name.empty() || Name[0] == '/')
+        return Name;
+    char cwd[4096];
+    return String(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + Name;
+}
+
+// A file URL of Name (absolute), every byte but letters, digits and "-._~/"
+// percent-encoded: plain ASCII, which reaches the opener unchanged and names the
+// file byte for byte.
+String FileUrl(const String& Name)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    String url = "file://";
+    for (unsigned char c : Name) {
+        if (std::isalnum(c) && c < 0x80)
+            url += static_cast<char>(c);
+        else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            url += static_cast<char>(c);
+        else
+            url += String("%") + Hex[c >> 4] + Hex[c & 15];
+    }
+    return url;
 }
 
 // The recorded drawing as the engine takes a metafile.
@@ -192,7 +223,8 @@ void TPXCustomPDFExport::BeginDoc()
     FWatermarkNames.Clear();
     if (OnUpdateGauge)
         OnUpdateGauge(this, 0);
-    const String output = FMemoryStream || FInMemoryMode ? String() : FFilename;
+    FFilePath = AbsoluteName(FFilename);
+    const String output = FMemoryStream || FInMemoryMode ? String() : FFilePath;
     if (BeforeBeginDoc)
         BeforeBeginDoc(this);
     SetEngineProperties();
@@ -716,15 +748,23 @@ void TPXCustomPDFExport::EndDoc()
             FMemoryStream->SetSize(size);
             engine.Action(FHandle, PXPDF_COPYTOMEMORY, static_cast<intptr_t>(size), FMemoryStream->Memory());
         }
-        if (!FError && !FFilename.empty() && FPDFReadMode == pxpdfStandard &&
-            engine.Action(FHandle, PXPDF_WRITEFILE, 0, const_cast<char*>(FFilename.c_str())) != 0)
+        if (!FError && !FFilePath.empty() && FPDFReadMode == pxpdfStandard &&
+            engine.Action(FHandle, PXPDF_WRITEFILE, 0, const_cast<char*>(FFilePath.c_str())) != 0)
             FError = true;
         written = !FError;
     }
-    if (written && FAutoLaunch && !FFilename.empty() && FPDFReadMode == pxpdfStandard)
-        Launcher().ShellOpen(FFilename);
+    if (written && FAutoLaunch && !FFilePath.empty() && FPDFReadMode == pxpdfStandard)
+        OpenPdfFile(FFilePath);
     if (AfterEndDoc)
         AfterEndDoc(this);
+}
+
+bool OpenPdfFile(const String& Name)
+{
+    // The launcher takes its text for Windows-1252 and hands it on in UTF-8,
+    // which leaves only ASCII as it was.
+    const bool ascii = std::all_of(Name.begin(), Name.end(), [](unsigned char c) { return c < 0x80; });
+    return Launcher().ShellOpen(ascii ? Name : FileUrl(AbsoluteName(Name)));
 }
 
 void TPXCustomPDFExport::EngineMessage(int Message, intptr_t Value, void* Data)

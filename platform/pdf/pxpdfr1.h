@@ -103,6 +103,8 @@ public:
     String ClassName() const override { return "TPXCustomPDFExport"; }
     bool InheritsFrom(const String& name) const override;
 
+    // The file's name as it is on disk: its bytes are the name's bytes. A relative
+    // name is taken from the current directory when BeginDoc is called.
     const String& Filename() const { return FFilename; }
     void SetFilename(const String& Value) { FFilename = Value; }
     TPXCanvasReference CanvasReference() const { return FCanvasReference; }
@@ -179,8 +181,8 @@ public:
     // within StartDoc and EndDoc!" while no document is open.
     virtual void StartPage(int Width, int Height, int XResolution, int YResolution, int Rotation);
     virtual void EndPage();
-    // Writes the file (and the memory stream); then, with AutoLaunch, opens it, and
-    // raises AfterEndDoc.
+    // Writes the file (and the memory stream); then, with AutoLaunch, opens it
+    // (OpenPdfFile), and raises AfterEndDoc.
     virtual void EndDoc();
     // Stops the reading of an input PDF after the page being read.
     virtual void Abort();
@@ -273,6 +275,7 @@ private:
     bool DrawingOpen() const { return FPageOpen || FWatermarkOpen; }
 
     String FFilename;
+    String FFilePath;  // Filename as BeginDoc found it: absolute
     TPXCanvasReference FCanvasReference = pxrefScreen;
     bool FAutoLaunch = false;
     TPXEncodeStreamMethod FEncodeStreamMethod = pxEncodeNone;
@@ -324,6 +327,11 @@ private:
     std::unique_ptr<TMetafileCanvas> FCanvas;
     int FReferenceResolution = 0;  // the printer's, with a printer reference; 0: the screen
 };
+
+// Opens the PDF file Name with the desktop's program for it, under exactly the
+// bytes of its name: a name of plain ASCII as it stands, any other as a file
+// URL that spells its bytes; false when no opener could be started.
+bool OpenPdfFile(const String& Name);
 
 // A page read by TPXPDFPagesImport.
 struct TPXPDFImportedPage {

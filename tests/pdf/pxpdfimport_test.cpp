@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "platform/pdf/pxpdfr1.h"
 #include "platform/rtl/cp1252.h"
@@ -178,6 +179,45 @@ TEST_F(PdfImportTest, ARotatedPageReportsTheSizeItIsShownAt)
     EXPECT_NEAR(bitmap->Width(), turned->Width / 1440.0 * 50, 1);
     EXPECT_NEAR(bitmap->Height(), turned->Height / 1440.0 * 50, 1);
     EXPECT_EQ(import.MaxWidth(), turned->Width);
+}
+
+TEST_F(PdfImportTest, APageWithACropBoxReportsTheSizeItIsDrawnAt)
+{
+    // The first page cropped to 540 by 648 points, through qpdf's editable form.
+    TempDir dir;
+    poppler::Run("qpdf --qdf --object-streams=disable " + poppler::Quoted(Pdf()) + " " +
+                 poppler::Quoted(dir / "qdf.pdf"));
+    std::string qdf = dir.Read("qdf.pdf");
+    const size_t box = qdf.find("/MediaBox", qdf.find("%% Page 1"));
+    ASSERT_NE(box, std::string::npos);
+    qdf.insert(box, "/CropBox [ 36 72 576 720 ]\n  ");
+    dir.Write("edited.pdf", qdf);
+    const String cropped = dir / "cropped.pdf";
+    poppler::Run("fix-qdf " + poppler::Quoted(dir / "edited.pdf") + " > " + poppler::Quoted(cropped));
+    ASSERT_TRUE(pdfcheck::Checks(cropped));
+    ASSERT_EQ(pdfcheck::Info(cropped, "Page    1 CropBox:", "-box -f 1 -l 1 "),
+              "36.00    72.00   576.00   720.00");
+    const std::string mediaBox = pdfcheck::Info(cropped, "Page    2 MediaBox:", "-box -f 2 -l 2 ");
+
+    TPXPDFPagesImport import(nullptr);
+    import.PDFFile = cropped;
+    import.Mode = pxpdfReadBitmap;
+    import.BitmapResolution = 72;
+    import.Execute();
+    ASSERT_EQ(import.GetPageCount(), 2);
+    const TPXPDFImportedPage* page = import.GetPage(0);
+    EXPECT_EQ(page->Width, 540 * 20);
+    EXPECT_EQ(page->Height, 648 * 20);
+    auto* bitmap = dynamic_cast<TBitmap*>(page->Graphic.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 540);
+    EXPECT_EQ(bitmap->Height(), 648);
+    // The page without a crop box keeps its media box's size.
+    std::istringstream box2(mediaBox);
+    double left = 0, bottom = 0, right = 0, top = 0;
+    box2 >> left >> bottom >> right >> top;
+    EXPECT_EQ(import.GetPage(1)->Width, std::lround((right - left) * 20));
+    EXPECT_EQ(import.GetPage(1)->Height, std::lround((top - bottom) * 20));
 }
 
 TEST_F(PdfImportTest, AFileThatIsNoPdfCannotBeRead)

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -527,6 +530,11 @@ TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce
     // One embedded subset of the one font, for all pages.
     const auto fonts = TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
     ASSERT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    // A subset, by its tag in the font's name: embedded, subset, with its Unicode.
+    const std::vector<std::string>& font = fonts[0];
+    EXPECT_TRUE(std::regex_match(font.at(0), std::regex("[A-Z]{6}\\+LiberationSans"))) << font.at(0);
+    EXPECT_EQ(std::vector<std::string>(font.end() - 5, font.end() - 2),
+              (std::vector<std::string> {"yes", "yes", "yes"}));
     // The stamp on every page, every time the same stored image (its object number).
     const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
     ASSERT_EQ(images.size(), static_cast<size_t>(pages));
@@ -547,6 +555,47 @@ TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce
                   std::string::npos);
     }
     EXPECT_EQ(poppler::PageSizes(pdf)[1], "756 x 1008 pts");
+}
+
+TEST_F(PdfFeaturesTest, TextBeyondU0000FFFFKeepsItsUnicodeAndACharacterNoFontDrawsIsTold)
+{
+    // Drawn through the canvas's painter, as Qt code records a metafile: a face, a
+    // mathematical letter, and a character of a private plane that no font has.
+    TMetafile metafile;
+    metafile.SetWidth(2550);
+    metafile.SetHeight(3300);
+    {
+        TMetafileCanvas canvas(&metafile);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(100);
+        canvas.Painter()->setFont(font);
+        canvas.Painter()->drawText(300, 300,
+                                   QString::fromUcs4(U"FACE \U0001F600 LETTER \U0001D400 NONE \U0010FFFD"));
+    }
+    const String pdf = File("wide.PDF");
+    std::vector<String> messages;
+    Pdf->OnError = [&messages](TObject*, int, const String& Text) { messages.push_back(Text); };
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    for (int page = 0; page < 2; ++page) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, &metafile);
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    // pdftotext gives back the characters beyond U+FFFF, on both pages.
+    const std::string text = pdfcheck::RawText(pdf);
+    for (const char* wide : {"FACE \xF0\x9F\x98\x80 LETTER \xF0\x9D\x90\x80"}) {
+        const size_t first = text.find(wide);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_NE(text.find(wide, first + 1), std::string::npos) << text;
+    }
+    // The character no font draws is told once.
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "No installed font can draw U+10FFFD"), 1)
+            << messages.size();
+    EXPECT_EQ(messages.size(), 1u);
+    Keep(pdf, "beyond-u-ffff.PDF");
 }
 
 TEST_F(PdfFeaturesTest, TheFinishedPdfInMemory)

@@ -1,17 +1,21 @@
 #include "platform/pdf/engine/pdfdocument.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <unistd.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/pdf/engine/spool.h"
@@ -103,9 +107,13 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
 {
     ReleaseDocument();
     FOutputName = OutputName ? OutputName : "";
-    if (!FOutputName.empty() && !OutputTarget(FOutputName).Problem.empty()) {
-        Error(1, "Cannot create " + FOutputName);
-        return 1;
+    if (!FOutputName.empty()) {
+        const TOutputTarget target = OutputTarget(FOutputName);
+        if (!target.Problem.empty()) {
+            Error(1, "Cannot create " + FOutputName);
+            return 1;
+        }
+        FTargetPath = target.Path;
     }
     try {
         FPdf = std::make_unique<QPDF>();
@@ -189,6 +197,32 @@ int64_t TPdfDocument::EndDocument()
     return 0;
 }
 
+std::FILE* TPdfDocument::FinishedFile()
+{
+    if (!FFinishedFile) {
+        std::string problem;
+        if (!FTargetPath.empty())
+            FPending = TPendingFile::Beside(FTargetPath, problem);
+        const int descriptor = FPending ? ::dup(FPending->Descriptor()) : ScratchFile();
+        FFinishedFile = descriptor < 0 ? nullptr : ::fdopen(descriptor, "w+b");
+        if (!FFinishedFile) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw std::runtime_error("No room for the finished PDF" +
+                                     (problem.empty() ? "" : ": " + problem));
+        }
+    }
+    std::rewind(FFinishedFile);
+    if (::ftruncate(fileno(FFinishedFile), 0) != 0)
+        throw std::runtime_error("No room for the finished PDF");
+    return FFinishedFile;
+}
+
+std::string TPdfDocument::DescriptorPath(std::FILE* File)
+{
+    return "/proc/self/fd/" + std::to_string(fileno(File));
+}
+
 int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
 {
     if (!FFinished || std::fseek(FFinishedFile, 0, SEEK_END) != 0)
@@ -206,19 +240,17 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
     if (!FFinished || !FileName || !*FileName)
         return 1;
     const TOutputTarget target = OutputTarget(FileName);
-    const auto copy = [this](int Descriptor) {
-        std::rewind(FFinishedFile);
-        char buffer[64 * 1024];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, FFinishedFile)) > 0;)
-            for (size_t done = 0; done < n;) {
-                const ssize_t written = ::write(Descriptor, buffer + done, n - done);
-                if (written <= 0)
-                    return false;
-                done += static_cast<size_t>(written);
-            }
-        return !std::ferror(FFinishedFile);
-    };
-    const std::string failure = target.Problem.empty() ? ReplaceWhole(target.Path, copy) : target.Problem;
+    std::string failure = target.Problem;
+    if (failure.empty() && FPending && target.Path == FTargetPath) {
+        // Written where it was to go: it takes its place.
+        failure = FPending->Commit();
+        FPending.reset();
+    } else if (failure.empty()) {
+        std::unique_ptr<TPendingFile> copy = TPendingFile::Beside(target.Path, failure);
+        if (copy) {
+            failure = CopyFinished(copy->Descriptor()) ? copy->Commit() : std::strerror(errno ? errno : EIO);
+        }
+    }
     if (!failure.empty()) {
         Error(4, std::string("Cannot write ") + FileName + ": " + failure);
         return 1;
@@ -227,6 +259,18 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
 }
 
 void TPdfDocument::ReleaseDocument()
+{
+    DropObjects();
+    FOpen = false;
+    FFinished = false;
+    if (FFinishedFile)
+        std::fclose(FFinishedFile);
+    FFinishedFile = nullptr;
+    FPending.reset();
+    FTargetPath.clear();
+}
+
+void TPdfDocument::DropObjects()
 {
     FSurfaces.clear();
     FWatermarks.clear();
@@ -242,6 +286,8 @@ void TPdfDocument::ReleaseDocument()
     FMetafilePainter.reset();
     FMetafileWriter.reset();
     FPdf.reset();
+    FMetafileContents.reset();
+    FMetafileText.reset();
     FMetafilePdf.reset();
     FMetafileFile.reset();
     FMetafilePages = 0;
@@ -249,11 +295,20 @@ void TPdfDocument::ReleaseDocument()
     FInput.reset();
     FInputPages = 0;
     FNames = 0;
-    FOpen = false;
-    FFinished = false;
-    if (FFinishedFile)
-        std::fclose(FFinishedFile);
-    FFinishedFile = nullptr;
+}
+
+bool TPdfDocument::CopyFinished(int Descriptor) const
+{
+    std::rewind(FFinishedFile);
+    char buffer[64 * 1024];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, FFinishedFile)) > 0;)
+        for (size_t done = 0; done < n;) {
+            const ssize_t written = ::write(Descriptor, buffer + done, n - done);
+            if (written <= 0)
+                return false;
+            done += static_cast<size_t>(written);
+        }
+    return !std::ferror(FFinishedFile);
 }
 
 void TPdfDocument::StartPage(const TPXPDF_InitRec& Page)

@@ -14,12 +14,15 @@
 // excluded fonts, the lazy text output and the font width setting are accepted
 // and change nothing.
 //
-// Memory stays flat in the number of pages: the data of the streams the engine
-// makes goes to a spool file as it is made (spool.h); all the metafiles of a
-// document are drawn by one Qt writer into a file of its own, a page each, so
-// that each font is embedded once as one subset, and their pages are placed as
-// forms when the document ends; a picture drawn again (the same pixels or JPEG
-// data) is stored once; the finished PDF is written to a file, never held whole.
+// No page's data stays in memory: the data of the streams the engine makes goes
+// to a spool file as it is made (spool.h); all the metafiles of a document are
+// drawn by one Qt writer into a file of its own, a page each, so that each font
+// is embedded once as one subset, and their pages are placed as forms that read
+// their contents from that file as they are written; a picture drawn again (the
+// same pixels or JPEG data) is stored once; the finished PDF is written to a
+// file beside its target, never held whole. What does grow with the pages is
+// qpdf's objects of the document (the pages, their resources and forms), which
+// are all held until the document is written: some KB a page.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +43,10 @@ class QImage;
 class QPainter;
 class QPdfWriter;
 class QPDFWriter;
-class QTemporaryFile;
+class QFile;
+class TMetafileContents;
+class TMetafileText;
+class TPendingFile;
 class TSpool;
 
 class TPdfDocument {
@@ -83,7 +89,11 @@ private:
     int64_t EndDocument();
     int64_t CopyToMemory(intptr_t Size, void* Buffer) const;
     int64_t WriteFile(const char* FileName);
+    // The finished PDF copied to the file open as Descriptor.
+    bool CopyFinished(int Descriptor) const;
     void ReleaseDocument();
+    // Lets go of the document's objects, its spool and its inputs.
+    void DropObjects();
     void Error(int Number, const std::string& Text) const;
 
     void OpenSurface(TSurface Surface);
@@ -113,6 +123,12 @@ private:
     QPainter* MetafilePage(double WidthPt, double HeightPt);
     // The metafile writer's pages, as forms, where DrawMetafile placed them.
     void PlaceMetafilePages();
+    // The descriptor of a font dictionary (of its descendant for a composite
+    // font); unset for anything else.
+    static QPDFObjectHandle DescriptorOf(QPDFObjectHandle Font);
+    // Qt's writer tags a subset font's descriptor, not the font: each font of
+    // the resources takes its descriptor's name, so that readers know a subset.
+    static void TagSubsetFonts(QPDFObjectHandle Resources);
     // A stream of the document holding Data, coded by Filter (null: none).
     QPDFObjectHandle SpooledStream(const std::string& Data, QPDFObjectHandle Filter);
     // The image stored for Key, made by Make the first time.
@@ -145,10 +161,16 @@ private:
     void BuildCatalogue();
     void AddThumbnails();
     void ReportFonts();
-    // The finished PDF into FFinishedFile.
+    // The finished PDF into FinishedFile().
     void Serialise();
-    // The document written as it stands to File, its streams decoded, unencrypted.
-    void WriteDecoded(const std::string& File);
+    // The file the finished PDF is written to, empty: beside the target (to be
+    // moved into its place) or, for a document without one, a scratch file.
+    std::FILE* FinishedFile();
+    // A name by which another open of File reaches it.
+    static std::string DescriptorPath(std::FILE* File);
+    // The document written as it stands to File, unencrypted, its streams decoded
+    // (and, Compressed, compressed again with Flate).
+    void WriteDecoded(const std::string& File, bool Compressed);
     // AES-256 with the permissions of the encryption setting.
     void Encrypt(QPDFWriter& Writer) const;
 
@@ -173,6 +195,7 @@ private:
     bool FOpen = false;
     bool FFinished = false;
     std::string FOutputName;
+    std::string FTargetPath;  // the file FOutputName leads to
     std::shared_ptr<TSpool> FSpool;
     std::map<TImageKey, QPDFObjectHandle> FStoredImages;
 
@@ -183,12 +206,15 @@ private:
         int Page;  // of the metafile writer, from 0
         double WidthPt, HeightPt;
     };
-    std::unique_ptr<QTemporaryFile> FMetafileFile;
+    std::unique_ptr<QFile> FMetafileFile;
     std::unique_ptr<QPdfWriter> FMetafileWriter;
     std::unique_ptr<QPainter> FMetafilePainter;
     int FMetafilePages = 0;
     std::vector<TPendingForm> FPendingForms;
     std::unique_ptr<QPDF> FMetafilePdf;
+    std::shared_ptr<TMetafileContents> FMetafileContents;
+    std::unique_ptr<TMetafileText> FMetafileText;  // what the metafiles' text needs of the fonts
 
-    std::FILE* FFinishedFile = nullptr;  // the finished PDF
+    std::FILE* FFinishedFile = nullptr;      // the finished PDF
+    std::unique_ptr<TPendingFile> FPending;  // beside the target, until it takes its place
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -11,12 +12,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
-#include <QTemporaryFile>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/metafiletext.h"
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/pdf/engine/spool.h"
@@ -82,6 +85,67 @@ std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 
 }  // namespace
 
+// The contents of the metafile writer's pages, each piped from the page's
+// content streams when the form made of it is written.
+class TMetafileContents : public QPDFObjectHandle::StreamDataProvider {
+public:
+    void Add(QPDFObjGen Form, QPDFObjectHandle Contents) { FContents.emplace(Form, Contents); }
+    void provideStreamData(QPDFObjGen const& Form, Pipeline* Output) override
+    {
+        QPDFObjectHandle contents = FContents.at(Form);
+        if (contents.isStream()) {
+            contents.pipeStreamData(Output, 0, qpdf_dl_specialized);
+            return;
+        }
+        std::vector<QPDFObjectHandle> streams =
+                contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle> {contents};
+        for (QPDFObjectHandle& stream : streams) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_specialized);
+            Output->write(data->getBuffer(), data->getSize());
+            Output->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+        }
+        Output->finish();
+    }
+
+private:
+    std::map<QPDFObjGen, QPDFObjectHandle> FContents;
+};
+
+QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
+{
+    if (!Font.isDictionary() || !Font.getKey("/Type").isNameAndEquals("/Font"))
+        return QPDFObjectHandle();
+    QPDFObjectHandle descriptor = Font.getKey("/FontDescriptor");
+    QPDFObjectHandle descendants = Font.getKey("/DescendantFonts");
+    if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
+        descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+    return descriptor.isDictionary() ? descriptor : QPDFObjectHandle();
+}
+
+void TPdfDocument::TagSubsetFonts(QPDFObjectHandle Resources)
+{
+    QPDFObjectHandle fonts = Resources.isDictionary() ? Resources.getKey("/Font") : QPDFObjectHandle();
+    if (!fonts.isInitialized() || !fonts.isDictionary())
+        return;
+    std::vector<QPDFObjectHandle> all;
+    for (auto& [key, font] : fonts.getDictAsMap()) {
+        all.push_back(font);
+        QPDFObjectHandle descendants =
+                font.isDictionary() ? font.getKey("/DescendantFonts") : QPDFObjectHandle();
+        if (descendants.isInitialized() && descendants.isArray())
+            for (QPDFObjectHandle& descendant : descendants.getArrayAsVector())
+                all.push_back(descendant);
+    }
+    for (QPDFObjectHandle& font : all) {
+        QPDFObjectHandle descriptor = DescriptorOf(font);
+        QPDFObjectHandle name =
+                descriptor.isInitialized() ? descriptor.getKey("/FontName") : QPDFObjectHandle();
+        // A tag is six capitals and "+".
+        if (name.isInitialized() && name.isName() && name.getName().size() > 8 && name.getName()[7] == '+')
+            font.replaceKey("/BaseFont", name);
+    }
+}
+
 std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
                                         double Bottom, double Width, double Height)
 {
@@ -109,9 +173,14 @@ QPainter* TPdfDocument::MetafilePage(double WidthPt, double HeightPt)
         FMetafileWriter->setPageSize(size);
         FMetafileWriter->newPage();
     } else {
-        FMetafileFile = std::make_unique<QTemporaryFile>();
-        if (!FMetafileFile->open())
+        const int scratch = ScratchFile();
+        FMetafileFile = std::make_unique<QFile>();
+        if (scratch < 0 ||
+            !FMetafileFile->open(scratch, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            if (scratch >= 0)
+                ::close(scratch);
             return nullptr;
+        }
         FMetafileWriter = std::make_unique<QPdfWriter>(FMetafileFile.get());
         FMetafileWriter->setResolution(QtResolution);
         FMetafileWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -137,6 +206,13 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     }
     QPicture picture;
     picture.setData(Metafile.Data, Metafile.Size);
+    if (!FMetafileText)
+        FMetafileText = std::make_unique<TMetafileText>();
+    FMetafileText->Scan(picture, [this](uint32_t Character) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", Character);
+        Error(7, std::string("No installed font can draw ") + code);
+    });
 
     // The metafile is drawn on a page of the surface's size, which becomes a form
     // laid over the whole surface when the document ends.
@@ -180,17 +256,40 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafileWriter.reset();
     FMetafileFile->flush();
     FMetafilePdf = std::make_unique<QPDF>();
-    FMetafilePdf->processFile(FMetafileFile->fileName().toStdString().c_str());
+    FMetafilePdf->processFile(("/proc/self/fd/" + std::to_string(FMetafileFile->handle())).c_str());
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FMetafilePdf).getAllPages();
+    FMetafileContents = std::make_shared<TMetafileContents>();
+    std::map<std::string, QPDFObjectHandle> copiedResources;
     for (TPendingForm& pending : FPendingForms) {
-        QPDFObjectHandle form =
-                FPdf->copyForeignObject(pages.at(static_cast<size_t>(pending.Page)).getFormXObjectForPage());
+        // A form of the page: its contents read from the writer's file as it is
+        // written, its resources (one object for all of the writer's pages) copied once.
+        QPDFPageObjectHelper& page = pages.at(static_cast<size_t>(pending.Page));
+        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get());
+        FMetafileContents->Add(form.getObjGen(), page.getObjectHandle().getKey("/Contents"));
+        form.replaceStreamData(FMetafileContents, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        QPDFObjectHandle dict = form.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+        dict.replaceKey("/BBox", QPDFObjectHandle::newArray(box));
+        // The writer gives each page resources of its own, mostly alike: alike ones are copied once.
+        QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
+        QPDFObjectHandle& resources = copiedResources[pageResources.unparseResolved()];
+        if (!resources.isInitialized()) {
+            resources = FPdf->copyForeignObject(pageResources);
+            TagSubsetFonts(resources);
+            FMetafileText->CompleteUnicode(resources);
+        }
+        dict.replaceKey("/Resources", resources);
+        // What is taken of the page is let go of in the writer's file.
+        if (pageResources.isIndirect())
+            FMetafilePdf->replaceObject(pageResources.getObjGen(), QPDFObjectHandle::newNull());
+        FMetafilePdf->replaceObject(page.getObjectHandle().getObjGen(), QPDFObjectHandle::newNull());
         // The form's box stretched over the surface, as its page was made to be.
-        const QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
         const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
         const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;
-        form.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
-                                                     sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
+        dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
+                                           sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
         pending.XObjects.replaceKey(pending.Name, form);
     }
     FPendingForms.clear();

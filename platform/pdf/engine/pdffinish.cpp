@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include <QTemporaryFile>
+#include <unistd.h>
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
@@ -19,10 +19,12 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/streamfilters.h"
 #include "platform/rtl/cp1252.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -115,12 +117,10 @@ void TPdfDocument::AddThumbnails()
 {
     if (FThumbnailPages.empty())
         return;
-    QTemporaryFile pdf;
-    if (!pdf.open())
-        return;
-    WriteDecoded(pdf.fileName().toStdString());
-    std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_file(pdf.fileName().toStdString()));
+    // Read from the document as it stands, written where the finished PDF will be.
+    std::FILE* file = FinishedFile();
+    WriteDecoded(DescriptorPath(file), false);
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(DescriptorPath(file)));
     if (!document)
         return;
     poppler::page_renderer renderer;
@@ -150,9 +150,10 @@ void TPdfDocument::AddThumbnails()
 
 namespace {
 
-// Each stream of a decoded document filtered as asked on its way to the file:
-// compressed unless it keeps a coding of its own (JPEG and the like), then
-// encoded.
+// Each stream of a document written compressed (WriteDecoded, at the level the
+// document asks for) filtered as asked on its way to the file: unless it keeps a
+// coding of its own (JPEG and the like), left compressed, or decoded and
+// compressed otherwise or not at all; then encoded.
 class TFilteredStreams : public QPDFObjectHandle::StreamDataProvider,
                          public std::enable_shared_from_this<TFilteredStreams> {
 public:
@@ -168,7 +169,7 @@ public:
         QPDFObjectHandle parms = dict.getKey("/DecodeParms");
         std::vector<QPDFObjectHandle> filters;
         std::vector<QPDFObjectHandle> parameters;
-        if (filter.isNull()) {
+        if (OwnData(filter, parms)) {
             if (FCompress == 1)
                 filters.push_back(QPDFObjectHandle::newName("/FlateDecode"));
             else if (FCompress == 2)
@@ -195,14 +196,14 @@ public:
     void provideStreamData(QPDFObjGen const& Object, Pipeline* Output) override
     {
         QPDFObjectHandle original = FSource.getObjectByObjGen(Object);
-        const std::shared_ptr<Buffer> raw = original.getRawStreamData();
+        const bool own =
+                OwnData(original.getDict().getKey("/Filter"), original.getDict().getKey("/DecodeParms"));
+        const bool decode = own && FCompress != 1;
+        const std::shared_ptr<Buffer> raw =
+                decode ? original.getStreamData(qpdf_dl_generalized) : original.getRawStreamData();
         std::string data(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-        if (original.getDict().getKey("/Filter").isNull()) {
-            if (FCompress == 1)
-                data = FlateEncoded(data);
-            else if (FCompress == 2)
-                data = RunLengthEncoded(data);
-        }
+        if (decode && FCompress == 2)
+            data = RunLengthEncoded(data);
         if (FEncode == 1 || FEncode == 2)
             data = FEncode == 1 ? Ascii85Encoded(data) : AsciiHexEncoded(data);
         Output->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
@@ -210,6 +211,14 @@ public:
     }
 
 private:
+    // Data the writing only compressed, as against a coding of its own.
+    static bool OwnData(QPDFObjectHandle Filter, QPDFObjectHandle Parameters)
+    {
+        if (Filter.isArray() && Filter.getArrayNItems() == 1)
+            Filter = Filter.getArrayItem(0);
+        return Filter.isNull() || (Filter.isNameAndEquals("/FlateDecode") && Parameters.isNull());
+    }
+
     QPDF& FSource;
     int FCompress;
     int FEncode;
@@ -225,11 +234,11 @@ void WriteTo(QPDFWriter& Writer, std::FILE* File)
 
 }  // namespace
 
-void TPdfDocument::WriteDecoded(const std::string& File)
+void TPdfDocument::WriteDecoded(const std::string& File, bool Compressed)
 {
     QPDFWriter writer(*FPdf);
     writer.setOutputFilename(File.c_str());
-    writer.setCompressStreams(false);
+    writer.setCompressStreams(Compressed);
     writer.setDecodeLevel(qpdf_dl_specialized);
     writer.write();
 }
@@ -238,15 +247,10 @@ void TPdfDocument::ReportFonts()
 {
     std::set<std::string> fonts;
     for (QPDFObjectHandle& font : FPdf->getAllObjects()) {
-        if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font") ||
-            !font.getKey("/BaseFont").isName())
-            continue;
-        QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
-        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
-        if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
-            descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
-        if (descriptor.isDictionary() && (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
-                                          descriptor.hasKey("/FontFile3")))
+        QPDFObjectHandle descriptor = DescriptorOf(font);
+        if (descriptor.isInitialized() && font.getKey("/BaseFont").isName() &&
+            (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") ||
+             descriptor.hasKey("/FontFile3")))
             fonts.insert(font.getKey("/BaseFont").getName().substr(1));
     }
     for (const std::string& font : fonts)
@@ -255,11 +259,6 @@ void TPdfDocument::ReportFonts()
 
 void TPdfDocument::Serialise()
 {
-    if (FFinishedFile)
-        std::fclose(FFinishedFile);
-    FFinishedFile = std::tmpfile();
-    if (!FFinishedFile)
-        throw std::runtime_error("No room for the finished PDF");
     const int compress = Integer(PXPDF_IPROP_COMPRESS);
     const int encode = Integer(PXPDF_IPROP_ENCODE);
     const bool encrypt = Integer(PXPDF_IPROP_ENCRYPTION) & 1;
@@ -269,19 +268,26 @@ void TPdfDocument::Serialise()
         writer.setDecodeLevel(qpdf_dl_specialized);
         if (encrypt)
             Encrypt(writer);
-        WriteTo(writer, FFinishedFile);
+        WriteTo(writer, FinishedFile());
         return;
     }
-    // Decoded first, then filtered stream by stream as they are written, one at a time.
-    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
-    QTemporaryFile decoded;
-    if (!decoded.open())
+    // Written first, the document's objects let go, then read again and filtered
+    // stream by stream as they are written, one at a time.
+    const int scratch = ScratchFile();
+    if (scratch < 0)
         throw std::runtime_error("No room for the finished PDF");
-    WriteDecoded(decoded.fileName().toStdString());
+    const ScopeExit closeScratch([scratch] { ::close(scratch); });
+    const std::string decoded = "/proc/self/fd/" + std::to_string(scratch);
+    // Compressed as the document asks, which takes no more room than it must and
+    // is the compression Flate keeps.
+    Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
+    WriteDecoded(decoded, true);
+    DropObjects();
+    // Only the streams are read of this one, as each is written.
     QPDF source;
-    source.processFile(decoded.fileName().toStdString().c_str());
+    source.processFile(decoded.c_str());
     QPDF filtered;
-    filtered.processFile(decoded.fileName().toStdString().c_str());
+    filtered.processFile(decoded.c_str());
     const auto filter = std::make_shared<TFilteredStreams>(source, compress, encode);
     for (QPDFObjectHandle& stream : filtered.getAllObjects())
         if (stream.isStream())
@@ -291,7 +297,7 @@ void TPdfDocument::Serialise()
     writer.setDecodeLevel(qpdf_dl_none);
     if (encrypt)
         Encrypt(writer);
-    WriteTo(writer, FFinishedFile);
+    WriteTo(writer, FinishedFile());
 }
 
 void TPdfDocument::Encrypt(QPDFWriter& Writer) const

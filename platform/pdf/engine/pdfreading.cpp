@@ -47,8 +47,8 @@ bool TPdfDocument::ReadInputPages()
             damaged = true;
             break;
         }
-        // The size the page is shown at, turned by its rotation.
-        const poppler::rectf box = page->page_rect(poppler::media_box);
+        // The size the page is shown at, its crop box, turned by its rotation.
+        const poppler::rectf box = page->page_rect(poppler::crop_box);
         const bool sideways = page->orientation() == poppler::page::landscape ||
                               page->orientation() == poppler::page::seascape;
         TReadContext context {page.get(), poppler::image()};

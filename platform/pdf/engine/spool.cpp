@@ -7,11 +7,25 @@
 
 #include <qpdf/Pipeline.hh>
 
-TSpool::TSpool() : FFile(std::tmpfile())
+#include "platform/pdf/engine/outputfile.h"
+
+namespace {
+
+std::FILE* NewSpoolFile()
 {
-    if (!FFile)
+    const int descriptor = ScratchFile();
+    std::FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "w+b");
+    if (!file) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         throw std::runtime_error("No room for the document's pages");
+    }
+    return file;
 }
+
+}  // namespace
+
+TSpool::TSpool() : FFile(NewSpoolFile()) { }
 
 TSpool::~TSpool() { std::fclose(FFile); }
 

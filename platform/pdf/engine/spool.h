@@ -1,7 +1,8 @@
 #pragma once
 // The data of the streams the engine makes (page contents, pictures), kept in
 // a file of its own from the moment each is made until the document is
-// written, so that a document's memory does not grow with its pages.
+// written, so that a document's memory does not grow with its pages. The
+// file has no name: it is in the directory TMPDIR gives, and goes with the run.
 
 #include <cstdio>
 #include <map>

@@ -81,12 +81,7 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
     const String index = Dir.Read("CLIENTLIST.CDX");
     for (const char* damage : {"missing", "cut short"}) {
         SCOPED_TRACE(damage);
-        FTotStart->TerminateOnClose = false;
-        FTotStart->OnClose = nullptr;
-        FTotStart->Free();
-        FTotStart = nullptr;
-        FMain->Free();
-        Dialogs.Messages.clear();
+        EndProgram();
         if (String(damage) == "missing")
             DeleteFile(Dir / "CLIENTLIST.CDX");
         else

@@ -341,12 +341,7 @@ TEST_F(YearEndStoppedTest, TheNextStartRemovesTheHalfMadeClient)
     };
     const String oldRecipients = bytes(Program() + "08ACME/EMPLOYEE.DBF");
     KilledAt(3);
-    FTotStart->TerminateOnClose = false;
-    FTotStart->OnClose = nullptr;
-    FTotStart->Free();
-    FTotStart = nullptr;
-    FMain->Free();
-    Dialogs.Messages.clear();
+    EndProgram();
     StartMain();
     FMain->User->ClientID = "08ACME";
     StartMenu();

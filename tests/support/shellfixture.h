@@ -70,6 +70,17 @@ protected:
     }
     void TearDown() override
     {
+        EndProgram();
+        MenuForms = TMenuForms();
+        SetClock(nullptr);
+        TFMain::ProgramDirOverride.clear();
+    }
+
+    void StartMain() { Application->CreateForm(FMain); }
+    // The menu and the main window freed without a shut-down, as a stopped program
+    // leaves its files; the messages shown so far are forgotten.
+    void EndProgram()
+    {
         if (FTotStart) {
             FTotStart->TerminateOnClose = false;
             FTotStart->OnClose = nullptr;
@@ -78,12 +89,8 @@ protected:
         }
         if (FMain)
             FMain->Free();
-        MenuForms = TMenuForms();
-        SetClock(nullptr);
-        TFMain::ProgramDirOverride.clear();
+        Dialogs.Messages.clear();
     }
-
-    void StartMain() { Application->CreateForm(FMain); }
     // The menu shows itself when made; the main window shows afterwards, as the
     // program's message loop shows it.
     void StartMenu()

@@ -123,6 +123,7 @@ bool TDaroruTable::CopyStructureExtended(const String& FileName)
             cs_CreateField("FIELD_DEC", "N", 3, 0);
         }
         if (cs_CreateExec()) {
+            bool written = true;
             for (int i = 1; i <= count; ++i) {
                 cs_Select(own);
                 const char* raw = cs_FieldName(static_cast<XBSHORT>(i));
@@ -138,12 +139,13 @@ bool TDaroruTable::CopyStructureExtended(const String& FileName)
                 TDaroruDispatch::cs_Replace("FIELD_TYPE", 1024, type.c_str());
                 TDaroruDispatch::cs_Replace("FIELD_LEN", 1, &width);
                 TDaroruDispatch::cs_Replace("FIELD_DEC", 1, &decimals);
-                cs_Commit();
+                // A structure with a field's record missing describes another table.
+                written = cs_Commit() && written;
             }
             cs_Select(area);
             cs_Close();
             cs_Select(own);
-            result = true;
+            result = written;
         }
     }
     if (!wasActive)
@@ -168,10 +170,12 @@ int TDaroruTable::AppendFrom(const String& FileName, SmallInt SourceType, const 
         return 0;
     BeginScroll();
     const int result = cs_AppendFrom(FileName.c_str(), SourceType, Condition.c_str());
-    cs_Commit();
+    const bool committed = cs_Commit();
     FCountNeedsRefresh = true;
     Resync({});
     EndScroll();
+    CheckWrite(committed, "write the appended records");
+    ReportFlushFailure();
     return result;
 }
 

@@ -714,11 +714,30 @@ TEST_F(EngineCallTest, CachedMemoCallsGoToTheCachedRecordOrNowhere)
     }
 }
 
-TEST_F(EngineCallTest, AppendFromPassesItsArgumentsAndRefreshes)
+// A structure table missing a field's record describes another table: a record the
+// engine could not write fails the copy.
+TEST_F(EngineCallTest, StructureCopyFailsWhereAFieldsRecordIsNotWritten)
+{
+    TDaroruTable t(nullptr);
+    OpenOnFake(t);
+    Fake().Results["xb_FieldCount"] = 2;
+    Fake().Results["xb_CreateNew"] = 5;
+    Fake().Results["xb_CreateExec"] = 1;
+    for (const int commit : {1, 0}) {
+        Fake().Results["xb_Commit"] = commit;
+        EXPECT_EQ(t.CopyStructureExtended("/new/STRUCT"), commit == 1) << "commit " << commit;
+    }
+}
+
+TEST_F(EngineCallTest, AppendFromPassesItsArgumentsRefreshesAndTellsAFailedWrite)
 {
     TDaroruTable t(nullptr);
     OpenOnFake(t);
     Fake().Results["xb_AppendFrom"] = 12;
+    Fake().Results["xb_Commit"] = 0;
+    EXPECT_EQ(MessageOf([&] { t.AppendFrom("/old/T.DBF", 2, ""); }), "Unable to write the appended records")
+            << "records the engine could not write are not reported as appended";
+    Fake().Results["xb_Commit"] = 1;
     Fake().Clear();
     EXPECT_EQ(t.AppendFrom("/old/T.DBF", 2, "EMP_ID='E1'"), 12);
     ASSERT_GE(Fake().Calls.size(), 3u);

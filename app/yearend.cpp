@@ -1,8 +1,5 @@
 #include "app/yearend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "app/clientdatabase.h"
@@ -88,16 +85,6 @@ std::vector<String> NewClientFiles()
     for (const String& journal : ClientJournalFiles())
         files.push_back(journal);
     return files;
-}
-
-// Creates the empty marker in its place: a stop leaves it, or nothing.
-bool CreateMarker(const String& FileName)
-{
-    const int fd = ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 // Drops the client's row from the pick list, when the list has one.
@@ -233,7 +220,7 @@ void TFTotStart::KVButton7Click(TObject*)
         }
         // The marker is on the disk, and held, before anything of the new client is.
         auto marker = std::make_unique<sharelocks::FileClaim>();
-        if (!CreateMarker(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
+        if (!CreateEmptyFile(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
             !SyncDirectory(newDir) || !SyncDirectory(dataDir)) {
             ShowMessage("Unable to create new directory");
             return;

@@ -171,13 +171,6 @@ TRestoreCopy CopyAllOrNone(const String& Root, const String& Dir, const std::vec
 // the earlier one or the new one, wherever a stop falls.
 String AsideFolderPattern(const String& ID, const char* Kind) { return "." + ID + "." + Kind + ".*"; }
 
-// Renames a folder; an empty folder at To is replaced.
-bool MoveFolder(const String& From, const String& To)
-{
-    return std::rename(ExcludeTrailingPathDelimiter(ResolvePath(From)).c_str(),
-                       ExcludeTrailingPathDelimiter(ResolvePath(To)).c_str()) == 0;
-}
-
 // Removes a folder and the files in it; false when any is left.
 bool RemoveFolder(const String& Folder)
 {
@@ -201,7 +194,7 @@ void EmptyAside(const String& Aside, const String& Target)
         if (table || IsLeftTemporary(name) || FileExists(Target + name) || DirectoryExists(Target + name))
             continue;
         if (DirectoryExists(aside + name))
-            MoveFolder(aside + name, Target + name);
+            RenameDir(aside + name, Target + name);
         else
             RenameFile(aside + name, Target + name);
     }
@@ -216,7 +209,7 @@ void SettleBackUps(const String& Root, const String& ID)
     const String target = Root + ID + "/";
     for (const String& name : ListFiles(Root, AsideFolderPattern(ID, "OLD"), lkDirectories))
         if (!DirectoryExists(target))
-            MoveFolder(Root + name, target);
+            RenameDir(Root + name, target);
     // A new set never put in place, or the earlier one a swap left in its place.
     for (const char* kind : {"OLD", "NEW"})
         for (const String& name : ListFiles(Root, AsideFolderPattern(ID, kind), lkDirectories))
@@ -260,7 +253,7 @@ bool SwapInBackUp(const String& Made, const String& Root, const String& ID)
 {
     const String target = Root + ID;
     if (!DirectoryExists(target)) {
-        if (!MoveFolder(Made, target))
+        if (!RenameDir(Made, target))
             return false;
         SyncDirectory(Root);
         return true;
@@ -270,13 +263,13 @@ bool SwapInBackUp(const String& Made, const String& Root, const String& ID)
         // moved aside first; a stop before the new one is in place finds it there
         // and puts it back.
         const String aside = NewAsideFolder(Root, ID, "OLD");
-        if (aside.empty() || !MoveFolder(target, aside)) {
+        if (aside.empty() || !RenameDir(target, aside)) {
             if (!aside.empty())
                 RemoveDir(aside);
             return false;
         }
-        if (!MoveFolder(Made, target)) {
-            MoveFolder(aside, target);
+        if (!RenameDir(Made, target)) {
+            RenameDir(aside, target);
             return false;
         }
         EmptyAside(aside, target + "/");

@@ -329,6 +329,13 @@ bool RemoveDir(const String& Dir)
     return !dir.empty() && ::rmdir(dir.c_str()) == 0;
 }
 
+bool RenameDir(const String& OldDir, const String& NewDir)
+{
+    const String from = ExcludeTrailingPathDelimiter(ResolvePath(OldDir));
+    const String to = ExcludeTrailingPathDelimiter(ResolvePath(NewDir));
+    return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool SyncDirectory(const String& Dir)
 {
     const String dir = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
@@ -418,6 +425,16 @@ bool WriteFileAtomically(const String& FileName, const String& Bytes)
     mode_t mode = StatPath(target, st) ? (st.st_mode & 07777) : NewFileMode();
     return ReplaceFile(target, false, mode, nullptr,
                        [&Bytes](int out) { return WriteAll(out, Bytes.data(), Bytes.size()); });
+}
+
+bool CreateEmptyFile(const String& FileName)
+{
+    const int fd =
+            ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode());
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return Close(fd) == 0 && synced;
 }
 
 bool RenameFile(const String& OldName, const String& NewName)

@@ -52,6 +52,8 @@ bool CreateDir(const String& Dir);
 bool ForceDirectories(const String& Dir);
 // Removes an empty directory.
 bool RemoveDir(const String& Dir);
+// Renames a directory in one step; an empty directory at NewDir is replaced.
+bool RenameDir(const String& OldDir, const String& NewDir);
 // Flushes the directory's entries to the disk: the files made, renamed or removed
 // in it before are as they are now after a power cut. False when it cannot.
 bool SyncDirectory(const String& Dir);
@@ -65,6 +67,9 @@ bool CopyFile(const String& ExistingName, const String& NewName, bool FailIfExis
 // Replaces the file's contents with Bytes the same way: written aside, then
 // renamed into place. False when the file is in use or cannot be written.
 bool WriteFileAtomically(const String& FileName, const String& Bytes);
+// Creates the file empty (or empties it) and syncs it, with no file aside: a stop
+// leaves it or nothing. False when it cannot.
+bool CreateEmptyFile(const String& FileName);
 // Moves the file; an existing NewName (found ignoring case) is replaced. A new
 // spelling of the same name changes its case.
 bool RenameFile(const String& OldName, const String& NewName);

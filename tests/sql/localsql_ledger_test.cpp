@@ -597,6 +597,39 @@ TEST_F(LocalSqlLedgerTest, TablesAreTheMainSchemasAsInPlainSqlite)
     EXPECT_EQ(message, sqlite3_errmsg(Oracle));
 }
 
+TEST_F(LocalSqlLedgerTest, AJoinKeepsTheCollationOfAConditionOnAFieldItMakesEqualToAnother)
+{
+    // O.ID = L.NAME2 and L.NAME2 compared with a value under a collation: the rows equal to the
+    // value only under that collation are found whichever table is read first, L's field or a
+    // subquery's. Plain SQLite answers right where it reads L first, which CROSS JOIN in that
+    // order makes it do.
+    ExecBoth("INSERT INTO O (ID, QTY) VALUES ('N3', 101), ('N7', 102), ('N8', 103)");
+    const char* const joins[] = {
+            "FROM L JOIN O ON O.ID = L.NAME2",
+            "FROM O JOIN L ON L.NAME2 = O.ID",
+            "FROM O CROSS JOIN L ON O.ID = L.NAME2",
+            "FROM O CROSS JOIN (SELECT NAME2 FROM L LIMIT 1000) AS L ON O.ID = L.NAME2",
+    };
+    const char* const conditions[] = {
+            "L.NAME2 COLLATE NOCASE = 'n3'",
+            "L.NAME2 COLLATE RTRIM = 'N3  '",
+            "L.NAME2 COLLATE NOCASE IS 'n7'",
+            "L.NAME2 COLLATE NOCASE IN ('n3', 'n8')",
+            "L.NAME2 COLLATE RTRIM = 'N3 ' AND O.rowid > 15.5",
+    };
+    for (const char* condition : conditions) {
+        const String tail = String(" WHERE ") + condition + " ORDER BY O.QTY";
+        const std::vector<String> expected =
+                OracleSelect("SELECT O.ID, O.QTY, L.NAME2 FROM L CROSS JOIN O ON O.ID = L.NAME2" + tail);
+        EXPECT_FALSE(expected.empty()) << condition;
+        for (const char* join : joins) {
+            const String sql = "SELECT O.ID, O.QTY, L.NAME2 " + String(join) + tail;
+            std::vector<TFieldType> types;
+            EXPECT_EQ(Difference(LayerSelect(sql, types), expected), "") << sql;
+        }
+    }
+}
+
 TEST_F(LocalSqlLedgerTest, PrintfAndNumbersAmongTextReadAsPlainSqlitesText)
 {
     // printf's precision counts UTF-8 bytes and may cut a character in two: the layer gives the

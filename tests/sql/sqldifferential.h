@@ -8,8 +8,9 @@
 // refuse what a field cannot hold, with an index per tag and no automatic
 // index. (SQLite 3.40 answers wrongly in two ways these settle: it rewrites
 // "F COLLATE NOCASE = x OR F = x" to an IN that drops the collation wherever F
-// has an index, as the layer's tags are; and the automatic index it builds for
-// "F COLLATE RTRIM = '  '" in a join compares without the collation.) Random SELECT, INSERT, UPDATE and
+// has an index, as the layer's tags are; and where it builds an automatic index for
+// "F COLLATE RTRIM = '  '" in a join, it screens the keys sought by a filter of hashes that counts a
+// text's length, which turns away rows equal only under the collation.) Random SELECT, INSERT, UPDATE and
 // DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL and blank,
 // parameters, statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints
 // rolled back to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a

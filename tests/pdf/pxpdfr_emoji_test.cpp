@@ -91,6 +91,22 @@ std::multiset<std::string> MakePdf(const String& Pdf, const std::vector<const TM
     return messages;
 }
 
+// Every character some installed font has, as fontconfig lists their charsets.
+std::set<char32_t> CharactersOfAllFonts()
+{
+    std::set<char32_t> characters;
+    const std::string charsets = poppler::Run("fc-list --format='%{charset}\\n'");
+    static const std::regex range("([0-9a-f]+)(-([0-9a-f]+))?");
+    for (std::sregex_iterator it(charsets.begin(), charsets.end(), range), end; it != end; ++it) {
+        const char32_t first = static_cast<char32_t>(std::stoul((*it)[1], nullptr, 16));
+        const char32_t last =
+                (*it)[3].matched ? static_cast<char32_t>(std::stoul((*it)[3], nullptr, 16)) : first;
+        for (char32_t c = first; c <= last; ++c)
+            characters.insert(c);
+    }
+    return characters;
+}
+
 // The dark pixels of Image in a box of points, rendered at Dpi.
 int Ink(const QImage& Image, int Dpi, double Left, double Top, double Right, double Bottom)
 {
@@ -244,7 +260,8 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
 {
     // Every character of the blocks of symbols, dingbats and emoji in an ordinary
     // family, each in a cell of its own, twenty to a row: a cell without ink is a
-    // character told, and a character drawn (not told) is in the text layer there.
+    // character told, a character told that has ink is one no font has, and a
+    // character drawn (not told) is in the text layer there.
     std::vector<char32_t> characters;
     for (const auto& [first, last] : {std::pair<char32_t, char32_t>(0x2600, 0x27BF),
                                       {0x1F300, 0x1F64F},
@@ -279,6 +296,7 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
     EXPECT_TRUE(pdfcheck::Checks(pdf));
 
     const std::vector<poppler::Word> words = poppler::Words(pdf);
+    const std::set<char32_t> covered = CharactersOfAllFonts();
     int told = 0;
     for (size_t page = 0; page < pages.size(); ++page) {
         const String png = Dir / "sweep.png";
@@ -297,7 +315,10 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
             EXPECT_LE(tellings, 1u) << Hex(character);
             if (Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0) {
                 EXPECT_EQ(tellings, 1u) << "U+" << Hex(character) << " is blank without a word";
-            } else if (tellings == 0) {
+            } else if (tellings == 1) {
+                // Told but inked: the box of a font lacking it, where no font has it.
+                EXPECT_EQ(covered.count(character), 0u) << "U+" << Hex(character) << " is drawn but told";
+            } else {
                 const std::string text = TextIn(words, static_cast<int>(page + 1), left, bottom - CellPt,
                                                 left + CellPt - 4, bottom);
                 EXPECT_NE(text.find(Utf8(character)), std::string::npos)

@@ -258,12 +258,19 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
 
 TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
 {
-    // Every character of the blocks of symbols, dingbats and emoji in an ordinary
-    // family, each in a cell of its own, twenty to a row: a cell without ink is a
-    // character told, a character told that has ink is one no font has, and a
-    // character drawn (not told) is in the text layer there.
+    // Letters, digits, '#' and '*' (which the colour font has, for keycaps), and every
+    // character of the blocks of symbols, dingbats and emoji, each in a cell of its
+    // own, twenty to a row, in an ordinary family, a fixed-pitch one and the colour
+    // one (whose letters fall back on others): a cell without ink is a character
+    // told, a character told that has ink is one no font has, and a character drawn
+    // (not told) is in the text layer there.
     std::vector<char32_t> characters;
-    for (const auto& [first, last] : {std::pair<char32_t, char32_t>(0x2600, 0x27BF),
+    for (const auto& [first, last] : {std::pair<char32_t, char32_t>('#', '#'),
+                                      {'*', '*'},
+                                      {'0', '9'},
+                                      {'A', 'Z'},
+                                      {'a', 'z'},
+                                      {0x2600, 0x27BF},
                                       {0x1F300, 0x1F64F},
                                       {0x1F680, 0x1F6FF},
                                       {0x1F900, 0x1F9FF}})
@@ -272,61 +279,67 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
                 characters.push_back(c);
     constexpr int Columns = 20, Rows = 28, Cell = 100;  // a cell of a third of an inch, at 300 per inch
     constexpr double CellPt = Cell * 72.0 / 300;
-    std::vector<std::unique_ptr<TMetafile>> pages;
-    for (size_t at = 0; at < characters.size(); at += Columns * Rows) {
-        auto& metafile = pages.emplace_back(std::make_unique<TMetafile>());
-        metafile->SetWidth(2550);
-        metafile->SetHeight(3300);
-        TMetafileCanvas canvas(metafile.get());
-        QFont font("Liberation Sans");
-        font.setPixelSize(60);
-        canvas.Painter()->setFont(font);
-        for (size_t i = at; i < std::min(characters.size(), at + Columns * Rows); ++i) {
-            const int cell = static_cast<int>(i - at);
-            canvas.Painter()->drawText(200 + Cell * (cell % Columns), 200 + Cell * (cell / Columns + 1),
-                                       QString::fromUcs4(&characters[i], 1));
-        }
-    }
-    const String pdf = Dir / "sweep.PDF";
-    std::vector<const TMetafile*> drawing;
-    for (const auto& page : pages)
-        drawing.push_back(page.get());
-    const std::multiset<std::string> messages = MakePdf(pdf, drawing);
-    KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "emoji-blocks.PDF");
-    EXPECT_TRUE(pdfcheck::Checks(pdf));
-
-    const std::vector<poppler::Word> words = poppler::Words(pdf);
     const std::set<char32_t> covered = CharactersOfAllFonts();
-    int told = 0;
-    for (size_t page = 0; page < pages.size(); ++page) {
-        const String png = Dir / "sweep.png";
-        const QImage image = poppler::Render(pdf, static_cast<int>(page + 1), 150, png);
-        ASSERT_FALSE(image.isNull());
-        if (page == 0)
-            KeepCopy(png, TOTAMUND_SCREENSHOT_DIR "/pdf", "emoji-blocks.png");
-        for (size_t i = page * Columns * Rows; i < std::min(characters.size(), (page + 1) * Columns * Rows);
-             ++i) {
-            const int cell = static_cast<int>(i % (Columns * Rows));
-            const double left = (200 + Cell * (cell % Columns)) * 72.0 / 300;
-            const double bottom = (200 + Cell * (cell / Columns + 1)) * 72.0 / 300 + CellPt / 4;
-            const char32_t character = characters[i];
-            const size_t tellings = messages.count(Told(character));
-            told += tellings > 0;
-            EXPECT_LE(tellings, 1u) << Hex(character);
-            if (Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0) {
-                EXPECT_EQ(tellings, 1u) << "U+" << Hex(character) << " is blank without a word";
-            } else if (tellings == 1) {
-                // Told but inked: the box of a font lacking it, where no font has it.
-                EXPECT_EQ(covered.count(character), 0u) << "U+" << Hex(character) << " is drawn but told";
-            } else {
-                const std::string text = TextIn(words, static_cast<int>(page + 1), left, bottom - CellPt,
-                                                left + CellPt - 4, bottom);
-                EXPECT_NE(text.find(Utf8(character)), std::string::npos)
-                        << "U+" << Hex(character) << ": " << text;
+    for (const std::string& family :
+         {std::string("Liberation Sans"), std::string("Liberation Mono"), Colour}) {
+        SCOPED_TRACE(family);
+        std::vector<std::unique_ptr<TMetafile>> pages;
+        for (size_t at = 0; at < characters.size(); at += Columns * Rows) {
+            auto& metafile = pages.emplace_back(std::make_unique<TMetafile>());
+            metafile->SetWidth(2550);
+            metafile->SetHeight(3300);
+            TMetafileCanvas canvas(metafile.get());
+            QFont font(QString::fromStdString(family));
+            font.setPixelSize(60);
+            canvas.Painter()->setFont(font);
+            for (size_t i = at; i < std::min(characters.size(), at + Columns * Rows); ++i) {
+                const int cell = static_cast<int>(i - at);
+                canvas.Painter()->drawText(200 + Cell * (cell % Columns), 200 + Cell * (cell / Columns + 1),
+                                           QString::fromUcs4(&characters[i], 1));
             }
         }
+        const String pdf = Dir / "sweep.PDF";
+        std::vector<const TMetafile*> drawing;
+        for (const auto& page : pages)
+            drawing.push_back(page.get());
+        const std::multiset<std::string> messages = MakePdf(pdf, drawing);
+        std::string kept = "emoji-blocks-" + family;
+        kept.erase(std::remove(kept.begin(), kept.end(), ' '), kept.end());
+        KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", kept + ".PDF");
+        EXPECT_TRUE(pdfcheck::Checks(pdf));
+
+        const std::vector<poppler::Word> words = poppler::Words(pdf);
+        int told = 0;
+        for (size_t page = 0; page < pages.size(); ++page) {
+            const String png = Dir / "sweep.png";
+            const QImage image = poppler::Render(pdf, static_cast<int>(page + 1), 150, png);
+            ASSERT_FALSE(image.isNull());
+            if (page == 0)
+                KeepCopy(png, TOTAMUND_SCREENSHOT_DIR "/pdf", kept + ".png");
+            for (size_t i = page * Columns * Rows;
+                 i < std::min(characters.size(), (page + 1) * Columns * Rows); ++i) {
+                const int cell = static_cast<int>(i % (Columns * Rows));
+                const double left = (200 + Cell * (cell % Columns)) * 72.0 / 300;
+                const double bottom = (200 + Cell * (cell / Columns + 1)) * 72.0 / 300 + CellPt / 4;
+                const char32_t character = characters[i];
+                const size_t tellings = messages.count(Told(character));
+                told += tellings > 0;
+                EXPECT_LE(tellings, 1u) << Hex(character);
+                if (Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0) {
+                    EXPECT_EQ(tellings, 1u) << "U+" << Hex(character) << " is blank without a word";
+                } else if (tellings == 1) {
+                    // Told but inked: the box of a font lacking it, where no font has it.
+                    EXPECT_EQ(covered.count(character), 0u) << "U+" << Hex(character) << " is drawn but told";
+                } else {
+                    const std::string text = TextIn(words, static_cast<int>(page + 1), left, bottom - CellPt,
+                                                    left + CellPt - 4, bottom);
+                    EXPECT_NE(text.find(Utf8(character)), std::string::npos)
+                            << "U+" << Hex(character) << ": " << text;
+                }
+            }
+        }
+        // Some are told, and nothing but characters of the sweep.
+        EXPECT_GT(told, 0);
+        EXPECT_EQ(messages.size(), static_cast<size_t>(told));
     }
-    // Some are told, and nothing but characters of the sweep.
-    EXPECT_GT(told, 0);
-    EXPECT_EQ(messages.size(), static_cast<size_t>(told));
 }

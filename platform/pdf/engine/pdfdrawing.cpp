@@ -254,12 +254,14 @@ void TPdfDocument::PlaceMetafilePages()
             FMetafileText->CompleteUnicode(pageResources);
             const std::string text =
                     pageResources.isDictionary() ? "<<" + copier.Entries(pageResources, {}) + " >>" : "<< >>";
-            int& resources = resourcesWritten[text];
+            const auto written = resourcesWritten.find(text);
+            int resources = written == resourcesWritten.end() ? 0 : written->second;
             if (!resources) {
-                if (resourcesWritten.size() > 64)
-                    resourcesWritten = {{text, 0}};
+                if (resourcesWritten.size() >= 64)
+                    resourcesWritten.clear();
                 resources = FWriter->Reserve();
                 FWriter->Object(resources, text);
+                resourcesWritten.emplace(text, resources);
             }
             // The page's box stretched over the surface, as its page was made to be.
             const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();

@@ -78,7 +78,8 @@ void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data
     }
     if (FEncryption)
         Data = FEncryption->Encrypted(Data);
-    std::string dictionary = "<< " + Entries + " /Length " + std::to_string(Data.size());
+    std::string dictionary =
+            "<<" + (Entries.empty() ? "" : " " + Entries) + " /Length " + std::to_string(Data.size());
     if (filters.size() == 1) {
         dictionary += " /Filter " + filters[0].Name;
         if (!filters[0].Parameters.empty())

@@ -18,6 +18,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/metafilepages.h"
 #include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/objectcopier.h"
 #include "platform/pdf/engine/outputfile.h"
@@ -207,20 +208,8 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
 
 namespace {
 
-// The metafile writer's pages read at a time: what qpdf reads of a file it keeps.
+// The metafile writer's pages read at a time.
 constexpr uint64_t PagesAtATime = 500;
-
-// The numbers of the pages under a node of a page tree, in order.
-void CollectPages(QPDFObjectHandle Node, TScratchArray<int32_t>& Pages)
-{
-    QPDFObjectHandle kids = Node.getKey("/Kids");
-    if (!kids.isArray()) {
-        Pages.Append(Node.getObjectID());
-        return;
-    }
-    for (int i = 0; i < kids.getArrayNItems(); ++i)
-        CollectPages(kids.getArrayItem(i), Pages);
-}
 
 }  // namespace
 
@@ -233,22 +222,18 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafileWriter.reset();
     FMetafileFile->flush();
     const std::string file = "/proc/self/fd/" + std::to_string(FMetafileFile->handle());
-    TScratchArray<int32_t> pages;
-    {
-        QPDF pdf;
-        pdf.processFile(file.c_str());
-        CollectPages(pdf.getRoot().getKey("/Pages"), pages);
-    }
-    const uint64_t forms = std::min(pages.Size(), FLedger->PendingForms.Size());
+    TMetafilePages pages(FMetafileFile->handle());
+    const uint64_t forms = std::min(pages.Count(), FLedger->PendingForms.Size());
     // The writer gives each page resources of its own, mostly alike: alike ones are written once.
     std::map<std::string, int> resourcesWritten;
     for (uint64_t first = 0; first < forms; first += PagesAtATime) {
+        pages.ShowOnly(first, PagesAtATime);
         QPDF pdf;
         pdf.processFile(file.c_str());
         TObjectCopier copier(*FWriter, FLedger->MetafileCopies, FEmbeddedFonts);
         for (uint64_t i = first; i < std::min(forms, first + PagesAtATime); ++i) {
             const TPendingForm pending = FLedger->PendingForms.Get(i);
-            QPDFPageObjectHelper page(pdf.getObjectByID(pages.Get(i), 0));
+            QPDFPageObjectHelper page(pdf.getObjectByID(pages.Page(i), 0));
             QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
             TagSubsetFonts(pageResources);
             FMetafileText->CompleteUnicode(pageResources);

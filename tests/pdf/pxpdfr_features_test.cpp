@@ -823,15 +823,46 @@ TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionR
             }
 }
 
-TEST_F(PdfFeaturesTest, ADocumentOfMoreMetafilePagesThanAreReadAtATimeKeepsOneFontAndEveryText)
+// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
+int DarkThumbnailPixels(const std::string& Pdf, int Page)
+{
+    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
+    std::smatch object;
+    const std::string line = "page " + std::to_string(Page) + ": ";
+    const size_t at = pages.find(line);
+    if (at == std::string::npos)
+        return -1;
+    const std::string page = poppler::Run(
+            "qpdf --show-object=" +
+            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
+            poppler::Quoted(Pdf));
+    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
+        return -1;
+    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
+                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
+    int dark = 0;
+    for (size_t i = 0; i + 2 < samples.size(); i += 3)
+        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
+                        static_cast<unsigned char>(samples[i + 2]) <
+                3 * 128;
+    return dark;
+}
+
+TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryTextAndEveryThumbnail)
 {
     const String pdf = File("long.PDF");
     Pdf->SetFilename(pdf);
     Pdf->SetCompressStreamMethod(pxCompressFlate);
+    Pdf->SetCreateThumbnails(true);
     Pdf->BeginDoc();
-    const int pages = 1101;
-    for (int page = 1; page <= pages; ++page)
-        LetterPage({"LONG PAGE " + std::to_string(page)});
+    const int pages = 601;
+    for (int page = 1; page <= pages; ++page) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"LONG PAGE " + std::to_string(page)}).get());
+        // Big enough to leave its mark on the thumbnail.
+        Pdf->DrawMetafile(0, 0, TextMetafile({"", "W"}, 300).get());
+        Pdf->EndPage();
+    }
     Pdf->EndDoc();
     ASSERT_FALSE(Pdf->Error());
     EXPECT_TRUE(pdfcheck::Checks(pdf));
@@ -839,8 +870,12 @@ TEST_F(PdfFeaturesTest, ADocumentOfMoreMetafilePagesThanAreReadAtATimeKeepsOneFo
     const std::vector<std::vector<std::string>> fonts =
             TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
     EXPECT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
-    for (int page : {1, 500, 501, 1000, 1001, pages})
-        EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page));
+    EXPECT_EQ(Occurrences(pdfcheck::Json(pdf, "qpdf"), "\"/Thumb\""), static_cast<size_t>(pages));
+    for (int page : {1, 100, 101, 500, 501, pages}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
+        EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
+    }
 }
 
 }  // namespace

@@ -24,8 +24,9 @@
 // document are drawn by one Qt writer into a scratch file, a page each, so
 // that each font is embedded once as one subset; that file is complete, its
 // fonts with it, only when the document ends, when the forms are copied from
-// it a few hundred pages at a time. Thumbnails are rendered from the finished
-// file and added to it as an update. The finished PDF is written to a file
+// it a few hundred pages at a time (pageview.h). Thumbnails are rendered from
+// the finished file, a few hundred pages at a time taken out of it, and added
+// to it as an update. The finished PDF is written to a file
 // beside its target from the start, never held whole.
 
 #include <cstdint>

@@ -18,10 +18,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include "platform/pdf/engine/metafilepages.h"
 #include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/objectcopier.h"
 #include "platform/pdf/engine/outputfile.h"
+#include "platform/pdf/engine/pageview.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/rtl/cp1252.h"
@@ -222,12 +222,15 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafileWriter.reset();
     FMetafileFile->flush();
     const std::string file = "/proc/self/fd/" + std::to_string(FMetafileFile->handle());
-    TMetafilePages pages(FMetafileFile->handle());
+    TPageView pages(FMetafileFile->handle());
     const uint64_t forms = std::min(pages.Count(), FLedger->PendingForms.Size());
     // The writer gives each page resources of its own, mostly alike: alike ones are written once.
     std::map<std::string, int> resourcesWritten;
     for (uint64_t first = 0; first < forms; first += PagesAtATime) {
-        pages.ShowOnly(first, PagesAtATime);
+        std::vector<uint64_t> shown;
+        for (uint64_t i = first; i < std::min(forms, first + PagesAtATime); ++i)
+            shown.push_back(i);
+        pages.ShowOnly(shown);
         QPDF pdf;
         pdf.processFile(file.c_str());
         TObjectCopier copier(*FWriter, FLedger->MetafileCopies, FEmbeddedFonts);

@@ -3,20 +3,28 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include "platform/pdf/engine/outputfile.h"
+#include "platform/pdf/engine/pageview.h"
 #include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
 #include "platform/rtl/cp1252.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
 // The longer side of a thumbnail, in pixels.
 constexpr int ThumbnailSize = 106;
+
+// The pages rendered at a time: poppler keeps every page it reads.
+constexpr uint64_t ThumbnailsAtATime = 100;
 
 std::string Reference(int Number) { return std::to_string(Number) + " 0 R"; }
 
@@ -137,36 +145,57 @@ void TPdfDocument::AddThumbnails()
 {
     if (FLedger->Thumbnails.Size() == 0)
         return;
-    // Rendered from the file as written, and added to it as an update.
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(
-            DescriptorPath(FFinishedFile), std::string(), PreparedForAes256(Text(PXPDF_SPROP_USERPASSWORD))));
-    if (!document || document->is_locked())
-        throw std::runtime_error("The thumbnails cannot be made");
+    // Rendered from the file as written, a few pages at a time taken out of it,
+    // and added to it as an update.
+    const std::string user = PreparedForAes256(Text(PXPDF_SPROP_USERPASSWORD));
+    TPageView view(fileno(FFinishedFile));
+    const int scratch = ScratchFile();
+    if (scratch < 0)
+        throw std::runtime_error("No room for the document's pages");
+    const ScopeExit closeScratch([scratch] { ::close(scratch); });
     poppler::page_renderer renderer;
-    for (uint64_t i = 0; i < FLedger->Thumbnails.Size(); ++i) {
-        const TThumbnail thumbnail = FLedger->Thumbnails.Get(i);
-        std::unique_ptr<poppler::page> page(document->create_page(thumbnail.PageIndex));
-        if (!page)
-            throw std::runtime_error("The thumbnails cannot be made");
-        const poppler::rectf box = page->page_rect(poppler::media_box);
-        const double dpi = 72.0 * ThumbnailSize / std::max({box.width(), box.height(), 1.0});
-        const poppler::image picture = renderer.render_page(page.get(), dpi, dpi);
-        if (!picture.is_valid() || picture.format() != poppler::image::format_argb32)
-            throw std::runtime_error("The thumbnails cannot be made");
-        std::string pixels;
-        pixels.reserve(static_cast<size_t>(picture.width()) * picture.height() * 3);
-        for (int y = 0; y < picture.height(); ++y) {
-            const auto* line =
-                    reinterpret_cast<const uint32_t*>(picture.const_data() + y * picture.bytes_per_row());
-            for (int x = 0; x < picture.width(); ++x)
-                for (int shift : {16, 8, 0})
-                    pixels += static_cast<char>(line[x] >> shift & 0xFF);
+    for (uint64_t first = 0; first < FLedger->Thumbnails.Size(); first += ThumbnailsAtATime) {
+        std::vector<TThumbnail> thumbnails;
+        std::vector<uint64_t> pages;
+        for (uint64_t i = first; i < std::min(FLedger->Thumbnails.Size(), first + ThumbnailsAtATime); ++i) {
+            thumbnails.push_back(FLedger->Thumbnails.Get(i));
+            pages.push_back(static_cast<uint64_t>(thumbnails.back().PageIndex));
         }
-        FWriter->Stream(thumbnail.Number,
-                        "/Width " + std::to_string(picture.width()) + " /Height " +
-                                std::to_string(picture.height()) +
-                                " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-                        std::move(pixels));
+        view.Extract(pages, FWriter->Identity(), scratch);
+        std::vector<poppler::image> rendered;
+        {
+            std::unique_ptr<poppler::document> document(poppler::document::load_from_file(
+                    "/proc/self/fd/" + std::to_string(scratch), std::string(), user));
+            if (!document || document->is_locked() || document->pages() != static_cast<int>(pages.size()))
+                throw std::runtime_error("The thumbnails cannot be made");
+            for (int i = 0; i < document->pages(); ++i) {
+                std::unique_ptr<poppler::page> page(document->create_page(i));
+                if (!page)
+                    throw std::runtime_error("The thumbnails cannot be made");
+                const poppler::rectf box = page->page_rect(poppler::media_box);
+                const double dpi = 72.0 * ThumbnailSize / std::max({box.width(), box.height(), 1.0});
+                rendered.push_back(renderer.render_page(page.get(), dpi, dpi));
+            }
+        }
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            const poppler::image& picture = rendered[i];
+            if (!picture.is_valid() || picture.format() != poppler::image::format_argb32)
+                throw std::runtime_error("The thumbnails cannot be made");
+            std::string pixels;
+            pixels.reserve(static_cast<size_t>(picture.width()) * picture.height() * 3);
+            for (int y = 0; y < picture.height(); ++y) {
+                const auto* line =
+                        reinterpret_cast<const uint32_t*>(picture.const_data() + y * picture.bytes_per_row());
+                for (int x = 0; x < picture.width(); ++x)
+                    for (int shift : {16, 8, 0})
+                        pixels += static_cast<char>(line[x] >> shift & 0xFF);
+            }
+            FWriter->Stream(thumbnails[i].Number,
+                            "/Width " + std::to_string(picture.width()) + " /Height " +
+                                    std::to_string(picture.height()) +
+                                    " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                            std::move(pixels));
+        }
     }
     FWriter->FinishUpdate();
 }

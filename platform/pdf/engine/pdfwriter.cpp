@@ -131,13 +131,22 @@ std::string TPdfWriter::Unicode(const std::string& Utf8) const
     return Text(bytes);
 }
 
-void TPdfWriter::Trailer(int Size, int64_t Previous)
+std::string TPdfWriter::Identity() const
 {
     const std::string id = HexString(FEncryption ? FEncryption->Id() : FId);
+    return " /ID [" + id + id + "]" + (FEncryption ? " /Encrypt " + Reference(FEncryptionObject) : "");
+}
+
+void TPdfWriter::Flush()
+{
+    if (std::fflush(FFile) != 0)
+        throw std::runtime_error("No room for the finished PDF");
+}
+
+void TPdfWriter::Trailer(int Size, int64_t Previous)
+{
     std::string trailer = "trailer\n<< /Size " + std::to_string(Size) + " /Root " + Reference(FRoot) +
-                          " /Info " + Reference(FInfo) + " /ID [" + id + id + "]";
-    if (FEncryption)
-        trailer += " /Encrypt " + Reference(FEncryptionObject);
+                          " /Info " + Reference(FInfo) + Identity();
     if (Previous >= 0)
         trailer += " /Prev " + std::to_string(Previous);
     Put(trailer + " >>\n");
@@ -160,8 +169,7 @@ void TPdfWriter::Finish(int Root, int Info)
     Put(table);
     Trailer(FNext, -1);
     Put("startxref\n" + std::to_string(FLastXref) + "\n%%EOF\n");
-    if (std::fflush(FFile) != 0)
-        throw std::runtime_error("No room for the finished PDF");
+    Flush();
     FUpdate = std::make_unique<TScratchArray<TUpdated>>();
 }
 
@@ -182,7 +190,6 @@ void TPdfWriter::FinishUpdate()
     Put(table);
     Trailer(FNext, FLastXref);
     Put("startxref\n" + std::to_string(xref) + "\n%%EOF\n");
-    if (std::fflush(FFile) != 0)
-        throw std::runtime_error("No room for the finished PDF");
+    Flush();
     FUpdate.reset();
 }

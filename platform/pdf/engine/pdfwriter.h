@@ -54,9 +54,13 @@ public:
     // ended by FinishUpdate.
     void Finish(int Root, int Info);
     void FinishUpdate();
+    // What identifies the document in its trailer: its /ID, and its /Encrypt.
+    std::string Identity() const;
 
 private:
     void Put(const std::string& Text);
+    // What is written so far in the file.
+    void Flush();
     void Trailer(int Size, int64_t Previous);
 
     std::FILE* FFile;

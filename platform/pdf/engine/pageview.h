@@ -6,6 +6,7 @@
 // table lists, and poppler something of every object number up to the highest
 // and every page up to the one asked for. Where each object is and the pages'
 // numbers are kept in scratch arrays, so that memory does not grow with the pages.
+
 #include <cstdint>
 #include <functional>
 #include <set>

@@ -220,9 +220,9 @@ void TPdfDocument::MakeInputWatermarks()
 
 int64_t TPdfDocument::EndDocument()
 {
-    while (!FSurfaces.empty())
-        CloseSurface();
     try {
+        while (!FSurfaces.empty())
+            CloseSurface();
         WriteEndedPage();
         PlaceMetafilePages();
         if (FLedger->Kids.Size() == 0)

@@ -36,8 +36,11 @@ int TPdfWriter::Reserve() { return FNext++; }
 
 void TPdfWriter::Put(const std::string& Text)
 {
-    if (std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size())
+    // After a failure the file lacks what failed: nothing is written after it.
+    if (FFailed || std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) {
+        FFailed = true;
         throw std::runtime_error("No room for the finished PDF");
+    }
     FOffset += static_cast<int64_t>(Text.size());
 }
 
@@ -139,8 +142,10 @@ std::string TPdfWriter::Identity() const
 
 void TPdfWriter::Flush()
 {
-    if (std::fflush(FFile) != 0)
+    if (FFailed || std::fflush(FFile) != 0) {
+        FFailed = true;
         throw std::runtime_error("No room for the finished PDF");
+    }
 }
 
 void TPdfWriter::Trailer(int Size, int64_t Previous)

@@ -69,6 +69,7 @@ private:
     int FEncryptionObject = 0;
     std::string FId;  // of a document not encrypted
     int64_t FOffset = 0;
+    bool FFailed = false;
     int FNext = 1;
     TScratchArray<int64_t> FOffsets;  // by object number, from 1 on
     // After Finish: the update's objects, by number and offset, as written.

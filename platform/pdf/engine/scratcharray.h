@@ -22,6 +22,7 @@ public:
 
 private:
     int FDescriptor;
+    bool FFailed = false;
 };
 
 // Records of type T by index; a record never set reads as T {}.

@@ -44,7 +44,7 @@ std::string TObjectCopier::Body(QPDFObjectHandle Object)
         return "<<" + Entries(Object, {}) + " >>";
     if (!Object.isInitialized())
         return "null";
-    return Object.unparse();
+    return Object.unparseResolved();
 }
 
 std::string TObjectCopier::Entries(QPDFObjectHandle Dictionary, const std::set<std::string>& Skipped)
@@ -124,6 +124,6 @@ std::pair<std::string, std::vector<TPdfWriter::TFilter>> TObjectCopier::StreamDa
             parameters.isArray() ? parameters.getArrayAsVector() : std::vector<QPDFObjectHandle> {parameters};
     parms.resize(names.size(), QPDFObjectHandle::newNull());
     for (size_t i = 0; i < names.size(); ++i)
-        filters.push_back({names[i].unparse(), parms[i].isNull() ? std::string() : Direct(parms[i])});
+        filters.push_back({names[i].unparseResolved(), parms[i].isNull() ? std::string() : Direct(parms[i])});
     return {bytes(Stream.getRawStreamData()), filters};
 }

@@ -55,30 +55,41 @@ TPageView::TPageView(int Descriptor) : FDescriptor(Descriptor)
     const int64_t xref = IntegerAfter(tail.substr(startxref), "startxref");
     if (xref <= 0 || xref >= end)
         Fail();
-    // The table: subsections of a first number and a count, then 20-byte entries.
-    const std::string table = Read(xref, static_cast<size_t>(end - xref));
-    size_t at = table.find_first_not_of(" \r\n", 4);
-    if (table.compare(0, 4, "xref") != 0)
+    // The table: subsections of a first number and a count, then 20-byte entries,
+    // read a block at a time.
+    if (Read(xref, 4) != "xref")
         Fail();
-    while (at < table.size() && std::isdigit(static_cast<unsigned char>(table[at]))) {
-        char* end = nullptr;
-        const long first = std::strtol(table.c_str() + at, &end, 10);
-        const long count = std::strtol(end, &end, 10);
-        at = static_cast<size_t>(end - table.c_str());
-        at = table.find_first_not_of(" \r\n", at);
-        if (first < 0 || count < 0 || at == std::string::npos ||
-            at + static_cast<size_t>(count) * 20 > table.size())
+    int64_t at = xref + 4;
+    for (;;) {
+        const std::string head = Read(at, 64);
+        const size_t digits = head.find_first_not_of(" \r\n");
+        if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(head[digits])))
+            break;
+        char* next = nullptr;
+        const long first = std::strtol(head.c_str() + digits, &next, 10);
+        const long count = std::strtol(next, &next, 10);
+        const size_t entries = head.find_first_not_of(" \r\n", static_cast<size_t>(next - head.c_str()));
+        if (first < 0 || count < 0 || entries == std::string::npos)
             Fail();
-        for (long i = 0; i < count; ++i, at += 20)
-            if (table[at + 17] == 'n')
-                FOffsets.Set(static_cast<uint64_t>(first + i), std::stoll(table.substr(at, 10)));
+        at += static_cast<int64_t>(entries);
+        constexpr long PerBlock = 4096;
+        for (long done = 0; done < count; done += PerBlock) {
+            const long n = std::min(PerBlock, count - done);
+            const std::string block = Read(at, static_cast<size_t>(n) * 20);
+            if (block.size() != static_cast<size_t>(n) * 20)
+                Fail();
+            for (long i = 0; i < n; ++i)
+                if (block[static_cast<size_t>(i) * 20 + 17] == 'n')
+                    FOffsets.Set(static_cast<uint64_t>(first + done + i),
+                                 std::stoll(block.substr(static_cast<size_t>(i) * 20, 10)));
+            at += n * 20;
+        }
         FSize = std::max(FSize, static_cast<int>(first + count));
-        at = table.find_first_not_of(" \r\n", at);
     }
-    const size_t trailer = table.find("trailer", at == std::string::npos ? 0 : at);
-    if (trailer == std::string::npos)
+    const std::string trailer = Read(at, static_cast<size_t>(std::min<int64_t>(end - at, 4096)));
+    if (trailer.find("trailer") == std::string::npos)
         Fail();
-    const long long root = IntegerAfter(table.substr(trailer), "/Root");
+    const long long root = IntegerAfter(trailer, "/Root");
     const long long pages = root > 0 ? IntegerAfter(ObjectText(static_cast<int>(root)), "/Pages") : -1;
     if (pages <= 0)
         Fail();

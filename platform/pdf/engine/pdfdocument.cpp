@@ -257,11 +257,6 @@ void TPdfDocument::OpenFinishedFile()
     }
 }
 
-std::string TPdfDocument::DescriptorPath(std::FILE* File)
-{
-    return "/proc/self/fd/" + std::to_string(fileno(File));
-}
-
 int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
 {
     if (!FFinished || std::fseek(FFinishedFile, 0, SEEK_END) != 0)

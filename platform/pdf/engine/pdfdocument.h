@@ -136,8 +136,6 @@ private:
     // The file the PDF is written to, empty: beside the target (to be moved
     // into its place) or, for a document without one, a scratch file.
     void OpenFinishedFile();
-    // A name by which another open of File reaches it.
-    static std::string DescriptorPath(std::FILE* File);
     std::unique_ptr<TPdfEncryption> Encryption() const;
 
     void OpenSurface(TSurface Surface);

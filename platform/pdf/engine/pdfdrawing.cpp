@@ -221,7 +221,7 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafilePainter.reset();
     FMetafileWriter.reset();
     FMetafileFile->flush();
-    const std::string file = "/proc/self/fd/" + std::to_string(FMetafileFile->handle());
+    const std::string file = DescriptorPath(FMetafileFile->handle());
     TPageView pages(FMetafileFile->handle());
     const uint64_t forms = std::min(pages.Count(), FLedger->PendingForms.Size());
     // The writer gives each page resources of its own, mostly alike: alike ones are written once.

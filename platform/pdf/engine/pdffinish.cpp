@@ -164,8 +164,8 @@ void TPdfDocument::AddThumbnails()
         view.Extract(pages, FWriter->Identity(), scratch);
         std::vector<poppler::image> rendered;
         {
-            std::unique_ptr<poppler::document> document(poppler::document::load_from_file(
-                    "/proc/self/fd/" + std::to_string(scratch), std::string(), user));
+            std::unique_ptr<poppler::document> document(
+                    poppler::document::load_from_file(DescriptorPath(scratch), std::string(), user));
             if (!document || document->is_locked() || document->pages() != static_cast<int>(pages.size()))
                 throw std::runtime_error("The thumbnails cannot be made");
             for (int i = 0; i < document->pages(); ++i) {

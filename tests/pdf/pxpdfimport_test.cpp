@@ -1,6 +1,7 @@
 // The page reader on a PDF written by another program: LibreOffice's export of
 // a two-page fixture, made in the test with a profile of its own. Its text
-// matches what pdftotext reads; bitmaps and metafiles have the page's size.
+// matches what pdftotext reads; bitmaps and metafiles have the page's size. As
+// the input of a document of ours, its pages keep their text.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "platform/pdf/pxpdfr1.h"
+#include "platform/pdf/pxpdfr2.h"
 #include "platform/rtl/cp1252.h"
 #include "platform/vcl/graphics/bitmap.h"
 #include "platform/vcl/graphics/metafile.h"
@@ -233,6 +235,58 @@ TEST_F(PdfImportTest, AFileThatIsNoPdfCannotBeRead)
         EXPECT_EQ(e.Message(), "Cannot read " + dir / "not.pdf");
     }
     EXPECT_EQ(import.GetPageCount(), 0);
+}
+
+TEST_F(PdfImportTest, AsInputItsPagesKeepTheirTextWhateverTheCodingAndEncryption)
+{
+    ASSERT_EQ(pdfcheck::PageCount(Pdf()), 2) << "LibreOffice made no PDF";
+    const std::string theirs = pdfcheck::Words(pdfcheck::RawText(Pdf()));
+    const std::string theirFirst =
+            pdfcheck::Words(poppler::Run("pdftotext -raw -l 1 " + poppler::Quoted(Pdf()) + " -"));
+    struct {
+        TPXInputfileMode mode;
+        bool encrypted;
+        TPXCompressStreamMethod compress;
+    } cases[] = {
+            {pwAppendToInput, false, pxCompressNone},
+            {pwAppendToInput, true, pxCompressFlate},
+            {pxUseInputAsWatermark, true, pxCompressRunlength},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pdf = *Exported / ("ours" + std::to_string(++n) + ".pdf");
+        SCOPED_TRACE(pdf);
+        TPXPDFPrinter* ours = new TPXPDFPrinter(nullptr);
+        ours->SetFilename(pdf);
+        ours->SetInputFile(Pdf());
+        ours->SetInputfileMode(c.mode);
+        ours->SetCompressStreamMethod(c.compress);
+        if (c.encrypted) {
+            ours->SetEncryption(pxEncryptFile | pxEnablePrinting);
+            ours->SetUserPassword("reader");
+        }
+        ours->BeginDoc();
+        ours->StartPage(12240, 15840, 1440, 1440, 0);
+        TMetafile metafile;
+        metafile.SetWidth(2550);
+        metafile.SetHeight(3300);
+        {
+            TMetafileCanvas canvas(&metafile);
+            canvas.Font()->SetSize(36);
+            canvas.TextOut(300, 3000, "OURS");
+        }
+        ours->DrawMetafile(0, 0, &metafile);
+        ours->EndPage();
+        ours->EndDoc();
+        EXPECT_FALSE(ours->Error());
+        ours->Free();
+        EXPECT_TRUE(pdfcheck::Checks(pdf, c.encrypted ? "reader" : ""));
+        const std::string words = pdfcheck::Words(pdfcheck::RawText(pdf, c.encrypted ? "-upw reader " : ""));
+        if (c.mode == pwAppendToInput)
+            EXPECT_EQ(words, theirs + " OURS");
+        else
+            EXPECT_EQ(words, theirFirst + " OURS");
+    }
 }
 
 }  // namespace

@@ -699,4 +699,183 @@ TEST_F(PdfFeaturesTest, EventsDebugFilesFontsAndLaunching)
     EXPECT_GT(reported, 0);
 }
 
+// How often a text occurs in another.
+size_t Occurrences(const std::string& Text, const std::string& Part)
+{
+    size_t count = 0;
+    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionReadBackWhole)
+{
+    // An input of two pages, the first with a link, appended to some of the documents.
+    const String input = File("input.PDF");
+    Pdf->SetFilename(input);
+    Pdf->BeginDoc();
+    LetterPage({"INPUT ONE"});
+    Pdf->SetLinkArea("https://www.irs.gov/", Rect(34560, 34560, 34560 * 3, 34560 * 2));
+    LetterPage({"INPUT TWO"});
+    Pdf->EndDoc();
+    const std::string jpeg = JpegOf(Filled(64, 32, QColor(0, 160, 0)), 90);
+    TBitmap bitmap;
+    bitmap.SetImage(Filled(40, 20, QColor(0, 0, 200)));
+    int n = 0;
+    for (const bool encrypted : {false, true})
+        for (int compress : {pxCompressNone, pxCompressFlate, pxCompressRunlength})
+            for (int encode : {pxEncodeNone, pxASCII85Encode, pxASCIIHexEncode}) {
+                // Each document its own mix: 2 to 5 pages of ours, thumbnails in every
+                // other, the input appended in every third.
+                ++n;
+                const int pages = 2 + n % 4;
+                const bool thumbnails = n % 2 == 0;
+                const bool appended = n % 3 == 0;
+                const std::string name = "mix" + std::to_string(n) + ".PDF";
+                SCOPED_TRACE(name + (encrypted ? " encrypted" : "") + " compress " +
+                             std::to_string(compress) + " encode " + std::to_string(encode) + " pages " +
+                             std::to_string(pages) + (thumbnails ? " thumbnails" : "") +
+                             (appended ? " appended" : ""));
+                TPXPDFPrinter* pdf = new TPXPDFPrinter(nullptr);
+                pdf->SetFilename(File(name));
+                pdf->SetCompressStreamMethod(static_cast<TPXCompressStreamMethod>(compress));
+                pdf->SetEncodeStreamMethod(static_cast<TPXEncodeStreamMethod>(encode));
+                if (encrypted) {
+                    pdf->SetEncryption(pxEncryptFile | pxEnablePrinting);
+                    pdf->SetUserPassword("reader");
+                    pdf->SetOwnerPassword("office");
+                }
+                pdf->SetCreateThumbnails(thumbnails);
+                if (appended) {
+                    pdf->SetInputFile(input);
+                    pdf->SetInputfileMode(pwAppendToInput);
+                }
+                pdf->Info()->Author = "Mix " + std::to_string(n);
+                pdf->BeginDoc();
+                pdf->StartPage(12240, 15840, 1440, 1440, 0);
+                pdf->StartWatermark("BOX", 1440, 720);
+                pdf->Canvas()->Brush()->SetColor(clBlue);
+                pdf->Canvas()->FillRect(Rect(0, 0, 96, 48));
+                pdf->EndWatermark();
+                std::string expected = appended ? "INPUT ONE INPUT TWO" : "";
+                for (int page = 1; page <= pages; ++page) {
+                    if (page > 1)
+                        pdf->StartPage(12240, 15840, 1440, 1440, 0);
+                    const String text = "PAGE " + std::to_string(page);
+                    pdf->DrawMetafile(0, 0, TextMetafile({text}).get());
+                    // Pages of their own kinds: a bitmap, JPEG data, a watermark.
+                    if (page % 3 == 1)
+                        pdf->DrawTGraphic(34560, 34560 * 5, 34560, 17280, &bitmap);
+                    else if (page % 3 == 2)
+                        pdf->DrawJPEG(34560, 34560 * 5, 34560, 17280, jpeg.data(),
+                                      static_cast<int>(jpeg.size()));
+                    else
+                        pdf->UseWatermark("BOX");
+                    pdf->SetOutline(text);
+                    pdf->SetBookmark("page" + std::to_string(page), 0, 0);
+                    pdf->EndPage();
+                    // A link to the page just ended.
+                    pdf->SetLinkArea("page1", Rect(34560, 34560 * 2, 34560 * 3, 34560 * 3));
+                    expected += (expected.empty() ? "" : " ") + text;
+                }
+                pdf->EndDoc();
+                EXPECT_FALSE(pdf->Error());
+                pdf->Free();
+
+                const std::string pdfFile = File(name);
+                EXPECT_TRUE(pdfcheck::Checks(pdfFile, encrypted ? "reader" : ""));
+                EXPECT_EQ(pdfcheck::Info(pdfFile, "Encrypted:", encrypted ? "-upw reader " : ""),
+                          encrypted ? "yes (print:yes copy:no change:no addNotes:no algorithm:AES-256)"
+                                    : "no");
+                const std::string plain = File("plain-" + name);
+                poppler::Run("qpdf --password=reader --decrypt " + poppler::Quoted(pdfFile) + " " +
+                             poppler::Quoted(plain));
+                EXPECT_TRUE(pdfcheck::Checks(plain));
+                EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(plain)), expected);
+                EXPECT_EQ(pdfcheck::Info(plain, "Author:"), "Mix " + std::to_string(n));
+                const int all = pages + (appended ? 2 : 0);
+                EXPECT_EQ(pdfcheck::PageCount(plain), all);
+                const std::string objects = pdfcheck::Json(plain, "qpdf");
+                EXPECT_EQ(Occurrences(objects, "\"/Thumb\""), thumbnails ? static_cast<size_t>(pages) : 0u);
+                EXPECT_EQ(Occurrences(objects, "\"/Subtype\": \"/Link\""),
+                          static_cast<size_t>(pages) + (appended ? 1 : 0));
+                EXPECT_EQ(Occurrences(pdfcheck::Json(plain, "outlines"), "\"title\""),
+                          static_cast<size_t>(pages));
+                const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(plain));
+                EXPECT_NE(dests.find(std::to_string(all) + " [ XYZ    0  792 null      ] \"page" +
+                                     std::to_string(pages) + "\""),
+                          std::string::npos)
+                        << dests;
+                // The pictures where they were drawn on their pages.
+                for (int page = 1; page <= std::min(pages, 3); ++page) {
+                    const QImage shown =
+                            poppler::Render(plain, page + (appended ? 2 : 0), 72, Dir / "mix.png");
+                    const QColor colour = page == 1   ? QColor(0, 0, 200)
+                                          : page == 2 ? QColor(0, 160, 0)
+                                                      : Qt::blue;
+                    const QPoint at = page == 3 ? QPoint(100, 50) : QPoint(100, 380);
+                    const QColor seen = shown.pixelColor(at);
+                    EXPECT_LE(std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+                                      std::abs(seen.blue() - colour.blue()),
+                              24)
+                            << "page " << page << " " << seen.name().toStdString();
+                }
+            }
+}
+
+// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
+int DarkThumbnailPixels(const std::string& Pdf, int Page)
+{
+    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
+    std::smatch object;
+    const std::string line = "page " + std::to_string(Page) + ": ";
+    const size_t at = pages.find(line);
+    if (at == std::string::npos)
+        return -1;
+    const std::string page = poppler::Run(
+            "qpdf --show-object=" +
+            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
+            poppler::Quoted(Pdf));
+    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
+        return -1;
+    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
+                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
+    int dark = 0;
+    for (size_t i = 0; i + 2 < samples.size(); i += 3)
+        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
+                        static_cast<unsigned char>(samples[i + 2]) <
+                3 * 128;
+    return dark;
+}
+
+TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryTextAndEveryThumbnail)
+{
+    const String pdf = File("long.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetCompressStreamMethod(pxCompressFlate);
+    Pdf->SetCreateThumbnails(true);
+    Pdf->BeginDoc();
+    const int pages = 601;
+    for (int page = 1; page <= pages; ++page) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"LONG PAGE " + std::to_string(page)}).get());
+        // Big enough to leave its mark on the thumbnail.
+        Pdf->DrawMetafile(0, 0, TextMetafile({"", "W"}, 300).get());
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_EQ(pdfcheck::PageCount(pdf), pages);
+    const std::vector<std::vector<std::string>> fonts =
+            TableRows(poppler::Run("pdffonts " + poppler::Quoted(pdf)));
+    EXPECT_EQ(fonts.size(), 1u) << poppler::Run("pdffonts " + poppler::Quoted(pdf));
+    EXPECT_EQ(Occurrences(pdfcheck::Json(pdf, "qpdf"), "\"/Thumb\""), static_cast<size_t>(pages));
+    for (int page : {1, 100, 101, 500, 501, pages}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
+        EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
+    }
+}
+
 }  // namespace

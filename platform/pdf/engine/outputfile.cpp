@@ -135,6 +135,8 @@ int ScratchFile()
     return named;
 }
 
+std::string DescriptorPath(int Descriptor) { return "/proc/self/fd/" + std::to_string(Descriptor); }
+
 TPendingFile::TPendingFile(std::string Path, int Descriptor, std::string Name)
     : FPath(std::move(Path)), FDescriptor(Descriptor), FName(std::move(Name))
 {
@@ -177,7 +179,7 @@ std::string TPendingFile::Commit()
     const std::string dir = DirectoryOf(FPath);
     if (FName.empty()) {
         // An unnamed file is named first, then takes the target's name in one step.
-        const std::string self = "/proc/self/fd/" + std::to_string(FDescriptor);
+        const std::string self = DescriptorPath(FDescriptor);
         int linked = -1;
         do {
             FName = dir + "/" + PendingPrefix(FPath) + RandomSuffix();

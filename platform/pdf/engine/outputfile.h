@@ -18,6 +18,8 @@ TOutputTarget OutputTarget(const std::string& Name);
 // A descriptor of a new file without a name, in the directory TMPDIR gives (else
 // /tmp); -1 when none can be made.
 int ScratchFile();
+// A name by which another open of the file open as Descriptor reaches it.
+std::string DescriptorPath(int Descriptor);
 
 // A new file in a target's directory that becomes the target whole once
 // written. It has no name until then where the file system allows; elsewhere,

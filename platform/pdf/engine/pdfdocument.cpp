@@ -11,14 +11,17 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <qpdf/QPDFMatrix.hh>
+
 #include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/engine/metafiletext.h"
+#include "platform/pdf/engine/objectcopier.h"
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfnumbers.h"
-#include "platform/pdf/engine/spool.h"
 
 namespace {
 
@@ -116,27 +119,35 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
         FTargetPath = target.Path;
     }
     try {
-        FPdf = std::make_unique<QPDF>();
-        FPdf->emptyPDF();
-        FSpool = std::make_shared<TSpool>();
+        FLedger = std::make_unique<TLedger>();
+        OpenFinishedFile();
+        // Flate as the document asks, for the streams it compresses and those it decodes.
+        Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
+        FWriter = std::make_unique<TPdfWriter>(
+                FFinishedFile,
+                TPdfWriter::TCoding {Integer(PXPDF_IPROP_COMPRESS), Integer(PXPDF_IPROP_ENCODE)},
+                Encryption());
+        FPageTree = FWriter->Reserve();
         if (!Text(PXPDF_SPROP_INPUTFILE).empty()) {
             if (Integer(PXPDF_IPROP_READMODE) != 0) {
-                if (!ReadInputPages())
+                if (!ReadInputPages()) {
+                    ReleaseDocument();
                     return 1;
-            } else if (Integer(PXPDF_IPROP_INPUTMODE) != 0) {
-                if (!OpenInput())
-                    return 1;
-                if (Integer(PXPDF_IPROP_INPUTMODE) == 1) {
-                    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*FInput).getAllPages())
-                        FPdf->addPage(page.getObjectHandle(), false);
-                } else {
-                    MakeInputWatermarks();
                 }
+            } else if (Integer(PXPDF_IPROP_INPUTMODE) != 0) {
+                if (!OpenInput()) {
+                    ReleaseDocument();
+                    return 1;
+                }
+                if (Integer(PXPDF_IPROP_INPUTMODE) == 1)
+                    AppendInputPages();
+                else
+                    MakeInputWatermarks();
             }
         }
     } catch (const std::exception& e) {
         Error(2, e.what());
-        FPdf.reset();
+        ReleaseDocument();
         return 1;
     }
     FOpen = true;
@@ -166,28 +177,63 @@ bool TPdfDocument::OpenInput()
     return true;
 }
 
+void TPdfDocument::AppendInputPages()
+{
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FInput).getAllPages();
+    // Numbered first, so that what refers to a page (a link, say) leads to its copy.
+    std::vector<int> numbers;
+    for (QPDFPageObjectHelper& page : pages) {
+        numbers.push_back(FWriter->Reserve());
+        FLedger->InputCopies.Set(static_cast<uint64_t>(page.getObjectHandle().getObjectID()), numbers.back());
+    }
+    TObjectCopier copier(*FWriter, FLedger->InputCopies, FEmbeddedFonts);
+    static const std::set<std::string> inherited = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
+    std::set<std::string> skipped = inherited;
+    skipped.insert({"/Parent", "/Thumb"});
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string entries = copier.Entries(pages[i].getObjectHandle(), skipped);
+        for (const std::string& key : inherited) {
+            QPDFObjectHandle value = pages[i].getAttribute(key, false);
+            if (value.isInitialized() && !value.isNull())
+                entries += " " + key + " " + copier.Direct(value);
+        }
+        FWriter->Object(numbers[i], "<<" + entries + " /Parent " + std::to_string(FPageTree) + " 0 R >>");
+        copier.Flush();
+        FLedger->Kids.Append(numbers[i]);
+    }
+}
+
 void TPdfDocument::MakeInputWatermarks()
 {
+    TObjectCopier copier(*FWriter, FLedger->InputCopies, FEmbeddedFonts);
     int number = 0;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*FInput).getAllPages())
-        FWatermarks["inpage" + std::to_string(++number)] =
-                FPdf->copyForeignObject(page.getFormXObjectForPage());
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*FInput).getAllPages()) {
+        QPDFObjectHandle form = page.getFormXObjectForPage();
+        QPDFObjectHandle dict = form.getDict();
+        TForm copied {copier.Copy(form), dict.getKey("/BBox").getArrayAsRectangle()};
+        if (dict.getKey("/Matrix").isMatrix())
+            copied.Box = QPDFMatrix(dict.getKey("/Matrix").getArrayAsMatrix()).transformRectangle(copied.Box);
+        copier.Flush();
+        FWatermarks["inpage" + std::to_string(++number)] = copied;
+    }
 }
 
 int64_t TPdfDocument::EndDocument()
 {
-    while (!FSurfaces.empty())
-        CloseSurface();
     try {
+        while (!FSurfaces.empty())
+            CloseSurface();
+        WriteEndedPage();
         PlaceMetafilePages();
-        if (QPDFPageDocumentHelper(*FPdf).getAllPages().empty())
+        if (FLedger->Kids.Size() == 0)
             AddBlankPage();
-        BuildOutlines();
-        BuildCatalogue();
+        BuildPageTree();
+        const int catalogue = BuildCatalogue();
+        FWriter->Finish(catalogue, BuildInformation());
         AddThumbnails();
         if (Integer(PXPDF_IPROP_ERRORMESSAGES))
             ReportFonts();
-        Serialise();
+        DropObjects();
     } catch (const std::exception& e) {
         Error(3, e.what());
         return 1;
@@ -197,30 +243,18 @@ int64_t TPdfDocument::EndDocument()
     return 0;
 }
 
-std::FILE* TPdfDocument::FinishedFile()
+void TPdfDocument::OpenFinishedFile()
 {
+    std::string problem;
+    if (!FTargetPath.empty())
+        FPending = TPendingFile::Beside(FTargetPath, problem);
+    const int descriptor = FPending ? ::dup(FPending->Descriptor()) : ScratchFile();
+    FFinishedFile = descriptor < 0 ? nullptr : ::fdopen(descriptor, "w+b");
     if (!FFinishedFile) {
-        std::string problem;
-        if (!FTargetPath.empty())
-            FPending = TPendingFile::Beside(FTargetPath, problem);
-        const int descriptor = FPending ? ::dup(FPending->Descriptor()) : ScratchFile();
-        FFinishedFile = descriptor < 0 ? nullptr : ::fdopen(descriptor, "w+b");
-        if (!FFinishedFile) {
-            if (descriptor >= 0)
-                ::close(descriptor);
-            throw std::runtime_error("No room for the finished PDF" +
-                                     (problem.empty() ? "" : ": " + problem));
-        }
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw std::runtime_error("No room for the finished PDF" + (problem.empty() ? "" : ": " + problem));
     }
-    std::rewind(FFinishedFile);
-    if (::ftruncate(fileno(FFinishedFile), 0) != 0)
-        throw std::runtime_error("No room for the finished PDF");
-    return FFinishedFile;
-}
-
-std::string TPdfDocument::DescriptorPath(std::FILE* File)
-{
-    return "/proc/self/fd/" + std::to_string(fileno(File));
 }
 
 int64_t TPdfDocument::CopyToMemory(intptr_t Size, void* Buffer) const
@@ -274,24 +308,22 @@ void TPdfDocument::DropObjects()
 {
     FSurfaces.clear();
     FWatermarks.clear();
-    FImages.clear();
+    FImageCount = 0;
     FOutlines.clear();
     FDestinations.clear();
-    FLastPage = QPDFObjectHandle();
+    FEndedPage = {};
+    FLastPage = 0;
     FLastPageHeightPt = 0;
-    FThumbnailPages.clear();
     FPageSetup = {};
-    FPendingForms.clear();
     FStoredImages.clear();
+    FEmbeddedFonts.clear();
     FMetafilePainter.reset();
     FMetafileWriter.reset();
-    FPdf.reset();
-    FMetafileContents.reset();
     FMetafileText.reset();
-    FMetafilePdf.reset();
     FMetafileFile.reset();
-    FMetafilePages = 0;
-    FSpool.reset();
+    FWriter.reset();
+    FLedger.reset();
+    FPageTree = 0;
     FInput.reset();
     FInputPages = 0;
     FNames = 0;
@@ -318,69 +350,88 @@ void TPdfDocument::StartPage(const TPXPDF_InitRec& Page)
     while (!FSurfaces.empty())
         CloseSurface();
     FPageSetup = Page;
+    WriteEndedPage();
     TSurface page;
     page.ResolutionX = Resolution(Page.ResolutionX);
     page.ResolutionY = Resolution(Page.ResolutionY);
     page.WidthPt = ToPoints(Page.Width, page.ResolutionX);
     page.HeightPt = ToPoints(Page.Height, page.ResolutionY);
-    page.Page = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
-    page.Page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    page.Page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                              0, 0, page.WidthPt, page.HeightPt)));
+    page.Page = FWriter->Reserve();
     const int rotation = (Page.Rotation % 360 + 360) % 360;
-    if (rotation % 90 == 0 && rotation != 0)
-        page.Page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotation));
-    if (Page.CreateThumbnails)
-        FThumbnailPages.insert(page.Page.getObjGen());
+    if (rotation % 90 == 0)
+        page.Rotation = rotation;
+    page.Thumbnail = Page.CreateThumbnails;
     OpenSurface(std::move(page));
 }
 
-void TPdfDocument::OpenSurface(TSurface Surface)
-{
-    Surface.XObjects = QPDFObjectHandle::newDictionary();
-    FSurfaces.push_back(std::move(Surface));
-}
+void TPdfDocument::OpenSurface(TSurface Surface) { FSurfaces.push_back(std::move(Surface)); }
 
 void TPdfDocument::CloseSurface()
 {
     TSurface surface = std::move(FSurfaces.back());
     FSurfaces.pop_back();
-    const std::string content = surface.Underlay + surface.Content;
-    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-    resources.replaceKey("/XObject", surface.XObjects);
-    if (!surface.Page.isInitialized()) {
+    std::string resources = "<< /XObject <<";
+    for (const auto& [name, number] : surface.XObjects)
+        resources += " " + name + " " + std::to_string(number) + " 0 R";
+    resources += " >> >>";
+    const int content = FWriter->Reserve();
+    const std::string box = "[0 0 " + PdfNumber(surface.WidthPt) + " " + PdfNumber(surface.HeightPt) + "]";
+    if (!surface.Page) {
         // A watermark becomes a form of its size.
-        QPDFObjectHandle form = SpooledStream(content, QPDFObjectHandle::newNull());
-        QPDFObjectHandle dict = form.getDict();
-        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-        dict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, surface.WidthPt,
-                                                                                        surface.HeightPt)));
-        dict.replaceKey("/Resources", resources);
-        FWatermarks[surface.WatermarkName] = form;
+        FWriter->Stream(content, "/Type /XObject /Subtype /Form /BBox " + box + " /Resources " + resources,
+                        surface.Underlay + surface.Content);
+        FWatermarks[surface.WatermarkName] = {content, {0, 0, surface.WidthPt, surface.HeightPt}};
         return;
     }
-    surface.Page.replaceKey("/Resources", resources);
-    surface.Page.replaceKey("/Contents", SpooledStream(content, QPDFObjectHandle::newNull()));
-    FPdf->addPage(surface.Page, false);
+    FWriter->Stream(content, "", surface.Underlay + surface.Content);
+    WriteEndedPage();
+    FEndedPage.Number = surface.Page;
+    FEndedPage.Entries = " /MediaBox " + box +
+                         (surface.Rotation ? " /Rotate " + std::to_string(surface.Rotation) : "") +
+                         " /Resources " + resources + " /Contents " + std::to_string(content) + " 0 R";
+    FEndedPage.Annotations = std::move(surface.Annotations);
+    FEndedPage.Thumbnail = surface.Thumbnail;
     FLastPage = surface.Page;
     FLastPageHeightPt = surface.HeightPt;
 }
 
+void TPdfDocument::WriteEndedPage()
+{
+    if (!FEndedPage.Number)
+        return;
+    std::string entries = FEndedPage.Entries;
+    if (!FEndedPage.Annotations.empty()) {
+        entries += " /Annots [";
+        for (int annotation : FEndedPage.Annotations)
+            entries += " " + std::to_string(annotation) + " 0 R";
+        entries += " ]";
+    }
+    if (FEndedPage.Thumbnail) {
+        // Made once the file is complete, from the file itself.
+        const int thumbnail = FWriter->Reserve();
+        FLedger->Thumbnails.Append({static_cast<int32_t>(FLedger->Kids.Size()), thumbnail});
+        entries += " /Thumb " + std::to_string(thumbnail) + " 0 R";
+    }
+    FWriter->Object(FEndedPage.Number,
+                    "<< /Type /Page /Parent " + std::to_string(FPageTree) + " 0 R" + entries + " >>");
+    FLedger->Kids.Append(FEndedPage.Number);
+    FEndedPage = {};
+}
+
 TPdfDocument::TSurface* TPdfDocument::Drawing() { return FSurfaces.empty() ? nullptr : &FSurfaces.back(); }
 
-QPDFObjectHandle TPdfDocument::CurrentPage()
+int TPdfDocument::CurrentPage() const
 {
     for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
-        if (surface->Page.isInitialized())
+        if (surface->Page)
             return surface->Page;
     return FLastPage;
 }
 
-double TPdfDocument::PageHeightPt()
+double TPdfDocument::PageHeightPt() const
 {
     for (auto surface = FSurfaces.rbegin(); surface != FSurfaces.rend(); ++surface)
-        if (surface->Page.isInitialized())
+        if (surface->Page)
             return surface->HeightPt;
     return FLastPageHeightPt;
 }
@@ -411,10 +462,10 @@ double TPdfDocument::ToPtY(int32_t Units) const
 
 double TPdfDocument::EnginePt(int32_t Units) { return Units / UnitsPerPoint; }
 
-std::string TPdfDocument::PlaceXObject(TSurface& Surface, QPDFObjectHandle XObject, const std::string& Prefix)
+std::string TPdfDocument::PlaceXObject(TSurface& Surface, int XObject, const std::string& Prefix)
 {
     const std::string name = "/" + Prefix + std::to_string(++FNames);
-    Surface.XObjects.replaceKey(name, XObject);
+    Surface.XObjects[name] = XObject;
     return name;
 }
 
@@ -425,19 +476,13 @@ std::string TPdfDocument::Placement(const std::string& Name, double Left, double
            PdfNumber(Bottom) + " cm " + Name + " Do Q\n";
 }
 
-QPDFObjectHandle TPdfDocument::SpooledStream(const std::string& Data, QPDFObjectHandle Filter)
-{
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(FPdf.get());
-    FSpool->Keep(stream, Data, Filter);
-    return stream;
-}
-
 void TPdfDocument::AddBlankPage()
 {
-    QPDFObjectHandle page = FPdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
-    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, 612, 792)));
-    page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-    page.replaceKey("/Contents", SpooledStream(std::string(), QPDFObjectHandle::newNull()));
-    FPdf->addPage(page, false);
+    const int page = FWriter->Reserve();
+    const int content = FWriter->Reserve();
+    FWriter->Stream(content, "", std::string());
+    FWriter->Object(page, "<< /Type /Page /Parent " + std::to_string(FPageTree) +
+                                  " 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents " +
+                                  std::to_string(content) + " 0 R >>");
+    FLedger->Kids.Append(page);
 }

@@ -2,52 +2,57 @@
 // One document of the PDF engine: its settings, the page or named watermark
 // being drawn, and what the engine's actions make of them.
 //
-// Why these libraries: the document is assembled with qpdf, which does the
-// PDF object model, page copying, encryption and stream filters well and keeps
-// a file valid whatever is put in it; each metafile is drawn by Qt's PDF writer
-// (QPdfWriter and QPainter, already what the program paints with), so text
-// stays text with embedded font subsets and lines stay vectors, and placed as a
-// form XObject; input pages are read and thumbnails rendered with poppler,
-// which reads what other programs write. None of them needs Qt Widgets.
+// Why these libraries: the document is written by a PDF writer of our own
+// (pdfwriter.h), which writes each object as soon as it is complete; each
+// metafile is drawn by Qt's PDF writer (QPdfWriter and QPainter, already what
+// the program paints with), so text stays text with embedded font subsets and
+// lines stay vectors, and placed as a form XObject; qpdf reads what Qt writes
+// and input PDFs, and gives the filters and the encryption's keys; input pages
+// are read and thumbnails rendered with poppler, which reads what other
+// programs write. None of them needs Qt Widgets.
 //
 // Fonts are always embedded as subsets by Qt's writer: the font mode, the
 // excluded fonts, the lazy text output and the font width setting are accepted
 // and change nothing.
 //
-// No page's data stays in memory: the data of the streams the engine makes goes
-// to a spool file as it is made (spool.h); all the metafiles of a document are
-// drawn by one Qt writer into a file of its own, a page each, so that each font
-// is embedded once as one subset, and their pages are placed as forms that read
-// their contents from that file as they are written; a picture drawn again (the
-// same pixels or JPEG data) is stored once; the finished PDF is written to a
-// file beside its target, never held whole. What does grow with the pages is
-// qpdf's objects of the document (the pages, their resources and forms), which
-// are all held until the document is written: some KB a page.
+// Memory does not grow with the pages: a page is written as it ends (its
+// dictionary as the next one starts, so that links may still be added to it),
+// a picture as it is drawn (one drawn again, the same pixels or JPEG data, is
+// stored once while it is among the last few stored), and what the end of the
+// document needs of each page (the pages' numbers, the forms of the metafiles,
+// the thumbnails to make) is kept in scratch files. All the metafiles of a
+// document are drawn by one Qt writer into a scratch file, a page each, so
+// that each font is embedded once as one subset; that file is complete, its
+// fonts with it, only when the document ends, when the forms are copied from
+// it a few hundred pages at a time (pageview.h). Thumbnails are rendered from
+// the finished file, a few hundred pages at a time taken out of it, and added
+// to it as an update. The finished PDF is written to a file
+// beside its target from the start, never held whole.
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "platform/pdf/engine/pdfwriter.h"
+#include "platform/pdf/engine/scratcharray.h"
 #include "platform/pdf/pxpdfapi.h"
 
 class QImage;
 class QPainter;
 class QPdfWriter;
-class QPDFWriter;
 class QFile;
-class TMetafileContents;
 class TMetafileText;
 class TPendingFile;
-class TSpool;
 
 class TPdfDocument {
 public:
@@ -71,15 +76,48 @@ private:
         int ResolutionY = 1440;
         std::string Underlay;  // watermarks, below everything else
         std::string Content;
-        QPDFObjectHandle XObjects;  // the resources' XObject dictionary
-        QPDFObjectHandle Page;      // the page object; unset for a watermark
+        std::map<std::string, int> XObjects;  // the resources' XObjects by name
+        int Page = 0;                         // the page's object; 0 for a watermark
+        std::vector<int> Annotations;
+        int Rotation = 0;
+        bool Thumbnail = false;
         std::string WatermarkName;
+    };
+    // The page last ended, whose dictionary is written when the next one starts.
+    struct TEndedPage {
+        int Number = 0;
+        std::string Entries;
+        std::vector<int> Annotations;
+        bool Thumbnail = false;
+    };
+    // A form and the box it covers.
+    struct TForm {
+        int Number = 0;
+        QPDFObjectHandle::Rectangle Box;
     };
     struct TOutlineEntry {
         std::string Title;  // UTF-8
         int Parent = 0;
-        QPDFObjectHandle Page;
+        int Page = 0;
         double XPt = 0, YPt = 0;
+    };
+    // A metafile's page of the Qt writer, in the order drawn, and the form it becomes.
+    struct TPendingForm {
+        int32_t Number;
+        double WidthPt, HeightPt;
+    };
+    struct TThumbnail {
+        int32_t PageIndex;  // from 0
+        int32_t Number;
+    };
+    // What the end of the document needs of every page and copied object.
+    struct TLedger {
+        TScratchArray<int32_t> Kids;
+        TScratchArray<TThumbnail> Thumbnails;
+        TScratchArray<TPendingForm> PendingForms;
+        TScratchArray<int32_t> Images;          // the images drawn, by number
+        TScratchArray<int32_t> MetafileCopies;  // the metafile writer's objects copied
+        TScratchArray<int32_t> InputCopies;     // the input PDF's objects copied
     };
 
     int32_t Integer(int32_t Property) const;
@@ -92,16 +130,22 @@ private:
     // The finished PDF copied to the file open as Descriptor.
     bool CopyFinished(int Descriptor) const;
     void ReleaseDocument();
-    // Lets go of the document's objects, its spool and its inputs.
+    // Lets go of the document's writer, its scratch files and its inputs.
     void DropObjects();
     void Error(int Number, const std::string& Text) const;
+    // The file the PDF is written to, empty: beside the target (to be moved
+    // into its place) or, for a document without one, a scratch file.
+    void OpenFinishedFile();
+    std::unique_ptr<TPdfEncryption> Encryption() const;
 
     void OpenSurface(TSurface Surface);
     void CloseSurface();
+    // The dictionary of the page last ended written.
+    void WriteEndedPage();
     TSurface* Drawing();
-    // The page being drawn, else the last page ended; unset before any.
-    QPDFObjectHandle CurrentPage();
-    double PageHeightPt();
+    // The page being drawn, else the last page ended; 0 before any.
+    int CurrentPage() const;
+    double PageHeightPt() const;
 
     // Page units of the drawing surface to points.
     double ToPtX(int32_t Units) const;
@@ -109,38 +153,32 @@ private:
     // Engine units to points.
     static double EnginePt(int32_t Units);
     // The XObject added to the surface's resources under a new name, which is returned.
-    std::string PlaceXObject(TSurface& Surface, QPDFObjectHandle XObject, const std::string& Prefix);
+    std::string PlaceXObject(TSurface& Surface, int XObject, const std::string& Prefix);
     // Content drawing the named XObject (an image, of unit size) into a box in points.
     static std::string Placement(const std::string& Name, double Left, double Bottom, double Width,
                                  double Height);
     // Content drawing the named form stretched into a box in points.
-    static std::string FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
-                                     double Bottom, double Width, double Height);
+    static std::string FormPlacement(const std::string& Name, const TForm& Form, double Left, double Bottom,
+                                     double Width, double Height);
 
     int64_t DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF_Command& Command);
     // A new page of the document's metafile writer, of the given size; null when
     // the writer cannot start.
     QPainter* MetafilePage(double WidthPt, double HeightPt);
-    // The metafile writer's pages, as forms, where DrawMetafile placed them.
+    // The metafile writer's pages written as the forms DrawMetafile placed.
     void PlaceMetafilePages();
-    // The descriptor of a font dictionary (of its descendant for a composite
-    // font); unset for anything else.
-    static QPDFObjectHandle DescriptorOf(QPDFObjectHandle Font);
     // Qt's writer tags a subset font's descriptor, not the font: each font of
     // the resources takes its descriptor's name, so that readers know a subset.
     static void TagSubsetFonts(QPDFObjectHandle Resources);
-    // A stream of the document holding Data, coded by Filter (null: none).
-    QPDFObjectHandle SpooledStream(const std::string& Data, QPDFObjectHandle Filter);
-    // The image stored for Key, made by Make the first time.
+    // The image stored for Key, made by Make the first time (while it is among the last few).
     using TImageKey = std::tuple<int, int, int, uint64_t, uint64_t>;
-    QPDFObjectHandle StoredOnce(const TImageKey& Key, const std::function<QPDFObjectHandle()>& Make);
+    template<class Make> int StoredOnce(const TImageKey& Key, const Make& Made);
     int64_t DrawBitmap(TPXGraphicDef& Graphic);
-    QPDFObjectHandle ImageXObject(const TPXGraphicDef& Graphic);
-    QPDFObjectHandle StoredImage(const QImage& Image);
-    // An image XObject of 8-bit samples, Data coded by Filter (null: none).
-    QPDFObjectHandle NewImage(const std::string& Data, int Width, int Height, bool Grey,
-                              QPDFObjectHandle Filter);
-    QPDFObjectHandle JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey);
+    int ImageXObject(const TPXGraphicDef& Graphic);
+    int StoredImage(const QImage& Image);
+    // An image XObject of 8-bit samples, Data coded by Filter (empty: none).
+    int NewImage(const std::string& Data, int Width, int Height, bool Grey, const std::string& Filter,
+                 int Mask = 0);
     int64_t BeginWatermark(const TPXPDF_Command& Command);
     int64_t EndWatermark();
     int64_t PlaceWatermark(const TPXPDF_Command& Command);
@@ -151,70 +189,54 @@ private:
 
     bool OpenInput();
     bool ReadInputPages();
+    void AppendInputPages();
     void MakeInputWatermarks();
 
     // A document ended without pages gets one blank Letter page: readers refuse a
     // PDF of no pages.
     void AddBlankPage();
-    // At the end of the document (pdffinish.cpp).
-    void BuildOutlines();
-    void BuildCatalogue();
+    // At the end of the document (pdffinish.cpp): the outlines, the catalogue
+    // and the information, the page tree; the number of the catalogue.
+    int BuildOutlines();
+    int BuildCatalogue();
+    int BuildInformation();
+    void BuildPageTree();
     void AddThumbnails();
     void ReportFonts();
-    // The finished PDF into FinishedFile().
-    void Serialise();
-    // The file the finished PDF is written to, empty: beside the target (to be
-    // moved into its place) or, for a document without one, a scratch file.
-    std::FILE* FinishedFile();
-    // A name by which another open of File reaches it.
-    static std::string DescriptorPath(std::FILE* File);
-    // The document written as it stands to File, unencrypted, its streams decoded
-    // (and, Compressed, compressed again with Flate).
-    void WriteDecoded(const std::string& File, bool Compressed);
-    // AES-256 with the permissions of the encryption setting.
-    void Encrypt(QPDFWriter& Writer) const;
 
     TPXPDF_Callback FCallback;
     void* FComponent;
     std::map<int32_t, int32_t> FIntegers;
     std::map<int32_t, std::string> FTexts;
 
-    std::unique_ptr<QPDF> FPdf;
-    std::unique_ptr<QPDF> FInput;  // its pages are copied when the document is written
+    std::unique_ptr<TPdfWriter> FWriter;
+    std::unique_ptr<TLedger> FLedger;
+    int FPageTree = 0;
+    std::unique_ptr<QPDF> FInput;
     int FInputPages = 0;
     std::vector<TSurface> FSurfaces;  // the page, with a watermark on top while one is drawn
     TPXPDF_InitRec FPageSetup {};
-    QPDFObjectHandle FLastPage;
+    TEndedPage FEndedPage;
+    int FLastPage = 0;
     double FLastPageHeightPt = 0;
-    std::set<QPDFObjGen> FThumbnailPages;
-    std::map<std::string, QPDFObjectHandle> FWatermarks;  // form XObjects by name
-    std::map<int32_t, QPDFObjectHandle> FImages;          // by number
+    std::map<std::string, TForm> FWatermarks;  // by name
+    int32_t FImageCount = 0;
+    std::deque<std::pair<TImageKey, int>> FStoredImages;  // the last stored, the latest first
     std::vector<TOutlineEntry> FOutlines;
-    std::map<std::string, QPDFObjectHandle> FDestinations;
+    std::map<std::string, std::string> FDestinations;  // by name
+    std::set<std::string> FEmbeddedFonts;
     int FNames = 0;  // XObject names handed out
     bool FOpen = false;
     bool FFinished = false;
     std::string FOutputName;
     std::string FTargetPath;  // the file FOutputName leads to
-    std::shared_ptr<TSpool> FSpool;
-    std::map<TImageKey, QPDFObjectHandle> FStoredImages;
 
-    // The document's metafiles, a page each, and where each page goes.
-    struct TPendingForm {
-        QPDFObjectHandle XObjects;  // the resources of the surface it is drawn on
-        std::string Name;
-        int Page;  // of the metafile writer, from 0
-        double WidthPt, HeightPt;
-    };
+    // The document's metafiles, a page each.
     std::unique_ptr<QFile> FMetafileFile;
     std::unique_ptr<QPdfWriter> FMetafileWriter;
     std::unique_ptr<QPainter> FMetafilePainter;
-    int FMetafilePages = 0;
-    std::vector<TPendingForm> FPendingForms;
-    std::unique_ptr<QPDF> FMetafilePdf;
-    std::shared_ptr<TMetafileContents> FMetafileContents;
     std::unique_ptr<TMetafileText> FMetafileText;  // what the metafiles' text needs of the fonts
 
-    std::FILE* FFinishedFile = nullptr;      // the finished PDF
+    std::FILE* FFinishedFile = nullptr;      // the PDF
     std::unique_ptr<TPendingFile> FPending;  // beside the target, until it takes its place
 };

@@ -19,10 +19,11 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/engine/metafiletext.h"
+#include "platform/pdf/engine/objectcopier.h"
 #include "platform/pdf/engine/outputfile.h"
+#include "platform/pdf/engine/pageview.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
-#include "platform/pdf/engine/spool.h"
 #include "platform/rtl/cp1252.h"
 
 namespace {
@@ -85,43 +86,6 @@ std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 
 }  // namespace
 
-// The contents of the metafile writer's pages, each piped from the page's
-// content streams when the form made of it is written.
-class TMetafileContents : public QPDFObjectHandle::StreamDataProvider {
-public:
-    void Add(QPDFObjGen Form, QPDFObjectHandle Contents) { FContents.emplace(Form, Contents); }
-    void provideStreamData(QPDFObjGen const& Form, Pipeline* Output) override
-    {
-        QPDFObjectHandle contents = FContents.at(Form);
-        if (contents.isStream()) {
-            contents.pipeStreamData(Output, 0, qpdf_dl_specialized);
-            return;
-        }
-        std::vector<QPDFObjectHandle> streams =
-                contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle> {contents};
-        for (QPDFObjectHandle& stream : streams) {
-            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_specialized);
-            Output->write(data->getBuffer(), data->getSize());
-            Output->write(reinterpret_cast<const unsigned char*>("\n"), 1);
-        }
-        Output->finish();
-    }
-
-private:
-    std::map<QPDFObjGen, QPDFObjectHandle> FContents;
-};
-
-QPDFObjectHandle TPdfDocument::DescriptorOf(QPDFObjectHandle Font)
-{
-    if (!Font.isDictionary() || !Font.getKey("/Type").isNameAndEquals("/Font"))
-        return QPDFObjectHandle();
-    QPDFObjectHandle descriptor = Font.getKey("/FontDescriptor");
-    QPDFObjectHandle descendants = Font.getKey("/DescendantFonts");
-    if (!descriptor.isDictionary() && descendants.isArray() && descendants.getArrayNItems() > 0)
-        descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
-    return descriptor.isDictionary() ? descriptor : QPDFObjectHandle();
-}
-
 void TPdfDocument::TagSubsetFonts(QPDFObjectHandle Resources)
 {
     QPDFObjectHandle fonts = Resources.isDictionary() ? Resources.getKey("/Font") : QPDFObjectHandle();
@@ -137,7 +101,7 @@ void TPdfDocument::TagSubsetFonts(QPDFObjectHandle Resources)
                 all.push_back(descendant);
     }
     for (QPDFObjectHandle& font : all) {
-        QPDFObjectHandle descriptor = DescriptorOf(font);
+        QPDFObjectHandle descriptor = FontDescriptorOf(font);
         QPDFObjectHandle name =
                 descriptor.isInitialized() ? descriptor.getKey("/FontName") : QPDFObjectHandle();
         // A tag is six capitals and "+".
@@ -146,14 +110,10 @@ void TPdfDocument::TagSubsetFonts(QPDFObjectHandle Resources)
     }
 }
 
-std::string TPdfDocument::FormPlacement(const std::string& Name, QPDFObjectHandle Form, double Left,
+std::string TPdfDocument::FormPlacement(const std::string& Name, const TForm& Form, double Left,
                                         double Bottom, double Width, double Height)
 {
-    // The form's box as it appears, through its own matrix.
-    QPDFObjectHandle dict = Form.getDict();
-    QPDFObjectHandle::Rectangle box = dict.getKey("/BBox").getArrayAsRectangle();
-    if (dict.getKey("/Matrix").isMatrix())
-        box = QPDFMatrix(dict.getKey("/Matrix").getArrayAsMatrix()).transformRectangle(box);
+    const QPDFObjectHandle::Rectangle& box = Form.Box;
     const double boxWidth = box.urx - box.llx;
     const double boxHeight = box.ury - box.lly;
     if (boxWidth <= 0 || boxHeight <= 0)
@@ -191,7 +151,6 @@ QPainter* TPdfDocument::MetafilePage(double WidthPt, double HeightPt)
             return nullptr;
         FMetafilePainter = std::move(painter);
     }
-    ++FMetafilePages;
     return FMetafilePainter.get();
 }
 
@@ -240,12 +199,19 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     painter->drawPicture(0, 0, picture);
     painter->restore();
 
-    const std::string name = "/Fm" + std::to_string(++FNames);
-    FPendingForms.push_back(
-            {surface->XObjects, name, FMetafilePages - 1, surface->WidthPt, surface->HeightPt});
-    surface->Content += "q " + name + " Do Q\n";
+    // The form is written when the document ends; the page refers to it meanwhile.
+    const int form = FWriter->Reserve();
+    FLedger->PendingForms.Append({form, surface->WidthPt, surface->HeightPt});
+    surface->Content += "q " + PlaceXObject(*surface, form, "Fm") + " Do Q\n";
     return 0;
 }
+
+namespace {
+
+// The metafile writer's pages read at a time.
+constexpr uint64_t PagesAtATime = 500;
+
+}  // namespace
 
 void TPdfDocument::PlaceMetafilePages()
 {
@@ -255,67 +221,79 @@ void TPdfDocument::PlaceMetafilePages()
     FMetafilePainter.reset();
     FMetafileWriter.reset();
     FMetafileFile->flush();
-    FMetafilePdf = std::make_unique<QPDF>();
-    FMetafilePdf->processFile(("/proc/self/fd/" + std::to_string(FMetafileFile->handle())).c_str());
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*FMetafilePdf).getAllPages();
-    FMetafileContents = std::make_shared<TMetafileContents>();
-    std::map<std::string, QPDFObjectHandle> copiedResources;
-    for (TPendingForm& pending : FPendingForms) {
-        // A form of the page: its contents read from the writer's file as it is
-        // written, its resources (one object for all of the writer's pages) copied once.
-        QPDFPageObjectHelper& page = pages.at(static_cast<size_t>(pending.Page));
-        QPDFObjectHandle form = QPDFObjectHandle::newStream(FPdf.get());
-        FMetafileContents->Add(form.getObjGen(), page.getObjectHandle().getKey("/Contents"));
-        form.replaceStreamData(FMetafileContents, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-        QPDFObjectHandle dict = form.getDict();
-        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-        const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
-        dict.replaceKey("/BBox", QPDFObjectHandle::newArray(box));
-        // The writer gives each page resources of its own, mostly alike: alike ones are copied once.
-        QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
-        QPDFObjectHandle& resources = copiedResources[pageResources.unparseResolved()];
-        if (!resources.isInitialized()) {
-            resources = FPdf->copyForeignObject(pageResources);
-            TagSubsetFonts(resources);
-            FMetafileText->CompleteUnicode(resources);
+    const std::string file = DescriptorPath(FMetafileFile->handle());
+    TPageView pages(FMetafileFile->handle());
+    const uint64_t forms = std::min(pages.Count(), FLedger->PendingForms.Size());
+    // The writer gives each page resources of its own, mostly alike: alike ones are written once.
+    std::map<std::string, int> resourcesWritten;
+    for (uint64_t first = 0; first < forms; first += PagesAtATime) {
+        std::vector<uint64_t> shown;
+        for (uint64_t i = first; i < std::min(forms, first + PagesAtATime); ++i)
+            shown.push_back(i);
+        pages.ShowOnly(shown);
+        QPDF pdf;
+        pdf.processFile(file.c_str());
+        TObjectCopier copier(*FWriter, FLedger->MetafileCopies, FEmbeddedFonts);
+        for (uint64_t i = first; i < std::min(forms, first + PagesAtATime); ++i) {
+            const TPendingForm pending = FLedger->PendingForms.Get(i);
+            QPDFPageObjectHelper page(pdf.getObjectByID(pages.Page(i), 0));
+            QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
+            TagSubsetFonts(pageResources);
+            FMetafileText->CompleteUnicode(pageResources);
+            const std::string text =
+                    pageResources.isDictionary() ? "<<" + copier.Entries(pageResources, {}) + " >>" : "<< >>";
+            const auto written = resourcesWritten.find(text);
+            int resources = written == resourcesWritten.end() ? 0 : written->second;
+            if (!resources) {
+                if (resourcesWritten.size() >= 64)
+                    resourcesWritten.clear();
+                resources = FWriter->Reserve();
+                FWriter->Object(resources, text);
+                resourcesWritten.emplace(text, resources);
+            }
+            // The page's box stretched over the surface, as its page was made to be.
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
+            const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;
+            const std::string entries =
+                    "/Type /XObject /Subtype /Form /BBox [" + PdfNumber(box.llx) + " " + PdfNumber(box.lly) +
+                    " " + PdfNumber(box.urx) + " " + PdfNumber(box.ury) + "] /Matrix [" + PdfNumber(sx) +
+                    " 0 0 " + PdfNumber(sy) + " " + PdfNumber(-box.llx * sx) + " " +
+                    PdfNumber(-box.lly * sy) + "] /Resources " + std::to_string(resources) + " 0 R";
+            QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+            if (contents.isStream()) {
+                auto [data, filters] = copier.StreamData(contents);
+                FWriter->Stream(pending.Number, entries, std::move(data), filters);
+            } else {
+                std::string data;
+                for (QPDFObjectHandle& stream :
+                     contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>()) {
+                    const std::shared_ptr<Buffer> part = stream.getStreamData(qpdf_dl_generalized);
+                    data.append(reinterpret_cast<const char*>(part->getBuffer()), part->getSize());
+                    data += '\n';
+                }
+                FWriter->Stream(pending.Number, entries, std::move(data));
+            }
+            copier.Flush();
         }
-        dict.replaceKey("/Resources", resources);
-        // What is taken of the page is let go of in the writer's file.
-        if (pageResources.isIndirect())
-            FMetafilePdf->replaceObject(pageResources.getObjGen(), QPDFObjectHandle::newNull());
-        FMetafilePdf->replaceObject(page.getObjectHandle().getObjGen(), QPDFObjectHandle::newNull());
-        // The form's box stretched over the surface, as its page was made to be.
-        const double sx = box.urx > box.llx ? pending.WidthPt / (box.urx - box.llx) : 1;
-        const double sy = box.ury > box.lly ? pending.HeightPt / (box.ury - box.lly) : 1;
-        dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(
-                                           sx, 0, 0, sy, -box.llx * sx, -box.lly * sy)));
-        pending.XObjects.replaceKey(pending.Name, form);
     }
-    FPendingForms.clear();
 }
 
-QPDFObjectHandle TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
-                                        QPDFObjectHandle Filter)
+int TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
+                           const std::string& Filter, int Mask)
 {
-    QPDFObjectHandle image = QPDFObjectHandle::newStream(FPdf.get());
-    QPDFObjectHandle dict = image.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(Width));
-    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(Height));
-    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(Grey ? "/DeviceGray" : "/DeviceRGB"));
-    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    FSpool->Keep(image, Data, Filter);
+    const int image = FWriter->Reserve();
+    FWriter->Stream(image,
+                    "/Type /XObject /Subtype /Image /Width " + std::to_string(Width) + " /Height " +
+                            std::to_string(Height) + " /ColorSpace " + (Grey ? "/DeviceGray" : "/DeviceRGB") +
+                            " /BitsPerComponent 8" + (Mask ? " /SMask " + std::to_string(Mask) + " 0 R" : ""),
+                    Data,
+                    Filter.empty() ? std::vector<TPdfWriter::TFilter>()
+                                   : std::vector<TPdfWriter::TFilter> {{Filter, ""}});
     return image;
 }
 
-QPDFObjectHandle TPdfDocument::JpegImage(const std::string& Jpeg, int Width, int Height, bool Grey)
-{
-    return NewImage(Jpeg, Width, Height, Grey, QPDFObjectHandle::newName("/DCTDecode"));
-}
-
-QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
+int TPdfDocument::StoredImage(const QImage& Source)
 {
     static constexpr int Qualities[] = {0, 10, 25, 50, 75, 100};
     const int quality = Qualities[std::clamp(Integer(PXPDF_IPROP_JPEGQUALITY), 0, 5)];
@@ -326,54 +304,62 @@ QPDFObjectHandle TPdfDocument::StoredImage(const QImage& Source)
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(quality);
         if (writer.write(rgb))
-            return JpegImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false);
+            return NewImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false, "/DCTDecode");
+    }
+    int mask = 0;
+    if (Source.hasAlphaChannel()) {
+        const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
+        std::string alphas;
+        bool seeThrough = false;
+        for (int y = 0; y < alpha.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+            for (int x = 0; x < alpha.width(); ++x) {
+                alphas += static_cast<char>(qAlpha(line[x]));
+                seeThrough = seeThrough || qAlpha(line[x]) != 255;
+            }
+        }
+        if (seeThrough)
+            mask = NewImage(alphas, alpha.width(), alpha.height(), true, "");
     }
     std::string pixels;
     pixels.reserve(static_cast<size_t>(rgb.width()) * rgb.height() * 3);
     for (int y = 0; y < rgb.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
                       static_cast<size_t>(rgb.width()) * 3);
-    QPDFObjectHandle image = NewImage(pixels, rgb.width(), rgb.height(), false, QPDFObjectHandle::newNull());
-    if (Source.hasAlphaChannel()) {
-        const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
-        std::string mask;
-        bool seeThrough = false;
-        for (int y = 0; y < alpha.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-            for (int x = 0; x < alpha.width(); ++x) {
-                mask += static_cast<char>(qAlpha(line[x]));
-                seeThrough = seeThrough || qAlpha(line[x]) != 255;
-            }
-        }
-        if (seeThrough) {
-            image.getDict().replaceKey("/SMask", NewImage(mask, alpha.width(), alpha.height(), true,
-                                                          QPDFObjectHandle::newNull()));
-        }
+    return NewImage(pixels, rgb.width(), rgb.height(), false, "", mask);
+}
+
+template<class Make> int TPdfDocument::StoredOnce(const TImageKey& Key, const Make& Made)
+{
+    // The last few kept: a stamp or a logo drawn on every page is among them.
+    static constexpr size_t Kept = 16;
+    const auto stored = std::find_if(FStoredImages.begin(), FStoredImages.end(),
+                                     [&Key](const auto& Image) { return Image.first == Key; });
+    if (stored != FStoredImages.end()) {
+        const std::pair<TImageKey, int> image = *stored;
+        FStoredImages.erase(stored);
+        FStoredImages.push_front(image);
+        return image.second;
+    }
+    const int image = Made();
+    if (image) {
+        FStoredImages.emplace_front(Key, image);
+        if (FStoredImages.size() > Kept)
+            FStoredImages.pop_back();
     }
     return image;
 }
 
-QPDFObjectHandle TPdfDocument::StoredOnce(const TImageKey& Key, const std::function<QPDFObjectHandle()>& Make)
-{
-    const auto stored = FStoredImages.find(Key);
-    if (stored != FStoredImages.end())
-        return stored->second;
-    QPDFObjectHandle image = Make();
-    if (image.isInitialized())
-        FStoredImages.emplace(Key, image);
-    return image;
-}
-
-QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
+int TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
 {
     const int quality = Integer(PXPDF_IPROP_JPEGQUALITY);
     if (Graphic.Kind == 2) {
         if (!Graphic.JPEGData || Graphic.JPEGLength < 1)
-            return QPDFObjectHandle();
+            return 0;
         const QByteArray jpeg = Bytes(Graphic.JPEGData, static_cast<size_t>(Graphic.JPEGLength));
         const bool convert = Integer(PXPDF_IPROP_CONVERTJPEG);
         const auto [first, second] = ContentHashes(jpeg.constData(), static_cast<size_t>(jpeg.size()));
-        return StoredOnce({-1, convert, quality, first, second}, [&]() -> QPDFObjectHandle {
+        return StoredOnce({-1, convert, quality, first, second}, [&]() -> int {
             if (convert)
                 return StoredImage(QImage::fromData(jpeg, "JPEG"));
             QBuffer buffer;
@@ -381,9 +367,9 @@ QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
             QImageReader reader(&buffer, "jpeg");
             const QSize size = reader.size();
             if (!size.isValid())
-                return QPDFObjectHandle();
-            return JpegImage(jpeg.toStdString(), size.width(), size.height(),
-                             reader.imageFormat() == QImage::Format_Grayscale8);
+                return 0;
+            return NewImage(jpeg.toStdString(), size.width(), size.height(),
+                            reader.imageFormat() == QImage::Format_Grayscale8, "/DCTDecode");
         });
     }
     QImage image;
@@ -394,11 +380,10 @@ QPDFObjectHandle TPdfDocument::ImageXObject(const TPXGraphicDef& Graphic)
         image = FromDib(static_cast<const uint8_t*>(Graphic.BitmapInfo),
                         static_cast<const uint8_t*>(Graphic.Bits));
     } else {
-        const auto sent = FImages.find(Graphic.Number);
-        return sent == FImages.end() ? QPDFObjectHandle() : sent->second;
+        return Graphic.Number > 0 ? FLedger->Images.Get(static_cast<uint64_t>(Graphic.Number)) : 0;
     }
     if (image.isNull())
-        return QPDFObjectHandle();
+        return 0;
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     const auto [first, second] = ContentHashes(reinterpret_cast<const char*>(pixels.constBits()),
                                                static_cast<size_t>(pixels.sizeInBytes()));
@@ -411,15 +396,15 @@ int64_t TPdfDocument::DrawBitmap(TPXGraphicDef& Graphic)
     TSurface* surface = Drawing();
     if (!surface)
         return -1;
-    QPDFObjectHandle image = ImageXObject(Graphic);
-    if (!image.isInitialized() || !image.isStream()) {
+    const int image = ImageXObject(Graphic);
+    if (!image) {
         Error(6, "The bitmap could not be read");
         return -1;
     }
     const bool repeated = !Graphic.Bitmap && !Graphic.BitmapInfo && Graphic.Kind != 2;
     if (!repeated) {
-        Graphic.Number = static_cast<int32_t>(FImages.size()) + 1;
-        FImages[Graphic.Number] = image;
+        Graphic.Number = ++FImageCount;
+        FLedger->Images.Set(static_cast<uint64_t>(Graphic.Number), image);
     }
     const std::string name = PlaceXObject(*surface, image, "Im");
     const double height = EnginePt(Graphic.Height);
@@ -444,7 +429,7 @@ int64_t TPdfDocument::BeginWatermark(const TPXPDF_Command& Command)
 
 int64_t TPdfDocument::EndWatermark()
 {
-    if (FSurfaces.empty() || FSurfaces.back().Page.isInitialized())
+    if (FSurfaces.empty() || FSurfaces.back().Page)
         return -1;
     CloseSurface();
     return 0;
@@ -458,7 +443,7 @@ int64_t TPdfDocument::PlaceWatermark(const TPXPDF_Command& Command)
         return -1;
     const double width = Command.Width > 0 ? ToPtX(Command.Width) : surface->WidthPt;
     const double height = Command.Height > 0 ? ToPtY(Command.Height) : surface->HeightPt;
-    const std::string name = PlaceXObject(*surface, found->second, "Wm");
+    const std::string name = PlaceXObject(*surface, found->second.Number, "Wm");
     const std::string placed = FormPlacement(name, found->second, ToPtX(Command.X),
                                              surface->HeightPt - ToPtY(Command.Y) - height, width, height);
     // A form is drawn where it comes; a watermark goes below everything.
@@ -468,45 +453,37 @@ int64_t TPdfDocument::PlaceWatermark(const TPXPDF_Command& Command)
 
 int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
 {
-    QPDFObjectHandle page = CurrentPage();
+    const int page = CurrentPage();
     const std::string target = Command.Name2[0] ? NameOf(Command.Name2) : NameOf(Command.Name);
-    if (!page.isInitialized() || target.empty())
+    if (!page || target.empty())
         return -1;
     const double top = PageHeightPt() - EnginePt(Command.Y);
-    QPDFObjectHandle link = QPDFObjectHandle::newDictionary();
-    link.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-    link.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-    link.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                     EnginePt(Command.X), top - EnginePt(Command.Height),
-                                     EnginePt(Command.X) + EnginePt(Command.Width), top)));
-    link.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
-    if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) {
-        QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-        action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-        action.replaceKey("/URI", QPDFObjectHandle::newString(target));
-        link.replaceKey("/A", action);
-    } else {
-        link.replaceKey("/Dest", QPDFObjectHandle::newString(target));
-    }
-    if (!page.getKey("/Annots").isArray())
-        page.replaceKey("/Annots", QPDFObjectHandle::newArray());
-    page.getKey("/Annots").appendItem(FPdf->makeIndirectObject(link));
+    std::string link = "<< /Type /Annot /Subtype /Link /Rect [" + PdfNumber(EnginePt(Command.X)) + " " +
+                       PdfNumber(top - EnginePt(Command.Height)) + " " +
+                       PdfNumber(EnginePt(Command.X) + EnginePt(Command.Width)) + " " + PdfNumber(top) +
+                       "] /Border [0 0 0]";
+    if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
+        link += " /A << /S /URI /URI " + FWriter->Text(target) + " >>";
+    else
+        link += " /Dest " + FWriter->Text(target);
+    const int annotation = FWriter->Reserve();
+    FWriter->Object(annotation, link + " >>");
+    // On the page being drawn, else the last ended, whose dictionary is still to be written.
+    if (!FSurfaces.empty() && FSurfaces.front().Page)
+        FSurfaces.front().Annotations.push_back(annotation);
+    else
+        FEndedPage.Annotations.push_back(annotation);
     return 0;
 }
 
 int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
 {
-    QPDFObjectHandle page = CurrentPage();
+    const int page = CurrentPage();
     const std::string name = NameOf(Command.Name);
-    if (!page.isInitialized() || name.empty())
+    if (!page || name.empty())
         return -1;
-    QPDFObjectHandle destination = QPDFObjectHandle::newArray();
-    destination.appendItem(page);
-    destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
-    destination.appendItem(QPDFObjectHandle::newReal(EnginePt(Command.X), 4));
-    destination.appendItem(QPDFObjectHandle::newReal(PageHeightPt() - EnginePt(Command.Y), 4));
-    destination.appendItem(QPDFObjectHandle::newNull());
-    FDestinations[name] = destination;
+    FDestinations[name] = "[" + std::to_string(page) + " 0 R /XYZ " + PdfNumber(EnginePt(Command.X)) + " " +
+                          PdfNumber(PageHeightPt() - EnginePt(Command.Y)) + " null]";
     return 0;
 }
 

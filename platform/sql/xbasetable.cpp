@@ -93,12 +93,11 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     std::vector<XBLONG> Batch;
     XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
     XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
-    // A character order's records that its keys place apart from SQL's order: the walk passes
-    // over them and gives them where SQL places them (none: nullptr).
-    const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
-    std::vector<XBLONG> OutOfOrderRecNos;  // sorted
-    // Those records in the walk's order where its ties go the other way (see TiesReversed).
-    std::vector<std::pair<std::string, XBLONG>> OutOfOrderInWalk;
+    // A character order's records that its keys place apart from SQL's order (sorted): the walk
+    // passes over them and gives those the statement's texts take where SQL places them, in the
+    // walk's order.
+    std::vector<XBLONG> OutOfOrderRecNos;
+    std::vector<std::pair<std::string, XBLONG>> OutOfOrder;
     size_t OutOfOrderTaken = 0;
     bool OnOutOfOrder = false;  // the cursor's record is one of them
     // Walk of the records a lookup index gives (none: nullptr).
@@ -1024,12 +1023,9 @@ int StartSecondWalk(TXbaseCursor& Cursor)
 // the order's record at the cursor (or the order is at its end).
 int MergeOutOfOrder(TXbaseCursor& Cursor)
 {
-    const auto* outOfOrder = Cursor.OutOfOrder;
-    if (!outOfOrder || Cursor.OutOfOrderTaken >= outOfOrder->size())
+    if (Cursor.OutOfOrderTaken >= Cursor.OutOfOrder.size())
         return SQLITE_OK;
-    const bool fromEnd = Cursor.Descending && outOfOrder != &Cursor.OutOfOrderInWalk;
-    const auto& next =
-            (*outOfOrder)[fromEnd ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken : Cursor.OutOfOrderTaken];
+    const auto& next = Cursor.OutOfOrder[Cursor.OutOfOrderTaken];
     bool first = Cursor.AtEnd;
     if (!first) {
         if (int rc = Load(Cursor); rc != SQLITE_OK)
@@ -1046,6 +1042,48 @@ int MergeOutOfOrder(TXbaseCursor& Cursor)
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
+}
+
+bool IsAscii(const std::string& Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a text SQL compares with bytes as Op ('E' equal, 'I' IS, 'X' equal, 'L' at least, 'A'
+// above, 'H' at most, 'B' below) passes, under BINARY: the bytes of the UTF-8, then the length.
+bool TextPasses(const std::string& Text, char Op, const std::string& Value)
+{
+    const int order = Text.compare(Value);
+    switch (Op) {
+    case 'L': return order >= 0;
+    case 'A': return order > 0;
+    case 'H': return order <= 0;
+    case 'B': return order < 0;
+    case 'E':
+    case 'I':
+    case 'X': return order == 0;
+    default: return true;
+    }
+}
+
+// Sets the cursor to give a character order's records out of sequence apart, in the walk's order,
+// those of them its comparisons with texts take; the walk passes over all of them.
+void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<std::pair<std::string, XBLONG>>& OutOfOrder,
+                         const std::vector<std::pair<char, std::string>>& TextTests, bool TiesReversed)
+{
+    for (const auto& record : OutOfOrder) {
+        Cursor.OutOfOrderRecNos.push_back(record.second);
+        if (std::all_of(TextTests.begin(), TextTests.end(),
+                        [&](const auto& Test) { return TextPasses(record.first, Test.first, Test.second); }))
+            Cursor.OutOfOrder.push_back(record);
+    }
+    std::sort(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end());
+    const bool recNosDown = Cursor.Descending != TiesReversed;
+    std::sort(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return Cursor.Descending ? b.first < a.first : a.first < b.first;
+        return recNosDown ? b.second < a.second : a.second < b.second;
+    });
 }
 
 // Moves to the first record from the cursor's place on (Advance: the one
@@ -1210,13 +1248,17 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
     cursor.Listed = nullptr;
-    cursor.OutOfOrder = nullptr;
+    cursor.OutOfOrder.clear();
     cursor.OutOfOrderRecNos.clear();
     cursor.OutOfOrderTaken = 0;
     cursor.OnOutOfOrder = false;
     if (IdxNum & LookedUpPlan)
         return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
+    // The walked character field's comparisons with texts (UTF-8), which its records out of order
+    // are checked by; and whether the walk gives those records apart from its scope.
+    std::vector<std::pair<char, std::string>> textTests;
+    bool outOfOrderApart = false;
     bool blanksOnly = false;  // the field is tested for NULL
     bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
@@ -1243,9 +1285,18 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             const char test = condition == 'I' ? IsTestOf(field, Argv[i]) : condition;
             blanksOnly = blanksOnly || test == 'N';
             compared = compared || (test != 'N' && test != 'V');
-            useOrder = NarrowScope(field, table.Table->Orders[size_t(IdxNum - 1)].Upper, test, Argv[i],
-                                   cursor.Scope) ||
-                       useOrder;
+            const bool upper = table.Table->Orders[size_t(IdxNum - 1)].Upper;
+            const bool text = field.Type == 'C' && !upper && sqlite3_value_type(Argv[i]) == SQLITE_TEXT;
+            if (text)
+                textTests.emplace_back(test,
+                                       std::string(reinterpret_cast<const char*>(sqlite3_value_text(Argv[i])),
+                                                   size_t(sqlite3_value_bytes(Argv[i]))));
+            // A text lower bound beyond ASCII narrows the walk, which then gives the records out of
+            // order apart. (An upper one takes most keys, which a walk by record number reads sooner.)
+            const bool apart = text && (test == 'L' || test == 'A') && !IsAscii(textTests.back().second) &&
+                               TextInSqlOrder(table, IdxNum - 1);
+            outOfOrderApart = outOfOrderApart || apart;
+            useOrder = NarrowScope(field, upper, test, Argv[i], cursor.Scope, apart) || useOrder;
         }
     }
     if (cursor.Scope.Empty)
@@ -1261,24 +1312,10 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             cursor.Order && plan[0] != 'N' && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
     cursor.TiesReversed = tiesReversed;
     cursor.KeysOnly = cursor.KeysOnly && !cursor.SortRuns;
-    // A character order walked for the ORDER BY gives its records out of sequence where SQL places
-    // them (SQL checks the walk's conditions on them too).
-    if (cursor.Order && plan[0] != 'N' && HasOutOfOrder(*table.Table, IdxNum - 1)) {
-        cursor.OutOfOrder = &table.Table->OutOfOrder[size_t(IdxNum - 1)];
-        for (const auto& record : *cursor.OutOfOrder)
-            cursor.OutOfOrderRecNos.push_back(record.second);
-        if (tiesReversed) {
-            cursor.OutOfOrderInWalk = *cursor.OutOfOrder;
-            std::sort(cursor.OutOfOrderInWalk.begin(), cursor.OutOfOrderInWalk.end(),
-                      [&](const auto& a, const auto& b) {
-                          if (a.first != b.first)
-                              return cursor.Descending ? b.first < a.first : a.first < b.first;
-                          return cursor.Descending ? a.second < b.second : b.second < a.second;
-                      });
-            cursor.OutOfOrder = &cursor.OutOfOrderInWalk;
-        }
-        std::sort(cursor.OutOfOrderRecNos.begin(), cursor.OutOfOrderRecNos.end());
-    }
+    // A character order walked for the ORDER BY, or within a scope that leaves them out, gives its
+    // records out of sequence where SQL places them: those its text comparisons take.
+    if (cursor.Order && (plan[0] != 'N' || outOfOrderApart) && HasOutOfOrder(*table.Table, IdxNum - 1))
+        GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)], textTests, tiesReversed);
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
@@ -1301,7 +1338,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
     // itself): only a walk in no order counts its keys first.
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0 && plan[0] == 'N') {
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.OutOfOrderRecNos.empty() &&
+        cursor.Skip == 0 && plan[0] == 'N') {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());

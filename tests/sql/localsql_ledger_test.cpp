@@ -516,6 +516,41 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
+TEST_F(LocalSqlLedgerTest, TextBoundsBeyondAsciiNarrowTheWalkAndKeepSqlsRows)
+{
+    // Characters of 0xA0-0xFF order in the tag as in UTF-8; those of 0x80-0x9F and control bytes do
+    // not, on either side of a bound: the walk gives those records apart, checked by its bounds.
+    const char* const writes = "UPDATE L SET NAME2 = '\xC3\x89' || rowid WHERE rowid % 5 = 0;"
+                               "UPDATE L SET NAME2 = '\xC3\x8A' || char(1) WHERE rowid % 23 = 0;"
+                               "UPDATE L SET NAME2 = '\xE2\x82\xAC' || rowid WHERE rowid % 13 = 0;"
+                               "UPDATE L SET NAME2 = 'A' || char(1) WHERE rowid % 19 = 0;"
+                               "UPDATE L SET NAME2 = '\xC3\xBF' WHERE rowid % 29 = 0";
+    const char* const selects[] = {
+            "SELECT rowid, NAME2 FROM L WHERE NAME2 >= '\xC3\x89' ORDER BY rowid",
+            "SELECT rowid FROM L WHERE NAME2 > '\xC3\x89"
+            "10' AND NAME2 < '\xC3\xBF' ORDER BY NAME2, rowid",
+            "SELECT rowid FROM L WHERE NAME2 <= '\xC3\x8A' ORDER BY NAME2 DESC, rowid DESC LIMIT 50",
+            "SELECT COUNT(*) FROM L WHERE NAME2 BETWEEN 'N' || char(1) AND '\xC3\x89'",
+            "SELECT rowid FROM L WHERE NAME2 >= '\xC3\x8A' || char(1) ORDER BY NAME2 DESC, rowid",
+            "SELECT rowid FROM L WHERE NAME2 < '\xC5\xA0' AND NAME2 >= 'N2' ORDER BY NAME2",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' ORDER BY NAME2, rowid",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' ORDER BY NAME2 DESC, rowid LIMIT 40",
+    };
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Exec(Utf8ToCp1252(writes), message), 0) << message;
+    ASSERT_EQ(Run(Oracle, writes), SQLITE_OK);
+    for (const char* sql : selects) {
+        ASSERT_EQ(statement->Open(Utf8ToCp1252(sql), message), 0) << sql << ": " << message;
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(sql)), "") << sql;
+    }
+    // A bound beyond ASCII reads about the records it takes (a third of the table), no longer all.
+    const Int64 before = statement->Counters().RecordsRead;
+    ASSERT_EQ(statement->Open(Utf8ToCp1252(selects[0]), message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead - before, Int64(OracleSelect(selects[0]).size()) * 5 / 4);
+}
+
 // Every value as SQLite's text of it: a real as CAST(x AS TEXT) writes it.
 String AsText(int Type, sqlite3_int64, double, const String& Text)
 {

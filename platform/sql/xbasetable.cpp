@@ -890,7 +890,12 @@ int NextBatch(TXbaseCursor& Cursor)
     const size_t size = size_t(table.Table->RecordSize);
     XBLONG collected = 0;
     for (;;) {
-        if (last == 0) {
+        if (collected > 0) {
+            // The batch so far is one run of equal keys, which may go on: it goes on from its last record.
+            f.xb_Go(Cursor.Batch[size_t(collected - 1)]);
+            f.xb_Skip(step);
+            moved();
+        } else if (last == 0) {
             // The engine passes over the OFFSET's keys in one step, hiding the deleted records as the
             // statement does.
             const bool hideDeleted = table.Context->Settings->HideDeleted && Cursor.Skip > 0;
@@ -916,13 +921,17 @@ int NextBatch(TXbaseCursor& Cursor)
         // unless the rows need none: the images are kept for the rows to come.
         Cursor.Batch.resize(Cursor.BatchSize);
         Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
-        collected = !problem.empty() || f.xb_Eof() || f.xb_Bof()
-                            ? 0
-                            : table.Context->Engine->Collect(
-                                      XBLONG(Cursor.BatchSize), !Cursor.Descending, Cursor.Batch.data(),
-                                      Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
-        // A batch that is one run of equal keys, which may go on, is collected again twice as large.
-        if (!Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
+        const XBLONG got =
+                !problem.empty() || f.xb_Eof() || f.xb_Bof()
+                        ? 0
+                        : table.Context->Engine->Collect(XBLONG(Cursor.BatchSize) - collected,
+                                                         !Cursor.Descending, Cursor.Batch.data() + collected,
+                                                         Cursor.KeysOnly ? nullptr
+                                                                         : Cursor.BatchImages.data() +
+                                                                                   size_t(collected) * size);
+        collected += std::max<XBLONG>(got, 0);
+        // A batch that is one run of equal keys is made twice as large.
+        if (got <= 0 || !Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
             LastRunStart(Cursor, size_t(collected)) > 0)
             break;
         Cursor.BatchSize *= 2;
@@ -941,7 +950,7 @@ int NextBatch(TXbaseCursor& Cursor)
     Cursor.WalkedTo = Cursor.Batch.empty() ? 0 : Cursor.Batch.back();
     if (Cursor.SortRuns)
         SortRuns(Cursor);
-    table.Context->Counters->IndexedReads += Int64(Cursor.Batch.size());
+    table.Context->Counters->IndexedReads += collected;
     if (!problem.empty()) {
         SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
         return SQLITE_ERROR;

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/strutils.h"
 #include "platform/sql/indexscope.h"
@@ -49,9 +50,10 @@ struct TXbaseTable : sqlite3_vtab {
 // it need not, then one letter per argument: 'E'
 // equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk checks on each record
 // itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound the field is
-// below, 'N' is NULL, 'V' is not NULL on that field; 'e', 'l', 'h' on the record number; 'O' the statement's
-// OFFSET, which the walk skips, 'T' its LIMIT; 'P' a number a numeric field is compared with, which the walk
-// checks itself. After the letters, a '|' and each such comparison as "field:operator,".
+// below, 'N' is NULL, 'V' is not NULL on that field, 'M' an IN list it is equal to one of; 'e', 'l', 'h' on
+// the record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another
+// field is equal to one of, whose order the walk may take instead; 'P' a number a numeric field is compared
+// with, which the walk checks itself. After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
@@ -100,6 +102,12 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     std::vector<std::pair<std::string, XBLONG>> OutOfOrder;
     size_t OutOfOrderTaken = 0;
     bool OnOutOfOrder = false;  // the cursor's record is one of them
+    // The scopes of an IN list's values, walked one after another from the second on; and the
+    // records given, where there are several (a record may lie in two values' scopes, which may hold
+    // more keys than their values).
+    std::vector<TScope> Scopes;
+    size_t NextScope = 0;
+    std::unordered_set<XBLONG> Given;
     // Walk of the records a lookup index gives (none: nullptr).
     const std::vector<XBLONG>* Listed = nullptr;
     TLookupIndex Lookup;
@@ -571,7 +579,20 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                            double(limit) * records < double(inScope) * double(inScope))))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
-    const bool consumed = ordered == (byRecNo ? -1 : bestField);
+    // Beside an equality that leads, the IN lists on other fields with an order, whose values SQLite
+    // gives only as the statement runs: each is handed to the walk whole, which then counts the keys of
+    // every such field's values and walks the field with the fewest (in no particular order).
+    std::vector<int> alternatives;
+    for (int i = 0; bestRank == 3 && i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn >= 0 && c.iColumn != bestField &&
+            c.iColumn < int(table.Fields.size()) && table.Orders[size_t(c.iColumn)].Order &&
+            ComparesAsKeys(table, Info, i) && sqlite3_vtab_in(Info, i, -1) &&
+            std::none_of(alternatives.begin(), alternatives.end(),
+                         [&](int Other) { return Info->aConstraint[Other].iColumn == c.iColumn; }))
+            alternatives.push_back(i);
+    }
+    const bool consumed = alternatives.empty() && ordered == (byRecNo ? -1 : bestField);
     const char direction = descending ? 'D' : 'A';
     String plan(1, !consumed ? 'N' : tiesReversed ? char(AnsiLowerChar(direction)) : direction);
     bool haveLow = false, haveHigh = false;
@@ -592,7 +613,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             letter = c.op == SQLITE_INDEX_CONSTRAINT_LT && !byRecNo ? 'B' : 'H', haveHigh = true;
         if (!letter)
             continue;
-        const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
+        // With alternatives the walk may leave the field, which SQL then checks: an IN list of its own
+        // is handed over whole too ('M').
+        if (letter == 'E' && !alternatives.empty() && sqlite3_vtab_in(Info, i, 1))
+            letter = 'M';
+        const bool exactText =
+                letter == 'E' && !byRecNo && alternatives.empty() && IsExactText(table, bestField, Info, i);
         // A record number is never NULL: IS takes it as = does.
         plan += byRecNo ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter)) : exactText ? 'X' : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
@@ -611,8 +637,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
         const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
         const bool exact =
-                letter == 'I' || (nullTest && IsNumeric(*field)) ? false
-                : nullTest || byRecNo                            ? nullTest || (inclusive && number)
+                letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
+                : nullTest || byRecNo ? nullTest || (inclusive && number)
                 : field->Type == 'D' || field->Type == 'C'
                         ? type == SQLITE_TEXT &&
                                   (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
@@ -636,8 +662,15 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }
-    // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
+    // After the leading field's arguments, its alternatives' ('Q'), each with its field among the tests'.
     String tests;
+    for (int i : alternatives) {
+        plan += 'Q';
+        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        sqlite3_vtab_in(Info, i, 1);
+        tests += std::to_string(Info->aConstraint[i].iColumn) + ":0,";
+    }
+    // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn < 0 || c.iColumn >= int(table.Fields.size()) || !IsNumberTest(c.op) ||
@@ -1013,19 +1046,25 @@ bool InItsWalk(const TXbaseCursor& Cursor)
     return FieldNumber(field, Cursor.Image + field.Offset, number) != Cursor.BlankWalk;
 }
 
-// Turns from the one walk of a numeric order to the other.
-int StartSecondWalk(TXbaseCursor& Cursor)
+// Walks the cursor's order anew, within Scope.
+int WalkScope(TXbaseCursor& Cursor, const TScope& Scope)
 {
-    Cursor.SecondWalk = false;
-    Cursor.BlankWalk = !Cursor.BlankWalk;
-    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
-    Cursor.Scope = Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope;
+    Cursor.Scope = Scope;
     Cursor.Batch.clear();
     Cursor.BatchImages.clear();
     Cursor.BatchSize = 0;
     Cursor.OrderDone = false;
     Cursor.Position = 0;
     return NextBatch(Cursor);
+}
+
+// Turns from the one walk of a numeric order to the other.
+int StartSecondWalk(TXbaseCursor& Cursor)
+{
+    Cursor.SecondWalk = false;
+    Cursor.BlankWalk = !Cursor.BlankWalk;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    return WalkScope(Cursor, Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope);
 }
 
 // Makes the next record out of the order's sequence the cursor's record when SQL places it before
@@ -1120,9 +1159,15 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
                     if (int rc = StartSecondWalk(Cursor); rc != SQLITE_OK)
                         return rc;
-                if (Cursor.Position >= Cursor.Batch.size() ||
-                    !std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
-                                        Cursor.Batch[Cursor.Position]))
+                while (Cursor.Position >= Cursor.Batch.size() && Cursor.NextScope < Cursor.Scopes.size())
+                    if (int rc = WalkScope(Cursor, Cursor.Scopes[Cursor.NextScope++]); rc != SQLITE_OK)
+                        return rc;
+                if (Cursor.Position >= Cursor.Batch.size())
+                    break;
+                const XBLONG recno = Cursor.Batch[Cursor.Position];
+                if (!std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
+                                        recno) &&
+                    (Cursor.Scopes.size() < 2 || Cursor.Given.insert(recno).second))
                     break;
             }
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
@@ -1211,6 +1256,45 @@ int FilterByLookup(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
     return Step(Cursor, false);
 }
 
+// The scopes of a field's order that hold the keys equal to the values of an IN list handed over
+// whole, but for values no key can equal; Narrowed false when a value narrows nothing.
+int ScopesOfList(const TOpenTable& Table, int Field, sqlite3_value* List, std::vector<TScope>& Scopes,
+                 bool& Narrowed)
+{
+    Narrowed = true;
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    for (; rc == SQLITE_OK && value && Narrowed; rc = sqlite3_vtab_in_next(List, &value)) {
+        // A copy, since reading a text as a number turns the value into one.
+        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
+                                                                                 sqlite3_value_free);
+        if (!copy)
+            return SQLITE_NOMEM;
+        TScope scope;
+        Narrowed = NarrowScope(Table.Fields[size_t(Field)], Table.Orders[size_t(Field)].Upper, 'E',
+                               copy.get(), scope);
+        if (!scope.Empty)
+            Scopes.push_back(std::move(scope));
+    }
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
+// How many keys of a field's order its scopes hold, counted until they are more than Most.
+Int64 KeysInScopes(TXbaseTable& Owner, int Field, const std::vector<TScope>& Scopes, Int64 Most)
+{
+    const TXbeFunctions& f = Owner.F();
+    Owner.Select();
+    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
+    Int64 keys = 0;
+    for (size_t i = 0; i < Scopes.size() && keys <= Most; ++i) {
+        f.xb_SetScope(Scopes[i].Low.c_str(), Scopes[i].High.c_str());
+        keys += f.xb_Count();
+    }
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    return keys;
+}
+
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
@@ -1257,6 +1341,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
     cursor.Listed = nullptr;
+    cursor.Scopes.clear();
+    cursor.Given.clear();
     cursor.OutOfOrder.clear();
     cursor.OutOfOrderRecNos.clear();
     cursor.OutOfOrderTaken = 0;
@@ -1268,6 +1354,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     // are checked by; and whether the walk gives those records apart from its scope.
     std::vector<std::pair<char, std::string>> textTests;
     bool outOfOrderApart = false;
+    // The fields whose order the walk may take instead, with the scopes of their values.
+    std::vector<std::pair<int, std::vector<TScope>>> alternatives;
     bool blanksOnly = false;  // the field is tested for NULL
     bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
@@ -1290,7 +1378,18 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             NarrowRecNos(cursor, condition, Argv[i]);
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
-        else if (const TFieldInfo& field = table.Table->Fields[size_t(IdxNum - 1)]; true) {
+        else if (condition == 'Q' || condition == 'M') {
+            const int field = condition == 'Q' ? tests.at(nextTest++).Field : IdxNum - 1;
+            std::vector<TScope> scopes;
+            bool narrowed = false;
+            if (int rc = ScopesOfList(*table.Table, field, Argv[i], scopes, narrowed); rc != SQLITE_OK)
+                return rc;
+            if (condition == 'M' && narrowed)
+                cursor.Scopes = std::move(scopes), cursor.Scope.Empty = cursor.Scopes.empty(),
+                useOrder = true;
+            else if (narrowed)
+                alternatives.emplace_back(field, std::move(scopes));
+        } else if (const TFieldInfo& field = table.Table->Fields[size_t(IdxNum - 1)]; true) {
             const char test = condition == 'I' ? IsTestOf(field, Argv[i]) : condition;
             blanksOnly = blanksOnly || test == 'N';
             compared = compared || (test != 'N' && test != 'V');
@@ -1308,13 +1407,33 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             useOrder = NarrowScope(field, upper, test, Argv[i], cursor.Scope, apart) || useOrder;
         }
     }
+    // Of the leading field and its alternatives, the walk takes the field whose values hold the fewest
+    // keys, counted from the field of the fewest values on, each up to the fewest keys counted yet.
+    int walked = IdxNum - 1;
+    if (!alternatives.empty() && !cursor.Scope.Empty) {
+        if (useOrder)
+            alternatives.emplace_back(walked, cursor.Scopes.empty() ? std::vector<TScope> {cursor.Scope}
+                                                                    : std::move(cursor.Scopes));
+        std::stable_sort(alternatives.begin(), alternatives.end(),
+                         [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+        Int64 fewest = INT64_MAX;
+        for (auto& [field, scopes] : alternatives)
+            if (const Int64 keys = KeysInScopes(table, field, scopes, fewest); keys < fewest) {
+                fewest = keys, walked = field, useOrder = true;
+                cursor.Scopes = std::move(scopes);
+            }
+        cursor.Scope.Empty = cursor.Scopes.empty();
+    }
+    if (!cursor.Scope.Empty && !cursor.Scopes.empty())
+        cursor.Scope = cursor.Scopes.front();
+    cursor.NextScope = 1;
     if (cursor.Scope.Empty)
         cursor.Last = 0;
     else if (useOrder)
-        cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+        cursor.Order = table.Table->Orders[size_t(walked)].Order;
     else if (!byRecNos)
         cursor.Last = table.F().xb_RecCount();
-    cursor.OrderField = IdxNum - 1;
+    cursor.OrderField = walked;
     // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
     // itself, in SQL's order.
     cursor.SortRuns =

@@ -556,6 +556,46 @@ TEST_F(LocalSqlLedgerTest, TextBoundsBeyondAsciiNarrowTheWalkAndKeepSqlsRows)
     EXPECT_LE(statement->Counters().RecordsRead - before, Int64(OracleSelect(selects[0]).size()) * 5 / 4);
 }
 
+TEST_F(LocalSqlLedgerTest, InListsOnTwoFieldsWalkTheFieldOfFewerKeysAndGiveEachRowOnce)
+{
+    // 250 names, known only as the statement runs, against a few amounts or big numbers (of which
+    // 2^53 and 2^53 + 1 share one key); lists holding NULL, text, repeats or nothing.
+    const String names = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 250) ";
+    // Each statement, and whether it must read only about its rows (the few keys, not the 250 names).
+    const std::pair<String, bool> cases[] = {
+            {names + "SELECT rowid FROM L WHERE NAME2 IN (SELECT 'N' || x FROM n) AND "
+                     "AMT IN (303, 606, -241.07, 303) ORDER BY rowid",
+             true},
+            {names + "SELECT rowid FROM L WHERE AMT IN (303, 606, -241.07) AND "
+                     "NAME2 IN (SELECT 'N' || x FROM n) ORDER BY rowid DESC",
+             true},
+            {names + "SELECT rowid, BIG FROM L WHERE NAME2 IN (SELECT 'N' || x FROM n) AND "
+                     "BIG IN (9007199254740992, 9007199254740993, -1) ORDER BY BIG, rowid",
+             true},
+            {names + "SELECT rowid FROM L WHERE AMT IN (NULL, 'x', 606) AND NAME2 IN (SELECT 'N' || x FROM "
+                     "n)",
+             false},
+            {names + "SELECT COUNT(*) FROM L WHERE AMT IN (SELECT AMT FROM L WHERE 0) AND "
+                     "NAME2 IN (SELECT 'N' || x FROM n)",
+             false},
+            {"SELECT rowid FROM L WHERE NAME2 IN (SELECT 'N' || QTY FROM O) AND BIG IN (SELECT QTY - 4 FROM "
+             "O)",
+             false},
+    };
+    auto statement = Prepare();
+    String message;
+    for (const auto& [sql, fewKeys] : cases) {
+        const Int64 before = statement->Counters().RecordsRead;
+        ASSERT_EQ(statement->Open(sql, message), 0) << sql << ": " << message;
+        std::vector<TFieldType> types;
+        const std::vector<String> expected = OracleSelect(sql);
+        EXPECT_EQ(Difference(ResultRows(*statement, types), expected), "") << sql;
+        if (fewKeys) {
+            EXPECT_LE(statement->Counters().RecordsRead - before, 3 * Int64(expected.size())) << sql;
+        }
+    }
+}
+
 // Every value as SQLite's text of it: a real as CAST(x AS TEXT) writes it.
 String AsText(int Type, sqlite3_int64, double, const String& Text)
 {

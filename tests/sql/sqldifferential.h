@@ -330,7 +330,10 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     switch (f.Type) {
     case 'N': {
-        switch (Below(9)) {
+        switch (Below(10)) {
+        case 9:
+            return column + " IN (" + Number(f) + ", " + Number(f) + (Chance(30) ? ", NULL, 'x'" : "") +
+                   ", " + Number(f) + ")";
         case 7: return column + (Chance(50) ? " > " : " <= ") + Quoted(Number(f));  // text read as a number
         case 8: return column + (Chance(50) ? " < 'abc'" : " >= x'00'");
         case 0: return column + " < 1e15";
@@ -366,7 +369,9 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         const std::string column = Collated(Prefix + f.Name);
         switch (Below(12)) {
         case 11: {
-            const std::string bound = Quoted(Chance(50) ? "Sm" : "E105");
+            // Bounds that begin with or hold a character beyond ASCII or a control character.
+            const char* const starts[] = {"Sm", "E105", "Sm", "E105", "É", "Ñú", "Ørsted", "ÿ"};
+            const std::string bound = Quoted(Pick(starts));
             return column + Side([&] {
                        return (Chance(50) ? " < " : " >= ") + bound +
                               (Chance(30)   ? " || char(1)"

@@ -238,12 +238,14 @@ bool DateScopeIsExact(const String& Text, unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_EQ || ParseIsoDate(Text.substr(0, 10), year, month, day);
 }
 
-TScope BlankNumberScope(const TFieldInfo& Field)
+TScope NumberKeyScope(const TFieldInfo& Field, double Key)
 {
     TScope scope;
-    NarrowNumber(Field, 'E', false, 0, scope);
+    NarrowNumber(Field, 'E', false, Key, scope);
     return scope;
 }
+
+TScope BlankNumberScope(const TFieldInfo& Field) { return NumberKeyScope(Field, 0); }
 
 bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope,
                  bool OutOfOrderApart)

@@ -41,6 +41,10 @@ bool TextScopeIsExact(const String& Text, unsigned char Op);
 // (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
 bool IsExactNumberBound(const TFieldInfo& Field, double Value);
 
+// The scope of a numeric field's order that holds the keys equal to Key (and, past what the keys
+// hold exactly, may hold its neighbours).
+TScope NumberKeyScope(const TFieldInfo& Field, double Key);
+
 // The scope of a numeric field's order that holds the keys of its blank values, which key as 0.
 TScope BlankNumberScope(const TFieldInfo& Field);
 

@@ -893,6 +893,18 @@ void SortRuns(TXbaseCursor& Cursor)
     }
 }
 
+// How many keys of the cursor's numeric order share the key of its batch's first record: at least
+// those of the scope of that key (which may hold a neighbouring key too). The order is the engine's.
+size_t RunKeys(const TXbaseCursor& Cursor, const TFieldInfo& Field)
+{
+    const TXbeFunctions& f = Cursor.Owner().F();
+    const TScope run = NumberKeyScope(Field, RunValueAt(Cursor, 0).Key);
+    f.xb_SetScope(run.Low.c_str(), run.High.c_str());
+    const XBLONG keys = f.xb_Count();
+    f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
+    return size_t(std::max<XBLONG>(keys, 0));
+}
+
 // Collects the next batch of record numbers of the cursor's order, going on
 // from the last record of the batch before.
 int NextBatch(TXbaseCursor& Cursor)
@@ -963,11 +975,14 @@ int NextBatch(TXbaseCursor& Cursor)
                                                                          : Cursor.BatchImages.data() +
                                                                                    size_t(collected) * size);
         collected += std::max<XBLONG>(got, 0);
-        // A batch that is one run of equal keys is made twice as large.
+        // A batch that is one run of equal keys is made to hold the whole run and the key after it, where
+        // the run's keys are numbers, which can be counted; else twice as large.
         if (got <= 0 || !Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
             LastRunStart(Cursor, size_t(collected)) > 0)
             break;
-        Cursor.BatchSize *= 2;
+        const TFieldInfo& field = table.Table->Fields[size_t(Cursor.OrderField)];
+        Cursor.BatchSize = IsNumeric(field) ? std::max(Cursor.BatchSize, RunKeys(Cursor, field)) + 1
+                                            : Cursor.BatchSize * 2;
     }
     if (collected <= 0 && problem.empty())
         problem = table.EngineErrorIfAny();

@@ -430,11 +430,11 @@ TEST_F(LocalSqlLedgerTest, WholeNumbersAreExactTo64BitsAndAmountsAreRealNumbers)
     ASSERT_EQ(statement->Open("SELECT AMT / 4, AMT / 12 FROM L WHERE rowid = 3", message), 0) << message;
     std::vector<TFieldType> types;
     EXPECT_THAT(ResultRows(*statement, types), ::testing::ElementsAre("75.75|25.25"));
-    // The largest values share one key (2^63): MAX() reads that run's keys, and at most as many more.
+    // The largest values share one key (2^63): MAX() reads that run's keys and the one after it.
     const Int64 before = statement->Counters().IndexedReads;
     ASSERT_EQ(statement->Open("SELECT MAX(BIG) FROM L", message), 0) << message;
     const String run = OracleSelect("SELECT COUNT(*) FROM L WHERE BIG >= 9223372036854775806").at(0);
-    EXPECT_LE(statement->Counters().IndexedReads - before, 2 * Int64(StrToInt(run)));
+    EXPECT_LE(statement->Counters().IndexedReads - before, Int64(StrToInt(run)) + 1);
 }
 
 TEST_F(LocalSqlLedgerTest, WholeNumbersAreWrittenExactlyAndThoseBeyond64BitsAreRefused)

@@ -497,6 +497,19 @@ bool PlanHasZeroKeys(TXbaseTable& Owner, int Field)
     return some;
 }
 
+// Whether the value of the first equality (= or IS) on a field that its order can seek is known
+// while the plan is made.
+bool EqualityKnown(const TOpenTable& Table, sqlite3_index_info* Info, int Field)
+{
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (c.usable && c.iColumn == Field && IsEquality(c.op) && ComparesAsKeys(Table, Info, i))
+            return sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK;
+    }
+    return true;
+}
+
 // The statement's LIMIT, when it says one and its value is known; -1 otherwise.
 Int64 LimitOf(sqlite3_index_info* Info)
 {
@@ -579,11 +592,13 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                            double(limit) * records < double(inScope) * double(inScope))))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
-    // Beside an equality that leads, the IN lists on other fields with an order, whose values SQLite
-    // gives only as the statement runs: each is handed to the walk whole, which then counts the keys of
-    // every such field's values and walks the field with the fewest (in no particular order).
+    // Beside an equality that leads whose value is known only as the statement runs (an IN list, a
+    // join's column), the IN lists on other fields with an order: each is handed to the walk whole,
+    // which then counts the keys of every such field's values and walks the field with the fewest (in
+    // no particular order). A known value's keys are counted here already, and its walk, which may
+    // find nothing, spares SQLite the lists.
     std::vector<int> alternatives;
-    for (int i = 0; bestRank == 3 && i < Info->nConstraint; ++i) {
+    for (int i = 0; bestRank == 3 && !EqualityKnown(table, Info, bestField) && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn >= 0 && c.iColumn != bestField &&
             c.iColumn < int(table.Fields.size()) && table.Orders[size_t(c.iColumn)].Order &&

@@ -1156,11 +1156,17 @@ void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<std::pair<std::
             Cursor.OutOfOrder.push_back(record);
     }
     std::sort(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end());
-    const bool recNosDown = Cursor.Descending != TiesReversed;
+    // The table's list is in SQL's order, ties by record number: the walk's own or its reverse, but
+    // where the walk's ties go the other way.
+    if (!TiesReversed) {
+        if (Cursor.Descending)
+            std::reverse(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end());
+        return;
+    }
     std::sort(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first)
             return Cursor.Descending ? b.first < a.first : a.first < b.first;
-        return recNosDown ? b.second < a.second : a.second < b.second;
+        return Cursor.Descending ? a.second < b.second : b.second < a.second;
     });
 }
 

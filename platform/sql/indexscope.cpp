@@ -63,17 +63,22 @@ bool NarrowNumber(const TFieldInfo& Field, char Condition, bool Strict, double V
 
 // A range bound on a character key must order the same in the key's bytes,
 // padded with blanks, as in SQLite's comparison of the trimmed UTF-8 text: so
-// it holds only printable ASCII characters.
-bool OrdersAlike(const String& Text)
+// it holds only printable ASCII characters, or also those of 0xA0-0xFF (whose
+// UTF-8 follows their order) where the walk gives the records that hold a
+// control character or one of 0x80-0x9F apart (HighHalf), since those alone
+// order otherwise against such a character.
+bool OrdersAlike(const String& Text, bool HighHalf = false)
 {
-    for (char c : Text)
-        if (c < 0x20 || c > 0x7E)
+    for (char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (byte > 0x7F && (!HighHalf || byte < 0xA0)))
             return false;
+    }
     return true;
 }
 
-bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below, sqlite3_value* Value,
-                TScope& Scope)
+bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below, bool HighHalf,
+                sqlite3_value* Value, TScope& Scope)
 {
     String text;
     const bool held = FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(Value)),
@@ -99,9 +104,9 @@ bool NarrowText(const TFieldInfo& Field, bool Upper, char Condition, bool Below,
         return false;
     // A bound that holds a control or non-ASCII character bounds the keys by the text before it: at
     // least that text, or at most any key that begins with it.
-    if (!OrdersAlike(text)) {
+    if (!OrdersAlike(text, HighHalf)) {
         size_t prefix = 0;
-        while (prefix < text.size() && OrdersAlike(text.substr(prefix, 1)))
+        while (prefix < text.size() && OrdersAlike(text.substr(prefix, 1), HighHalf))
             ++prefix;
         if (prefix == 0)
             return false;
@@ -233,14 +238,17 @@ bool DateScopeIsExact(const String& Text, unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_EQ || ParseIsoDate(Text.substr(0, 10), year, month, day);
 }
 
-TScope BlankNumberScope(const TFieldInfo& Field)
+TScope NumberKeyScope(const TFieldInfo& Field, double Key)
 {
     TScope scope;
-    NarrowNumber(Field, 'E', false, 0, scope);
+    NarrowNumber(Field, 'E', false, Key, scope);
     return scope;
 }
 
-bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope)
+TScope BlankNumberScope(const TFieldInfo& Field) { return NumberKeyScope(Field, 0); }
+
+bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope,
+                 bool OutOfOrderApart)
 {
     // A blank date (NULL) keys as blank, below the least date of the calendar; a blank number as 0.
     if (Condition == 'N' && Field.Type != 'D')
@@ -271,7 +279,7 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
         // The field's TEXT affinity makes a number the text SQLite writes for it.
         if (type == SQLITE_BLOB)
             return NarrowByKind(1, 2, Condition, Scope);
-        return NarrowText(Field, Upper, Condition, below, Value, Scope);
+        return NarrowText(Field, Upper, Condition, below, OutOfOrderApart, Value, Scope);
     case 'N':
     case 'F': {
         // The field's NUMERIC affinity makes text that reads as a number that number.

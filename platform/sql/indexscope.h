@@ -19,8 +19,11 @@ struct TScope {
 // Narrows Scope by a condition on Field, whose order keys on the field itself
 // or (Upper) its upper case: Condition 'E' equal, 'L' at least, 'A' above,
 // 'H' at most, 'B' below; 'N' NULL for a date or number, and for a date 'V' not NULL (Value unused).
-// False when the value cannot narrow the scope; the walk then takes every key.
-bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope);
+// False when the value cannot narrow the scope; the walk then takes every key. A text bound
+// narrows by its characters of 0xA0-0xFF too where the walk gives the records whose bytes do not
+// order as their text apart (OutOfOrderApart).
+bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope,
+                 bool OutOfOrderApart = false);
 
 // Whether the scope NarrowScope makes of a date field compared with Text by SQLite's operator Op
 // takes the keys of exactly the dates the comparison takes (blank dates, NULL to SQL, key below
@@ -37,6 +40,10 @@ bool TextScopeIsExact(const String& Text, unsigned char Op);
 // the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself
 // (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
 bool IsExactNumberBound(const TFieldInfo& Field, double Value);
+
+// The scope of a numeric field's order that holds the keys equal to Key (and, past what the keys
+// hold exactly, may hold its neighbours).
+TScope NumberKeyScope(const TFieldInfo& Field, double Key);
 
 // The scope of a numeric field's order that holds the keys of its blank values, which key as 0.
 TScope BlankNumberScope(const TFieldInfo& Field);

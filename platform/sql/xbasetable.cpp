@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/strutils.h"
 #include "platform/sql/indexscope.h"
@@ -49,9 +50,10 @@ struct TXbaseTable : sqlite3_vtab {
 // it need not, then one letter per argument: 'E'
 // equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk checks on each record
 // itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound the field is
-// below, 'N' is NULL, 'V' is not NULL on that field; 'e', 'l', 'h' on the record number; 'O' the statement's
-// OFFSET, which the walk skips, 'T' its LIMIT; 'P' a number a numeric field is compared with, which the walk
-// checks itself. After the letters, a '|' and each such comparison as "field:operator,".
+// below, 'N' is NULL, 'V' is not NULL on that field, 'M' an IN list it is equal to one of; 'e', 'l', 'h' on
+// the record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another
+// field is equal to one of, whose order the walk may take instead; 'P' a number a numeric field is compared
+// with, which the walk checks itself. After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
@@ -93,14 +95,19 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     std::vector<XBLONG> Batch;
     XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
     XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
-    // A character order's records that its keys place apart from SQL's order: the walk passes
-    // over them and gives them where SQL places them (none: nullptr).
-    const std::vector<std::pair<std::string, XBLONG>>* OutOfOrder = nullptr;
-    std::vector<XBLONG> OutOfOrderRecNos;  // sorted
-    // Those records in the walk's order where its ties go the other way (see TiesReversed).
-    std::vector<std::pair<std::string, XBLONG>> OutOfOrderInWalk;
+    // A character order's records that its keys place apart from SQL's order (sorted): the walk
+    // passes over them and gives those the statement's texts take where SQL places them, in the
+    // walk's order.
+    std::vector<XBLONG> OutOfOrderRecNos;
+    std::vector<std::pair<std::string, XBLONG>> OutOfOrder;
     size_t OutOfOrderTaken = 0;
     bool OnOutOfOrder = false;  // the cursor's record is one of them
+    // The scopes of an IN list's values, walked one after another from the second on; and the
+    // records given, where there are several (a record may lie in two values' scopes, which may hold
+    // more keys than their values).
+    std::vector<TScope> Scopes;
+    size_t NextScope = 0;
+    std::unordered_set<XBLONG> Given;
     // Walk of the records a lookup index gives (none: nullptr).
     const std::vector<XBLONG>* Listed = nullptr;
     TLookupIndex Lookup;
@@ -490,6 +497,19 @@ bool PlanHasZeroKeys(TXbaseTable& Owner, int Field)
     return some;
 }
 
+// Whether the value of the first equality (= or IS) on a field that its order can seek is known
+// while the plan is made.
+bool EqualityKnown(const TOpenTable& Table, sqlite3_index_info* Info, int Field)
+{
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        sqlite3_value* value = nullptr;
+        if (c.usable && c.iColumn == Field && IsEquality(c.op) && ComparesAsKeys(Table, Info, i))
+            return sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK;
+    }
+    return true;
+}
+
 // The statement's LIMIT, when it says one and its value is known; -1 otherwise.
 Int64 LimitOf(sqlite3_index_info* Info)
 {
@@ -572,7 +592,22 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                            double(limit) * records < double(inScope) * double(inScope))))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
-    const bool consumed = ordered == (byRecNo ? -1 : bestField);
+    // Beside an equality that leads whose value is known only as the statement runs (an IN list, a
+    // join's column), the IN lists on other fields with an order: each is handed to the walk whole,
+    // which then counts the keys of every such field's values and walks the field with the fewest (in
+    // no particular order). A known value's keys are counted here already, and its walk, which may
+    // find nothing, spares SQLite the lists.
+    std::vector<int> alternatives;
+    for (int i = 0; bestRank == 3 && !EqualityKnown(table, Info, bestField) && i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn >= 0 && c.iColumn != bestField &&
+            c.iColumn < int(table.Fields.size()) && table.Orders[size_t(c.iColumn)].Order &&
+            ComparesAsKeys(table, Info, i) && sqlite3_vtab_in(Info, i, -1) &&
+            std::none_of(alternatives.begin(), alternatives.end(),
+                         [&](int Other) { return Info->aConstraint[Other].iColumn == c.iColumn; }))
+            alternatives.push_back(i);
+    }
+    const bool consumed = alternatives.empty() && ordered == (byRecNo ? -1 : bestField);
     const char direction = descending ? 'D' : 'A';
     String plan(1, !consumed ? 'N' : tiesReversed ? char(AnsiLowerChar(direction)) : direction);
     bool haveLow = false, haveHigh = false;
@@ -593,7 +628,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             letter = c.op == SQLITE_INDEX_CONSTRAINT_LT && !byRecNo ? 'B' : 'H', haveHigh = true;
         if (!letter)
             continue;
-        const bool exactText = letter == 'E' && !byRecNo && IsExactText(table, bestField, Info, i);
+        // With alternatives the walk may leave the field, which SQL then checks: an IN list of its own
+        // is handed over whole too ('M').
+        if (letter == 'E' && !alternatives.empty() && sqlite3_vtab_in(Info, i, 1))
+            letter = 'M';
+        const bool exactText =
+                letter == 'E' && !byRecNo && alternatives.empty() && IsExactText(table, bestField, Info, i);
         // A record number is never NULL: IS takes it as = does.
         plan += byRecNo ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter)) : exactText ? 'X' : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
@@ -612,8 +652,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
         const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
         const bool exact =
-                letter == 'I' || (nullTest && IsNumeric(*field)) ? false
-                : nullTest || byRecNo                            ? nullTest || (inclusive && number)
+                letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
+                : nullTest || byRecNo ? nullTest || (inclusive && number)
                 : field->Type == 'D' || field->Type == 'C'
                         ? type == SQLITE_TEXT &&
                                   (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
@@ -637,8 +677,15 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }
-    // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
+    // After the leading field's arguments, its alternatives' ('Q'), each with its field among the tests'.
     String tests;
+    for (int i : alternatives) {
+        plan += 'Q';
+        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        sqlite3_vtab_in(Info, i, 1);
+        tests += std::to_string(Info->aConstraint[i].iColumn) + ":0,";
+    }
+    // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn < 0 || c.iColumn >= int(table.Fields.size()) || !IsNumberTest(c.op) ||
@@ -861,6 +908,18 @@ void SortRuns(TXbaseCursor& Cursor)
     }
 }
 
+// How many keys of the cursor's numeric order share the key of its batch's first record: at least
+// those of the scope of that key (which may hold a neighbouring key too). The order is the engine's.
+size_t RunKeys(const TXbaseCursor& Cursor, const TFieldInfo& Field)
+{
+    const TXbeFunctions& f = Cursor.Owner().F();
+    const TScope run = NumberKeyScope(Field, RunValueAt(Cursor, 0).Key);
+    f.xb_SetScope(run.Low.c_str(), run.High.c_str());
+    const XBLONG keys = f.xb_Count();
+    f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
+    return size_t(std::max<XBLONG>(keys, 0));
+}
+
 // Collects the next batch of record numbers of the cursor's order, going on
 // from the last record of the batch before.
 int NextBatch(TXbaseCursor& Cursor)
@@ -891,7 +950,12 @@ int NextBatch(TXbaseCursor& Cursor)
     const size_t size = size_t(table.Table->RecordSize);
     XBLONG collected = 0;
     for (;;) {
-        if (last == 0) {
+        if (collected > 0) {
+            // The batch so far is one run of equal keys, which may go on: it goes on from its last record.
+            f.xb_Go(Cursor.Batch[size_t(collected - 1)]);
+            f.xb_Skip(step);
+            moved();
+        } else if (last == 0) {
             // The engine passes over the OFFSET's keys in one step, hiding the deleted records as the
             // statement does.
             const bool hideDeleted = table.Context->Settings->HideDeleted && Cursor.Skip > 0;
@@ -917,16 +981,23 @@ int NextBatch(TXbaseCursor& Cursor)
         // unless the rows need none: the images are kept for the rows to come.
         Cursor.Batch.resize(Cursor.BatchSize);
         Cursor.BatchImages.resize(Cursor.KeysOnly ? 0 : Cursor.BatchSize * size);
-        collected = !problem.empty() || f.xb_Eof() || f.xb_Bof()
-                            ? 0
-                            : table.Context->Engine->Collect(
-                                      XBLONG(Cursor.BatchSize), !Cursor.Descending, Cursor.Batch.data(),
-                                      Cursor.KeysOnly ? nullptr : Cursor.BatchImages.data());
-        // A batch that is one run of equal keys, which may go on, is collected again twice as large.
-        if (!Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
+        const XBLONG got =
+                !problem.empty() || f.xb_Eof() || f.xb_Bof()
+                        ? 0
+                        : table.Context->Engine->Collect(XBLONG(Cursor.BatchSize) - collected,
+                                                         !Cursor.Descending, Cursor.Batch.data() + collected,
+                                                         Cursor.KeysOnly ? nullptr
+                                                                         : Cursor.BatchImages.data() +
+                                                                                   size_t(collected) * size);
+        collected += std::max<XBLONG>(got, 0);
+        // A batch that is one run of equal keys is made to hold the whole run and the key after it, where
+        // the run's keys are numbers, which can be counted; else twice as large.
+        if (got <= 0 || !Cursor.SortRuns || collected < XBLONG(Cursor.BatchSize) ||
             LastRunStart(Cursor, size_t(collected)) > 0)
             break;
-        Cursor.BatchSize *= 2;
+        const TFieldInfo& field = table.Table->Fields[size_t(Cursor.OrderField)];
+        Cursor.BatchSize = IsNumeric(field) ? std::max(Cursor.BatchSize, RunKeys(Cursor, field)) + 1
+                                            : Cursor.BatchSize * 2;
     }
     if (collected <= 0 && problem.empty())
         problem = table.EngineErrorIfAny();
@@ -942,7 +1013,7 @@ int NextBatch(TXbaseCursor& Cursor)
     Cursor.WalkedTo = Cursor.Batch.empty() ? 0 : Cursor.Batch.back();
     if (Cursor.SortRuns)
         SortRuns(Cursor);
-    table.Context->Counters->IndexedReads += Int64(Cursor.Batch.size());
+    table.Context->Counters->IndexedReads += collected;
     if (!problem.empty()) {
         SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
         return SQLITE_ERROR;
@@ -1005,13 +1076,10 @@ bool InItsWalk(const TXbaseCursor& Cursor)
     return FieldNumber(field, Cursor.Image + field.Offset, number) != Cursor.BlankWalk;
 }
 
-// Turns from the one walk of a numeric order to the other.
-int StartSecondWalk(TXbaseCursor& Cursor)
+// Walks the cursor's order anew, within Scope.
+int WalkScope(TXbaseCursor& Cursor, const TScope& Scope)
 {
-    Cursor.SecondWalk = false;
-    Cursor.BlankWalk = !Cursor.BlankWalk;
-    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
-    Cursor.Scope = Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope;
+    Cursor.Scope = Scope;
     Cursor.Batch.clear();
     Cursor.BatchImages.clear();
     Cursor.BatchSize = 0;
@@ -1020,16 +1088,22 @@ int StartSecondWalk(TXbaseCursor& Cursor)
     return NextBatch(Cursor);
 }
 
+// Turns from the one walk of a numeric order to the other.
+int StartSecondWalk(TXbaseCursor& Cursor)
+{
+    Cursor.SecondWalk = false;
+    Cursor.BlankWalk = !Cursor.BlankWalk;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.BlankField)];
+    return WalkScope(Cursor, Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope);
+}
+
 // Makes the next record out of the order's sequence the cursor's record when SQL places it before
 // the order's record at the cursor (or the order is at its end).
 int MergeOutOfOrder(TXbaseCursor& Cursor)
 {
-    const auto* outOfOrder = Cursor.OutOfOrder;
-    if (!outOfOrder || Cursor.OutOfOrderTaken >= outOfOrder->size())
+    if (Cursor.OutOfOrderTaken >= Cursor.OutOfOrder.size())
         return SQLITE_OK;
-    const bool fromEnd = Cursor.Descending && outOfOrder != &Cursor.OutOfOrderInWalk;
-    const auto& next =
-            (*outOfOrder)[fromEnd ? outOfOrder->size() - 1 - Cursor.OutOfOrderTaken : Cursor.OutOfOrderTaken];
+    const auto& next = Cursor.OutOfOrder[Cursor.OutOfOrderTaken];
     bool first = Cursor.AtEnd;
     if (!first) {
         if (int rc = Load(Cursor); rc != SQLITE_OK)
@@ -1046,6 +1120,54 @@ int MergeOutOfOrder(TXbaseCursor& Cursor)
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
+}
+
+bool IsAscii(const std::string& Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a text SQL compares with bytes as Op ('E' equal, 'I' IS, 'X' equal, 'L' at least, 'A'
+// above, 'H' at most, 'B' below) passes, under BINARY: the bytes of the UTF-8, then the length.
+bool TextPasses(const std::string& Text, char Op, const std::string& Value)
+{
+    const int order = Text.compare(Value);
+    switch (Op) {
+    case 'L': return order >= 0;
+    case 'A': return order > 0;
+    case 'H': return order <= 0;
+    case 'B': return order < 0;
+    case 'E':
+    case 'I':
+    case 'X': return order == 0;
+    default: return true;
+    }
+}
+
+// Sets the cursor to give a character order's records out of sequence apart, in the walk's order,
+// those of them its comparisons with texts take; the walk passes over all of them.
+void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<std::pair<std::string, XBLONG>>& OutOfOrder,
+                         const std::vector<std::pair<char, std::string>>& TextTests, bool TiesReversed)
+{
+    for (const auto& record : OutOfOrder) {
+        Cursor.OutOfOrderRecNos.push_back(record.second);
+        if (std::all_of(TextTests.begin(), TextTests.end(),
+                        [&](const auto& Test) { return TextPasses(record.first, Test.first, Test.second); }))
+            Cursor.OutOfOrder.push_back(record);
+    }
+    std::sort(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end());
+    // The table's list is in SQL's order, ties by record number: the walk's own or its reverse, but
+    // where the walk's ties go the other way.
+    if (!TiesReversed) {
+        if (Cursor.Descending)
+            std::reverse(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end());
+        return;
+    }
+    std::sort(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return Cursor.Descending ? b.first < a.first : a.first < b.first;
+        return Cursor.Descending ? a.second < b.second : b.second < a.second;
+    });
 }
 
 // Moves to the first record from the cursor's place on (Advance: the one
@@ -1073,9 +1195,15 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                 if (Cursor.Position >= Cursor.Batch.size() && Cursor.SecondWalk)
                     if (int rc = StartSecondWalk(Cursor); rc != SQLITE_OK)
                         return rc;
-                if (Cursor.Position >= Cursor.Batch.size() ||
-                    !std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
-                                        Cursor.Batch[Cursor.Position]))
+                while (Cursor.Position >= Cursor.Batch.size() && Cursor.NextScope < Cursor.Scopes.size())
+                    if (int rc = WalkScope(Cursor, Cursor.Scopes[Cursor.NextScope++]); rc != SQLITE_OK)
+                        return rc;
+                if (Cursor.Position >= Cursor.Batch.size())
+                    break;
+                const XBLONG recno = Cursor.Batch[Cursor.Position];
+                if (!std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
+                                        recno) &&
+                    (Cursor.Scopes.size() < 2 || Cursor.Given.insert(recno).second))
                     break;
             }
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
@@ -1164,6 +1292,45 @@ int FilterByLookup(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
     return Step(Cursor, false);
 }
 
+// The scopes of a field's order that hold the keys equal to the values of an IN list handed over
+// whole, but for values no key can equal; Narrowed false when a value narrows nothing.
+int ScopesOfList(const TOpenTable& Table, int Field, sqlite3_value* List, std::vector<TScope>& Scopes,
+                 bool& Narrowed)
+{
+    Narrowed = true;
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    for (; rc == SQLITE_OK && value && Narrowed; rc = sqlite3_vtab_in_next(List, &value)) {
+        // A copy, since reading a text as a number turns the value into one.
+        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
+                                                                                 sqlite3_value_free);
+        if (!copy)
+            return SQLITE_NOMEM;
+        TScope scope;
+        Narrowed = NarrowScope(Table.Fields[size_t(Field)], Table.Orders[size_t(Field)].Upper, 'E',
+                               copy.get(), scope);
+        if (!scope.Empty)
+            Scopes.push_back(std::move(scope));
+    }
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
+// How many keys of a field's order its scopes hold, counted until they are more than Most.
+Int64 KeysInScopes(TXbaseTable& Owner, int Field, const std::vector<TScope>& Scopes, Int64 Most)
+{
+    const TXbeFunctions& f = Owner.F();
+    Owner.Select();
+    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
+    Int64 keys = 0;
+    for (size_t i = 0; i < Scopes.size() && keys <= Most; ++i) {
+        f.xb_SetScope(Scopes[i].Low.c_str(), Scopes[i].High.c_str());
+        keys += f.xb_Count();
+    }
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    return keys;
+}
+
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
@@ -1210,13 +1377,21 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.BlankWalk = cursor.SecondWalk = false;
     cursor.Counting = false;
     cursor.Listed = nullptr;
-    cursor.OutOfOrder = nullptr;
+    cursor.Scopes.clear();
+    cursor.Given.clear();
+    cursor.OutOfOrder.clear();
     cursor.OutOfOrderRecNos.clear();
     cursor.OutOfOrderTaken = 0;
     cursor.OnOutOfOrder = false;
     if (IdxNum & LookedUpPlan)
         return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
     size_t nextTest = 0;
+    // The walked character field's comparisons with texts (UTF-8), which its records out of order
+    // are checked by; and whether the walk gives those records apart from its scope.
+    std::vector<std::pair<char, std::string>> textTests;
+    bool outOfOrderApart = false;
+    // The fields whose order the walk may take instead, with the scopes of their values.
+    std::vector<std::pair<int, std::vector<TScope>>> alternatives;
     bool blanksOnly = false;  // the field is tested for NULL
     bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
@@ -1239,46 +1414,72 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             NarrowRecNos(cursor, condition, Argv[i]);
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
-        else if (const TFieldInfo& field = table.Table->Fields[size_t(IdxNum - 1)]; true) {
+        else if (condition == 'Q' || condition == 'M') {
+            const int field = condition == 'Q' ? tests.at(nextTest++).Field : IdxNum - 1;
+            std::vector<TScope> scopes;
+            bool narrowed = false;
+            if (int rc = ScopesOfList(*table.Table, field, Argv[i], scopes, narrowed); rc != SQLITE_OK)
+                return rc;
+            if (condition == 'M' && narrowed)
+                cursor.Scopes = std::move(scopes), cursor.Scope.Empty = cursor.Scopes.empty(),
+                useOrder = true;
+            else if (narrowed)
+                alternatives.emplace_back(field, std::move(scopes));
+        } else if (const TFieldInfo& field = table.Table->Fields[size_t(IdxNum - 1)]; true) {
             const char test = condition == 'I' ? IsTestOf(field, Argv[i]) : condition;
             blanksOnly = blanksOnly || test == 'N';
             compared = compared || (test != 'N' && test != 'V');
-            useOrder = NarrowScope(field, table.Table->Orders[size_t(IdxNum - 1)].Upper, test, Argv[i],
-                                   cursor.Scope) ||
-                       useOrder;
+            const bool upper = table.Table->Orders[size_t(IdxNum - 1)].Upper;
+            const bool text = field.Type == 'C' && !upper && sqlite3_value_type(Argv[i]) == SQLITE_TEXT;
+            if (text)
+                textTests.emplace_back(test,
+                                       std::string(reinterpret_cast<const char*>(sqlite3_value_text(Argv[i])),
+                                                   size_t(sqlite3_value_bytes(Argv[i]))));
+            // A text lower bound beyond ASCII narrows the walk, which then gives the records out of
+            // order apart. (An upper one takes most keys, which a walk by record number reads sooner.)
+            const bool apart = text && (test == 'L' || test == 'A') && !IsAscii(textTests.back().second) &&
+                               TextInSqlOrder(table, IdxNum - 1);
+            outOfOrderApart = outOfOrderApart || apart;
+            useOrder = NarrowScope(field, upper, test, Argv[i], cursor.Scope, apart) || useOrder;
         }
     }
+    // Of the leading field and its alternatives, the walk takes the field whose values hold the fewest
+    // keys, counted from the field of the fewest values on, each up to the fewest keys counted yet.
+    int walked = IdxNum - 1;
+    if (!alternatives.empty() && !cursor.Scope.Empty) {
+        if (useOrder)
+            alternatives.emplace_back(walked, cursor.Scopes.empty() ? std::vector<TScope> {cursor.Scope}
+                                                                    : std::move(cursor.Scopes));
+        std::stable_sort(alternatives.begin(), alternatives.end(),
+                         [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+        Int64 fewest = INT64_MAX;
+        for (auto& [field, scopes] : alternatives)
+            if (const Int64 keys = KeysInScopes(table, field, scopes, fewest); keys < fewest) {
+                fewest = keys, walked = field, useOrder = true;
+                cursor.Scopes = std::move(scopes);
+            }
+        cursor.Scope.Empty = cursor.Scopes.empty();
+    }
+    if (!cursor.Scope.Empty && !cursor.Scopes.empty())
+        cursor.Scope = cursor.Scopes.front();
+    cursor.NextScope = 1;
     if (cursor.Scope.Empty)
         cursor.Last = 0;
     else if (useOrder)
-        cursor.Order = table.Table->Orders[size_t(IdxNum - 1)].Order;
+        cursor.Order = table.Table->Orders[size_t(walked)].Order;
     else if (!byRecNos)
         cursor.Last = table.F().xb_RecCount();
-    cursor.OrderField = IdxNum - 1;
+    cursor.OrderField = walked;
     // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
     // itself, in SQL's order.
     cursor.SortRuns =
             cursor.Order && plan[0] != 'N' && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
     cursor.TiesReversed = tiesReversed;
     cursor.KeysOnly = cursor.KeysOnly && !cursor.SortRuns;
-    // A character order walked for the ORDER BY gives its records out of sequence where SQL places
-    // them (SQL checks the walk's conditions on them too).
-    if (cursor.Order && plan[0] != 'N' && HasOutOfOrder(*table.Table, IdxNum - 1)) {
-        cursor.OutOfOrder = &table.Table->OutOfOrder[size_t(IdxNum - 1)];
-        for (const auto& record : *cursor.OutOfOrder)
-            cursor.OutOfOrderRecNos.push_back(record.second);
-        if (tiesReversed) {
-            cursor.OutOfOrderInWalk = *cursor.OutOfOrder;
-            std::sort(cursor.OutOfOrderInWalk.begin(), cursor.OutOfOrderInWalk.end(),
-                      [&](const auto& a, const auto& b) {
-                          if (a.first != b.first)
-                              return cursor.Descending ? b.first < a.first : a.first < b.first;
-                          return cursor.Descending ? a.second < b.second : b.second < a.second;
-                      });
-            cursor.OutOfOrder = &cursor.OutOfOrderInWalk;
-        }
-        std::sort(cursor.OutOfOrderRecNos.begin(), cursor.OutOfOrderRecNos.end());
-    }
+    // A character order walked for the ORDER BY, or within a scope that leaves them out, gives its
+    // records out of sequence where SQL places them: those its text comparisons take.
+    if (cursor.Order && (plan[0] != 'N' || outOfOrderApart) && HasOutOfOrder(*table.Table, IdxNum - 1))
+        GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)], textTests, tiesReversed);
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
@@ -1301,7 +1502,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
     // itself): only a walk in no order counts its keys first.
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.Skip == 0 && plan[0] == 'N') {
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.OutOfOrderRecNos.empty() &&
+        cursor.Skip == 0 && plan[0] == 'N') {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());

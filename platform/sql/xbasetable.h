@@ -10,8 +10,10 @@
 // values from 16 digits on) the walk puts in order of value; a character
 // field's with the records whose bytes do not order as their UTF-8 (a control
 // character, one of 0x80-0x9F) given apart where SQL places them, and those
-// padded with NULs kept in record order among their equals. Of several
-// conditions the one whose scope holds the fewest keys leads, and a LIMIT makes
+// padded with NULs kept in record order among their equals (a text lower bound
+// beyond ASCII narrows the walk too, which then gives those records apart). Of
+// several conditions the one whose scope holds the fewest keys leads (IN lists
+// whose values come only as the statement runs are counted then), and a LIMIT makes
 // the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands
 // a virtual table no order for MIN() of a field that may be NULL (a date, a
 // number): it reads those whole, but for a statement that is that MIN() alone

@@ -430,6 +430,11 @@ TEST_F(LocalSqlLedgerTest, WholeNumbersAreExactTo64BitsAndAmountsAreRealNumbers)
     ASSERT_EQ(statement->Open("SELECT AMT / 4, AMT / 12 FROM L WHERE rowid = 3", message), 0) << message;
     std::vector<TFieldType> types;
     EXPECT_THAT(ResultRows(*statement, types), ::testing::ElementsAre("75.75|25.25"));
+    // The largest values share one key (2^63): MAX() reads that run's keys and the one after it.
+    const Int64 before = statement->Counters().IndexedReads;
+    ASSERT_EQ(statement->Open("SELECT MAX(BIG) FROM L", message), 0) << message;
+    const String run = OracleSelect("SELECT COUNT(*) FROM L WHERE BIG >= 9223372036854775806").at(0);
+    EXPECT_LE(statement->Counters().IndexedReads - before, Int64(StrToInt(run)) + 1);
 }
 
 TEST_F(LocalSqlLedgerTest, WholeNumbersAreWrittenExactlyAndThoseBeyond64BitsAreRefused)
@@ -514,6 +519,81 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     const Int64 before = statement->Counters().RecordsRead;
     ASSERT_EQ(statement->Open(selects[1], message), 0) << message;
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
+}
+
+TEST_F(LocalSqlLedgerTest, TextBoundsBeyondAsciiNarrowTheWalkAndKeepSqlsRows)
+{
+    // Characters of 0xA0-0xFF order in the tag as in UTF-8; those of 0x80-0x9F and control bytes do
+    // not, on either side of a bound: the walk gives those records apart, checked by its bounds.
+    const char* const writes = "UPDATE L SET NAME2 = '\xC3\x89' || rowid WHERE rowid % 5 = 0;"
+                               "UPDATE L SET NAME2 = '\xC3\x8A' || char(1) WHERE rowid % 23 = 0;"
+                               "UPDATE L SET NAME2 = '\xE2\x82\xAC' || rowid WHERE rowid % 13 = 0;"
+                               "UPDATE L SET NAME2 = 'A' || char(1) WHERE rowid % 19 = 0;"
+                               "UPDATE L SET NAME2 = '\xC3\xBF' WHERE rowid % 29 = 0";
+    const char* const selects[] = {
+            "SELECT rowid, NAME2 FROM L WHERE NAME2 >= '\xC3\x89' ORDER BY rowid",
+            "SELECT rowid FROM L WHERE NAME2 > '\xC3\x89"
+            "10' AND NAME2 < '\xC3\xBF' ORDER BY NAME2, rowid",
+            "SELECT rowid FROM L WHERE NAME2 <= '\xC3\x8A' ORDER BY NAME2 DESC, rowid DESC LIMIT 50",
+            "SELECT COUNT(*) FROM L WHERE NAME2 BETWEEN 'N' || char(1) AND '\xC3\x89'",
+            "SELECT rowid FROM L WHERE NAME2 >= '\xC3\x8A' || char(1) ORDER BY NAME2 DESC, rowid",
+            "SELECT rowid FROM L WHERE NAME2 < '\xC5\xA0' AND NAME2 >= 'N2' ORDER BY NAME2",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' ORDER BY NAME2, rowid",
+            "SELECT rowid FROM L WHERE NAME2 >= 'N1' ORDER BY NAME2 DESC, rowid LIMIT 40",
+    };
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Exec(Utf8ToCp1252(writes), message), 0) << message;
+    ASSERT_EQ(Run(Oracle, writes), SQLITE_OK);
+    for (const char* sql : selects) {
+        ASSERT_EQ(statement->Open(Utf8ToCp1252(sql), message), 0) << sql << ": " << message;
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(sql)), "") << sql;
+    }
+    // A bound beyond ASCII reads about the records it takes (a third of the table), no longer all.
+    const Int64 before = statement->Counters().RecordsRead;
+    ASSERT_EQ(statement->Open(Utf8ToCp1252(selects[0]), message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead - before, Int64(OracleSelect(selects[0]).size()) * 5 / 4);
+}
+
+TEST_F(LocalSqlLedgerTest, InListsOnTwoFieldsWalkTheFieldOfFewerKeysAndGiveEachRowOnce)
+{
+    // 250 names, known only as the statement runs, against a few amounts or big numbers (of which
+    // 2^53 and 2^53 + 1 share one key); lists holding NULL, text, repeats or nothing.
+    const String names = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 250) ";
+    // Each statement, and whether it must read only about its rows (the few keys, not the 250 names).
+    const std::pair<String, bool> cases[] = {
+            {names + "SELECT rowid FROM L WHERE NAME2 IN (SELECT 'N' || x FROM n) AND "
+                     "AMT IN (303, 606, -241.07, 303) ORDER BY rowid",
+             true},
+            {names + "SELECT rowid FROM L WHERE AMT IN (303, 606, -241.07) AND "
+                     "NAME2 IN (SELECT 'N' || x FROM n) ORDER BY rowid DESC",
+             true},
+            {names + "SELECT rowid, BIG FROM L WHERE NAME2 IN (SELECT 'N' || x FROM n) AND "
+                     "BIG IN (9007199254740992, 9007199254740993, -1) ORDER BY BIG, rowid",
+             true},
+            {names + "SELECT rowid FROM L WHERE AMT IN (NULL, 'x', 606) AND NAME2 IN (SELECT 'N' || x FROM "
+                     "n)",
+             false},
+            {names + "SELECT COUNT(*) FROM L WHERE AMT IN (SELECT AMT FROM L WHERE 0) AND "
+                     "NAME2 IN (SELECT 'N' || x FROM n)",
+             false},
+            {"SELECT rowid FROM L WHERE NAME2 IN (SELECT 'N' || QTY FROM O) AND BIG IN (SELECT QTY - 4 FROM "
+             "O)",
+             false},
+    };
+    auto statement = Prepare();
+    String message;
+    for (const auto& [sql, fewKeys] : cases) {
+        const Int64 before = statement->Counters().RecordsRead;
+        ASSERT_EQ(statement->Open(sql, message), 0) << sql << ": " << message;
+        std::vector<TFieldType> types;
+        const std::vector<String> expected = OracleSelect(sql);
+        EXPECT_EQ(Difference(ResultRows(*statement, types), expected), "") << sql;
+        if (fewKeys) {
+            EXPECT_LE(statement->Counters().RecordsRead - before, 3 * Int64(expected.size())) << sql;
+        }
+    }
 }
 
 // Every value as SQLite's text of it: a real as CAST(x AS TEXT) writes it.

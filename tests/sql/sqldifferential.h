@@ -5,11 +5,11 @@
 // generated rows (blank numbers and dates, accented Windows-1252 names, values
 // at the edges of a double and of 64 bits), and the same rows go into plain
 // SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
-// refuse what a field cannot hold, with an index per tag and no automatic
+// refuse what a field cannot hold, with an index per tag and per character field and no automatic
 // index. (SQLite 3.40 answers wrongly in two ways these settle: it rewrites
 // "F COLLATE NOCASE = x OR F = x" to an IN that drops the collation wherever F
-// has an index, as the layer's tags are; and where it builds an automatic index for
-// "F COLLATE RTRIM = '  '" in a join, it screens the keys sought by a filter of hashes that counts a
+// has an index, as it takes any column of the layer's tables to have; and where it builds an automatic index
+// for "F COLLATE RTRIM = '  '" in a join, it screens the keys sought by a filter of hashes that counts a
 // text's length, which turns away rows equal only under the collation.) Random SELECT, INSERT, UPDATE and
 // DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL and blank,
 // parameters, statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints
@@ -330,7 +330,10 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     }
     switch (f.Type) {
     case 'N': {
-        switch (Below(9)) {
+        switch (Below(10)) {
+        case 9:
+            return column + " IN (" + Number(f) + ", " + Number(f) + (Chance(30) ? ", NULL, 'x'" : "") +
+                   ", " + Number(f) + ")";
         case 7: return column + (Chance(50) ? " > " : " <= ") + Quoted(Number(f));  // text read as a number
         case 8: return column + (Chance(50) ? " < 'abc'" : " >= x'00'");
         case 0: return column + " < 1e15";
@@ -366,7 +369,9 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         const std::string column = Collated(Prefix + f.Name);
         switch (Below(12)) {
         case 11: {
-            const std::string bound = Quoted(Chance(50) ? "Sm" : "E105");
+            // Bounds that begin with or hold a character beyond ASCII or a control character.
+            const char* const starts[] = {"Sm", "E105", "Sm", "E105", "É", "Ñú", "Ørsted", "ÿ"};
+            const std::string bound = Quoted(Pick(starts));
             return column + Side([&] {
                        return (Chance(50) ? " < " : " >= ") + bound +
                               (Chance(30)   ? " || char(1)"
@@ -1000,14 +1005,19 @@ private:
             sqlite3_step(statement);
             sqlite3_reset(statement);
         }
-        for (const char* tag : Shape.Tags) {
+        for (const char* tag : Shape.Tags)
             f.xb_IndexTag("", tag, tag, 0, 0, "");
-            sqlite3_exec(FOracle,
-                         ("CREATE INDEX " + std::string(Shape.Alias) + "_" + tag + " ON " + Shape.Alias +
-                          "(" + tag + ")")
-                                 .c_str(),
-                         nullptr, nullptr, nullptr);
-        }
+        // SQLite takes any column of a virtual table for one that may have an index (and rewrites the
+        // OR above for it): plain SQLite's character columns without a tag are given one too.
+        for (const TField& field : Shape.Fields)
+            if (field.Type == 'C' || std::find_if(Shape.Tags.begin(), Shape.Tags.end(), [&](const char* Tag) {
+                                         return Tag == std::string(field.Name);
+                                     }) != Shape.Tags.end())
+                sqlite3_exec(FOracle,
+                             ("CREATE INDEX " + std::string(Shape.Alias) + "_" + field.Name + " ON " +
+                              Shape.Alias + "(" + field.Name + ")")
+                                     .c_str(),
+                             nullptr, nullptr, nullptr);
         f.xb_Close();
         sqlite3_exec(FOracle, "COMMIT", nullptr, nullptr, nullptr);
     }

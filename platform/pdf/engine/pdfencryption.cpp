@@ -6,17 +6,17 @@
 #include <qpdf/QUtil.hh>
 
 #include "platform/pdf/engine/passwords.h"
+#include "platform/pdf/engine/streamfilters.h"
 
 namespace {
 
 constexpr size_t Block = QPDFCryptoImpl::rijndael_buf_size;
 
-// A password nobody knows.
+// A password nobody knows: 32 hex digits of random bytes.
 std::string RandomPassword()
 {
-    std::string password;
-    for (unsigned char c : RandomBytes(32))
-        password += "0123456789abcdef"[c % 16];
+    std::string password = AsciiHexEncoded(RandomBytes(16));
+    password.pop_back();  // the encoding's end mark
     return password;
 }
 
@@ -50,16 +50,7 @@ std::string RandomBytes(size_t Size)
     return bytes;
 }
 
-std::string HexString(const std::string& Bytes)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out = "<";
-    for (unsigned char c : Bytes) {
-        out += Hex[c >> 4];
-        out += Hex[c & 15];
-    }
-    return out + ">";
-}
+std::string HexString(const std::string& Bytes) { return "<" + AsciiHexEncoded(Bytes); }
 
 TPdfEncryption::TPdfEncryption(const std::string& UserPassword, const std::string& OwnerPassword,
                                const TPermissions& Permissions)

@@ -227,9 +227,10 @@ bool IsExactNumberBound(const TFieldInfo& Field, double Value)
     return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
 }
 
-bool TextScopeIsExact(const String& Text, unsigned char Op)
+bool TextScopeIsExact(const TFieldInfo& Field, const String& Text, unsigned char Op)
 {
-    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && OrdersAlike(Text);
+    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && Text.back() != ' ' &&
+           int(Text.size()) <= Field.Width && OrdersAlike(Text);
 }
 
 bool DateScopeIsExact(const String& Text, unsigned char Op)

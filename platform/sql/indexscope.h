@@ -33,8 +33,10 @@ bool DateScopeIsExact(const String& Text, unsigned char Op);
 
 // Whether the scope NarrowScope makes of a character field's own order compared with Text by
 // SQLite's operator Op (under BINARY) takes the keys of exactly the values the comparison takes: a
-// lower bound of printable ASCII characters that the field is at least.
-bool TextScopeIsExact(const String& Text, unsigned char Op);
+// lower bound of printable ASCII characters that the field is at least, ending in no blank and no
+// longer than the field (the keys are padded with blanks, so "AB" and "AB " key alike, though SQL
+// has "AB" below "AB ").
+bool TextScopeIsExact(const TFieldInfo& Field, const String& Text, unsigned char Op);
 
 // Whether a numeric field's scope bounds its keys exactly by a number SQL compares it with: where
 // the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself

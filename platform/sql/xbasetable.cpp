@@ -392,6 +392,15 @@ char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index
     return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
 }
 
+// Whether the scope of a date or character field's own order compared with a text by Op takes the
+// keys of exactly the values the comparison takes.
+bool ScopeOfTextIsExact(const TFieldInfo& Field, sqlite3_value* Text, unsigned char Op)
+{
+    const String text(reinterpret_cast<const char*>(sqlite3_value_text(Text)),
+                      size_t(sqlite3_value_bytes(Text)));
+    return Field.Type == 'D' ? DateScopeIsExact(text, Op) : TextScopeIsExact(Field, text, Op);
+}
+
 // Whether a constraint is an equality the field's order can seek: = or IS.
 bool IsEquality(unsigned char Op)
 {
@@ -651,17 +660,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                                                                               : SQLITE_NULL;
         const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
         const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
-        const bool exact =
-                letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
-                : nullTest || byRecNo ? nullTest || (inclusive && number)
-                : field->Type == 'D' || field->Type == 'C'
-                        ? type == SQLITE_TEXT &&
-                                  (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
-                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                                 size_t(sqlite3_value_bytes(value))),
-                                          c.op) &&
-                                  !table.Orders[size_t(bestField)].Upper
-                        : number && IsExactNumberBound(*field, sqlite3_value_double(value));
+        const bool exact = letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
+                           : nullTest || byRecNo ? nullTest || (inclusive && number)
+                           : field->Type == 'D' || field->Type == 'C'
+                                   ? type == SQLITE_TEXT && !table.Orders[size_t(bestField)].Upper &&
+                                             ScopeOfTextIsExact(*field, value, c.op)
+                                   : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }

@@ -521,6 +521,39 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
+TEST_F(LocalSqlLedgerTest, TextBoundsEndingInBlanksTakeOnlyTheValuesSqlTakes)
+{
+    // A field's keys are padded with blanks, so "N3" and "N3 " key alike, where SQL has "N3" below
+    // "N3 ": a bound ending in blanks (one, two, or ten, past the field's width) must be held
+    // against each record, whether a tag (L.NAME2) or no tag (O.ID) serves the field, counted or
+    // listed.
+    for (const char* blanks : {" ", "  ", "          "}) {
+        for (const auto& [table, value] : {std::pair<String, String>("L.NAME2", "N3"), {"O.ID", "O3"}}) {
+            const String bound = "'" + value + blanks + "'", bare = "'" + value + "'";
+            const String field = table.substr(2);
+            const String conditions[] = {
+                    field + " >= " + bound,
+                    field + " > " + bound,
+                    field + " <= " + bound,
+                    field + " < " + bound,
+                    field + " >= " + bound + " AND " + field + " <= " + bound + " || ' '",
+                    field + " BETWEEN " + bare + " AND " + bound,
+                    field + " BETWEEN " + bound + " AND " + bare + " || 'zz'",
+                    field + " > " + bare + " AND " + field + " < " + bound,
+            };
+            for (const String& condition : conditions) {
+                const String from = " FROM " + table.substr(0, 1) + " WHERE " + condition;
+                for (const String& sql :
+                     {"SELECT COUNT(*)" + from, "SELECT rowid" + from + " ORDER BY rowid",
+                      "SELECT rowid" + from + " ORDER BY " + field + " DESC, rowid LIMIT 5"}) {
+                    std::vector<TFieldType> types;
+                    EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LocalSqlLedgerTest, TextBoundsBeyondAsciiNarrowTheWalkAndKeepSqlsRows)
 {
     // Characters of 0xA0-0xFF order in the tag as in UTF-8; those of 0x80-0x9F and control bytes do

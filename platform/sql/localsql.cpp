@@ -13,6 +13,7 @@
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
+#include "platform/sql/collationguard.h"
 #include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
@@ -49,19 +50,6 @@ private:
 };
 
 std::atomic<int> AliasCounter {0};
-
-// SQLite 3.40 loses the collation of a condition on a field that a join makes equal to another.
-// From `A.F = B.G` and `B.G COLLATE RTRIM = 'x '` it derives `A.F = 'x '`, which it tests in
-// BINARY in place of the condition wherever it reads A first. Where it keys a subquery's rows for
-// such a condition, it screens the keys sought by a filter of hashes that counts a text's length,
-// which turns away rows equal only under the collation. Neither step serves the tables: a virtual
-// table is offered the statement's own conditions, never a derived one, and is never keyed; both
-// are turned off. (SQLite gives the numbers of these switches in its own source only.)
-void TurnOffCollationLosingSteps(sqlite3* Db)
-{
-    constexpr int DerivedEqualities = 0x80, KeyHashFilter = 0x80000;
-    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db, DerivedEqualities | KeyHashFilter);
-}
 
 String Hex8(Int64 Value)
 {
@@ -694,7 +682,8 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
         Message = "The SQL engine could not start";
         return nullptr;
     }
-    TurnOffCollationLosingSteps(impl->Db);
+    if (!KeepCollationsThroughJoins(impl->Db, Message))
+        return nullptr;
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
     self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};

@@ -341,7 +341,7 @@ struct TShape {
     // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
     // character field as the count of its rows); empty for none.
     String Rewritten;
-    String Compiled;  // the text compiled when none is rewritten: Sql, or without a needless NULLS
+    String Compiled;  // the text compiled when none is rewritten: Sql, or its NULLS placed for the tags
 };
 
 struct TStatement::TImpl {
@@ -719,7 +719,7 @@ int TStatement::Open(const String& Sql, String& Message)
     if (shape.Sql != Sql) {
         shape = TShape();
         shape.Sql = Sql;
-        shape.Compiled = WithoutNeedlessNullsPlacing(Sql, FImpl->Tables);
+        shape.Compiled = NullsPlacedForTags(Sql, FImpl->Tables);
         shape.IsBare = IsBareAggregate(Sql, shape.Bare);
         if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
             shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
@@ -735,6 +735,9 @@ int TStatement::Open(const String& Sql, String& Message)
     String unused;
     if (!rewritten.empty() && !(compiled = FImpl->CompiledSelect(rewritten, true, unused)))
         rewritten.clear();
+    // A statement asked otherwise for the tags is asked as written where that does not compile.
+    if (shape.Compiled != Sql && !FImpl->CompiledSelect(shape.Compiled, false, unused))
+        shape.Compiled = Sql;
     if (isBare && bare.Kind == TBareAggregate::Count && bare.Where.empty() &&
         (bare.Field.empty() || !rewritten.empty()) && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);

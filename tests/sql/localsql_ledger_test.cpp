@@ -522,6 +522,52 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
+TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFromTheTag)
+{
+    // NULLS LAST ascending and NULLS FIRST descending on a number field (blank: NULL): the rows and
+    // columns of plain SQLite, named and typed as the same statement without the placing has them,
+    // across the blanks and values, with ties by record number; and few records read.
+    const char* const selects[] = {
+            "SELECT rowid, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 5",
+            "SELECT rowid, AMT FROM L ORDER BY AMT DESC NULLS FIRST LIMIT 30 OFFSET 20",
+            "SELECT * FROM L WHERE NAME2 > 'N2' ORDER BY BIG NULLS LAST, rowid DESC LIMIT 40 OFFSET 3",
+            "SELECT rowid, AMT * 2, typeof(AMT) FROM L WHERE AMT < 100 OR AMT IS NULL ORDER BY L.AMT DESC "
+            "NULLS "
+            "FIRST, rowid;",
+            "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid",
+            "SELECT rowid AS r, AMT AS a FROM L WHERE rowid > 250 ORDER BY AMT NULLS LAST, rowid ASC LIMIT "
+            "12",
+            // Left as written: two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
+            "SELECT AMT, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 3",
+            "SELECT DISTINCT BIG FROM L ORDER BY BIG DESC NULLS FIRST LIMIT 4",
+            "SELECT count(*) FROM L ORDER BY AMT NULLS LAST",
+            "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid LIMIT 1 + 2",
+    };
+    auto describe = [](const localsql::TStatement& Statement) {
+        String text;
+        for (const localsql::TColumn& column : Statement.Columns())
+            text += column.Name + ":" + IntToStr(int(column.Type)) + ":" + IntToStr(column.Size) + " ";
+        return text;
+    };
+    for (const String sql : selects) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+        auto placed = Prepare(), unplaced = Prepare();
+        String message;
+        ASSERT_EQ(placed->Open(sql, message), 0) << sql << ": " << message;
+        String plain = sql;
+        for (const char* placing : {" NULLS LAST", " NULLS FIRST"})
+            if (const size_t at = plain.find(placing); at != String::npos)
+                plain.erase(at, std::strlen(placing));
+        ASSERT_EQ(unplaced->Open(plain, message), 0) << plain << ": " << message;
+        EXPECT_EQ(describe(*placed), describe(*unplaced)) << sql;
+    }
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead, 60);
+}
+
 TEST_F(LocalSqlLedgerTest, TextBoundsEndingInBlanksTakeOnlyTheValuesSqlTakes)
 {
     // A field's keys are padded with blanks, so "N3" and "N3 " key alike, where SQL has "N3" below

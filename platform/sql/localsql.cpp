@@ -14,6 +14,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
 #include "platform/sql/collationguard.h"
+#include "platform/sql/nestedextreme.h"
 #include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
@@ -341,7 +342,7 @@ struct TShape {
     // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
     // character field as the count of its rows); empty for none.
     String Rewritten;
-    String Compiled;  // the text compiled when none is rewritten: Sql, or its NULLS placed for the tags
+    String Compiled;  // the text compiled when none is rewritten: Sql, or asked so that the tags serve it
 };
 
 struct TStatement::TImpl {
@@ -719,7 +720,7 @@ int TStatement::Open(const String& Sql, String& Message)
     if (shape.Sql != Sql) {
         shape = TShape();
         shape.Sql = Sql;
-        shape.Compiled = NullsPlacedForTags(Sql, FImpl->Tables);
+        shape.Compiled = NestedMinimaFromOrders(NullsPlacedForTags(Sql, FImpl->Tables), FImpl->Tables);
         shape.IsBare = IsBareAggregate(Sql, shape.Bare);
         if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
             shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);

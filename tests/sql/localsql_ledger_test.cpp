@@ -568,6 +568,39 @@ TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFr
     EXPECT_LE(statement->Counters().RecordsRead, 60);
 }
 
+TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromTheTag)
+{
+    // MIN() of a number or text in a subquery, correlated or not, over values, blanks (NULL) and no
+    // row at all: plain SQLite's rows and column names; and each run of the subquery reads a few
+    // records, not the range.
+    const char* const selects[] = {
+            "SELECT L.rowid, (SELECT MIN(X.AMT) FROM L AS X WHERE X.AMT > L.AMT) FROM L WHERE L.rowid < 40",
+            "SELECT (SELECT MIN(BIG) FROM L WHERE BIG IS NULL), (SELECT min(AMT) FROM L), (SELECT MIN(L.BIG) "
+            "FROM L)",
+            "SELECT O.ID FROM O WHERE O.QTY > (SELECT MIN(AMT) FROM L WHERE AMT > O.QTY * 10) ORDER BY O.ID",
+            "SELECT coalesce((SELECT MIN(L.AMT) FROM L WHERE NAME2 > 'N5' OR AMT < 0), 0), "
+            "(SELECT MIN(AMT) FROM L WHERE AMT > 1 GROUP BY NAME2 ORDER BY 1 DESC)",
+            "SELECT O.rowid, (SELECT MIN(NAME2) FROM L l2 WHERE l2.NAME2 > O.ID) AS m FROM O ORDER BY "
+            "O.rowid;",
+            "SELECT DISTINCT (SELECT MIN(AMT) FROM L WHERE AMT BETWEEN 5 AND 4) FROM O",
+    };
+    for (const char* sql : selects) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(sql, message), 0) << sql << ": " << message;
+        const SqlStatement oracle = PrepareSql(Oracle, sql);
+        ASSERT_EQ(int(statement->Columns().size()), sqlite3_column_count(oracle.get())) << sql;
+        for (int c = 0; c < sqlite3_column_count(oracle.get()); ++c)
+            EXPECT_EQ(statement->Columns()[size_t(c)].Name, sqlite3_column_name(oracle.get(), c)) << sql;
+    }
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead, 39 * 20);
+}
+
 TEST_F(LocalSqlLedgerTest, TextBoundsEndingInBlanksTakeOnlyTheValuesSqlTakes)
 {
     // A field's keys are padded with blanks, so "N3" and "N3 " key alike, where SQL has "N3" below

@@ -601,6 +601,45 @@ TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromThe
     EXPECT_LE(statement->Counters().RecordsRead, 39 * 20);
 }
 
+TEST_F(LocalSqlLedgerTest, ARangeThatHoldsNoValueReadsNoRecordAndOthersKeepSqlsRows)
+{
+    // Bounds that cross, a field both NULL and compared, the tightest of several bounds: plain
+    // SQLite's answer, and no record read where no value can pass. Texts compared with a number
+    // field are read as numbers by SQL, and a number compared with text is below every text.
+    struct TCase {
+        const char* Sql;
+        bool ReadsNothing;
+    };
+    const TCase cases[] = {
+            {"SELECT MIN(AMT) FROM L WHERE AMT BETWEEN 5 AND 4", true},
+            {"SELECT rowid FROM L WHERE AMT > 5 AND AMT < 5", true},
+            {"SELECT rowid FROM L WHERE BIG >= 9223372036854775807 AND BIG < 9223372036854775807", true},
+            {"SELECT MIN(BIG) FROM L WHERE BIG IS NULL AND BIG > -5", true},
+            {"SELECT rowid FROM L WHERE BIG IS NULL AND BIG <> 3", true},
+            {"SELECT rowid FROM L WHERE NAME2 BETWEEN 'N5' AND 'N4'", true},
+            {"SELECT rowid FROM L WHERE AMT > 100 AND AMT > 1000 AND AMT < 500", true},
+            {"SELECT rowid FROM L WHERE AMT > 100 AND AMT > 1000.5 AND AMT <= 1000.5", true},
+            {"SELECT rowid FROM L WHERE NAME2 > 'N5' AND NAME2 < 'N5'", true},
+            {"SELECT count(*) FROM L WHERE AMT >= 1513 AND AMT <= 1513.0", false},
+            {"SELECT rowid FROM L WHERE NAME2 >= 'N5' AND NAME2 <= 'N5' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE AMT > '9' AND AMT < '1000' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE NAME2 > 5 AND NAME2 < 'N2' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE AMT >= 0 AND AMT > 300 AND AMT < 900 ORDER BY AMT, rowid", false},
+            {"SELECT MIN(BIG), count(*) FROM L WHERE BIG IS NULL", false},
+            {"SELECT rowid FROM L WHERE AMT IS NULL AND AMT IS NOT 4 ORDER BY rowid", false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(c.Sql, types), OracleSelect(c.Sql)), "") << c.Sql;
+        if (!c.ReadsNothing)
+            continue;
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << c.Sql << ": " << message;
+        EXPECT_EQ(statement->Counters().RecordsRead, 0) << c.Sql;
+    }
+}
+
 TEST_F(LocalSqlLedgerTest, TextBoundsEndingInBlanksTakeOnlyTheValuesSqlTakes)
 {
     // A field's keys are padded with blanks, so "N3" and "N3 " key alike, where SQL has "N3" below

@@ -24,14 +24,37 @@ bool IsFieldOf(const TOpenTable& Table, const String& Name)
     return false;
 }
 
+// Whether the subquery whose "(" is token Open stands for one value: not a table (after FROM, JOIN,
+// AS of a WITH, or a comma of a FROM list) nor a set (after IN or EXISTS), where one row of NULL and
+// none differ.
+bool IsScalarPlace(const std::vector<TToken>& T, size_t Open)
+{
+    size_t before = Open - 1;
+    for (const char* word : {"FROM", "JOIN", "AS", "IN", "EXISTS", "UNION", "INTERSECT", "EXCEPT", "ALL"})
+        if (Is(T, before, word))
+            return false;
+    if (T[before].Value != ",")
+        return true;
+    // After a comma: the clause the comma is in.
+    while (before > 0 && T[before].Depth >= T[Open].Depth) {
+        --before;
+        if (T[before].Depth == T[Open].Depth && (Is(T, before, "FROM") || Is(T, before, "JOIN")))
+            return false;
+        if (T[before].Depth == T[Open].Depth &&
+            (Is(T, before, "SELECT") || Is(T, before, "WHERE") || Is(T, before, "ON") || Is(T, before, "BY")))
+            return true;
+    }
+    return true;
+}
+
 // The subquery whose "(" is token Open, asked through the field's order; empty where it has not
 // the shape. Close is left at its ")".
 String AskedThroughOrder(const String& Sql, const std::vector<TToken>& T, size_t Open,
                          const std::vector<TOpenTable>& Tables, size_t& Close)
 {
     const int depth = T[Open].Depth;
-    if (!Is(T, Open + 1, "SELECT") || !Is(T, Open + 2, "MIN") || Open + 4 >= T.size() ||
-        T[Open + 3].Value != "(")
+    if (Open == 0 || !IsScalarPlace(T, Open) || !Is(T, Open + 1, "SELECT") || !Is(T, Open + 2, "MIN") ||
+        Open + 4 >= T.size() || T[Open + 3].Value != "(")
         return {};
     const size_t field = Open + 4;
     const bool qualified = field + 2 < T.size() && T[field + 1].Value == ".";

@@ -5,7 +5,9 @@
 // for each time the subquery runs. The same value is the field's least that is not NULL, which the
 // field's tag gives as the first row of its order: the subquery is asked so, "(SELECT field FROM
 // table WHERE (condition) AND field IS NOT NULL ORDER BY field LIMIT 1)", which gives NULL where no
-// row is left as MIN() does. A subquery that is a column of the result keeps its name.
+// row is left as MIN() does; only where the subquery stands for one value (not a table in FROM, nor
+// the set of IN or EXISTS, where no row and a row of NULL differ). A subquery that is a column of the
+// result keeps its name.
 
 #include <vector>
 

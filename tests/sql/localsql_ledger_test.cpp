@@ -583,6 +583,13 @@ TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromThe
             "SELECT O.rowid, (SELECT MIN(NAME2) FROM L l2 WHERE l2.NAME2 > O.ID) AS m FROM O ORDER BY "
             "O.rowid;",
             "SELECT DISTINCT (SELECT MIN(AMT) FROM L WHERE AMT BETWEEN 5 AND 4) FROM O",
+            // Where no row and a row of NULL differ: a table, a set.
+            "SELECT * FROM (SELECT MIN(AMT) FROM L WHERE AMT > 1e9), (SELECT MIN(BIG) FROM L)",
+            "WITH m AS (SELECT MIN(AMT) FROM L WHERE AMT IS NULL) SELECT count(*) FROM m",
+            "SELECT count(*) FROM O WHERE QTY NOT IN (SELECT MIN(AMT) FROM L WHERE AMT > 1e9)",
+            "SELECT count(*) FROM O WHERE EXISTS (SELECT MIN(AMT) FROM L WHERE AMT > 1e9)",
+            "SELECT count(*) FROM O, (SELECT MIN(AMT) FROM L WHERE AMT > 1e9) AS m",
+            "SELECT count(*) FROM O WHERE QTY IN (3, (SELECT MIN(QTY) FROM O WHERE QTY > 5))",
     };
     for (const char* sql : selects) {
         std::vector<TFieldType> types;

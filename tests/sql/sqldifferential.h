@@ -508,12 +508,22 @@ inline TStatementCase TGenerator::Served(int RowCount)
                                      " < '1000'"};
         const char* const numbers[] = {" BETWEEN 5 AND 4", " IS NULL", " > '9999'", " > 1e12"};
         const std::string range = std::string(date ? Pick(dates) : Pick(numbers));
-        c.Sql = Chance(50) ? "SELECT " + WithType(extreme + field + ")") + ", count(*) FROM T WHERE " +
-                                     field + range
-                           : "SELECT " + WithType("E.rowid") + ", " +
-                                     WithType("(SELECT " + extreme + field + ") FROM T WHERE " + field +
-                                              range + ")") +
-                                     " FROM E WHERE E.rowid < 6";
+        const std::string subquery = "(SELECT " + extreme + field + ") FROM T WHERE " + field + range + ")";
+        switch (Below(4)) {
+        case 0:
+            c.Sql = "SELECT " + WithType(extreme + field + ")") + ", count(*) FROM T WHERE " + field + range;
+            break;
+        case 1:
+            c.Sql = "SELECT " + WithType("E.rowid") + ", " + WithType(subquery) + " FROM E WHERE E.rowid < 6";
+            break;
+        // A table or a set of the subquery's rows, where no row and a row of NULL differ.
+        case 2:
+            c.Sql = "SELECT count(*), " + WithType("max(m)") + " FROM (SELECT 1 AS m), " + subquery;
+            break;
+        default:
+            c.Sql = "SELECT count(*) FROM E WHERE E.TOTAMT " + std::string(Chance(50) ? "NOT IN " : "IN ") +
+                    subquery;
+        }
         return c;
     }
     case 2: {

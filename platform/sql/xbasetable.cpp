@@ -326,13 +326,14 @@ int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descendi
     return -2;
 }
 
-// Whether a condition on a field compares as the field's order keys are ordered: a character
-// field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any other
-// (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave out.
+// Whether a condition on a field compares as the field's order keys are ordered: a character or
+// date field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any
+// other (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave
+// out (a date equals its text followed by blanks under RTRIM).
 bool ComparesAsKeys(const TOpenTable& Table, sqlite3_index_info* Info, int Constraint)
 {
     const int column = Info->aConstraint[Constraint].iColumn;
-    if (column < 0 || Table.Fields[size_t(column)].Type != 'C')
+    if (column < 0 || (Table.Fields[size_t(column)].Type != 'C' && Table.Fields[size_t(column)].Type != 'D'))
         return true;
     const char* collation = sqlite3_vtab_collation(Info, Constraint);
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0;

@@ -371,7 +371,15 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
             return column + Pick(ops) + Pick(partial);
         }
         case 0: return column + (Chance(50) ? " IS NULL" : " IS NOT NULL");
-        case 1: return column + (SideChance(30) ? " IS " : " = ") + Quoted(Iso());
+        case 1:
+            // Now and then under a collation, which a date's text with blanks after it equals under RTRIM.
+            if (SideChance(20))
+                return column + Side([&] {
+                           const char* const ops[] = {" = ", " >= ", " < ", " <= "};
+                           return Pick(ops) + Quoted(Iso() + " ") +
+                                  (Chance(50) ? " COLLATE RTRIM" : " COLLATE NOCASE");
+                       });
+            return column + (SideChance(30) ? " IS " : " = ") + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
         case 3: return column + " < '2008-06'";
         default: {

@@ -13,7 +13,9 @@
 // the local SQL engine divided by plain SQLite's; records_read and
 // index_reads tell where the time went. The last benchmark, Summary, gives the
 // median of sql_over_plain over the statements run, how many were over 3x and
-// over 10x, and lists those with their records read.
+// over 10x, and lists those with their records read. Beside the drawn ones, a few statements of each
+// class of shapes that a walk of every record would make slow (TClasses) are run, and the summary
+// gives each class's median and worst ratio.
 
 #include <algorithm>
 #include <chrono>
@@ -406,6 +408,96 @@ private:
     std::mt19937 FRandom;
 };
 
+// The shapes that read far more records than plain SQLite does where the layer walks every record,
+// by class, each drawn a few times with its own values.
+class TClasses {
+public:
+    explicit TClasses(unsigned Seed) : FRandom(Seed) { }
+
+    static constexpr const char* Names[] = {"nulls_order", "nested_extreme", "empty_extreme", "edge64",
+                                            "text_range",  "left_join",      "like",          "join",
+                                            "between",     "distinct",       "exists"};
+
+    std::string Statement(const std::string& Class)
+    {
+        if (Class == "nulls_order") {
+            // An order that places blanks against SQL's default, with a LIMIT.
+            const std::string field = Pick(Ordered);
+            return "SELECT rowid, " + field + " FROM PM ORDER BY " + field +
+                   (Chance(50) ? " NULLS LAST" : " DESC NULLS FIRST") + " LIMIT " +
+                   std::to_string(1 + Below(5)) + (Chance(30) ? " OFFSET " + std::to_string(Below(50)) : "");
+        }
+        if (Class == "nested_extreme") {
+            const std::string field = Pick(Ordered), first = std::to_string(1 + Below(Payments - 50));
+            return "SELECT O.rowid, (SELECT " + Extreme() + "P." + field + ") FROM PM AS P WHERE P." + field +
+                   (Chance(50) ? " > O." : " < O.") + field + ") FROM PM AS O WHERE O.rowid BETWEEN " +
+                   first + " AND " + first + " + " + std::to_string(10 + Below(40));
+        }
+        if (Class == "empty_extreme") {
+            const std::string field = Pick(Ordered);
+            const char* const dates[] = {" BETWEEN '2008-05-01' AND '2008-04-01'", " IS NULL", " > '9999'"};
+            const char* const numbers[] = {" BETWEEN 5 AND 4", " IS NULL", " > '9999'", " < -1e300"};
+            const std::string range = field == "DATE" ? Pick(dates) : Pick(numbers);
+            return "SELECT " + Extreme() + field + ") FROM PM WHERE " + field + range +
+                   (Chance(50) ? " AND PAID = 1" : "");
+        }
+        if (Class == "edge64") {
+            const std::string edge = Pick(EdgesNear63);
+            switch (Below(3)) {
+            case 0: return "SELECT rowid, BIG FROM PM WHERE BIG IN (" + edge + ", " + Pick(EdgesNear63) + ")";
+            case 1: return "SELECT rowid, BIG FROM PM WHERE BIG >= " + edge + " ORDER BY BIG LIMIT 5";
+            default:
+                return "SELECT rowid, BIG FROM PM ORDER BY BIG" + std::string(Chance(50) ? " DESC" : "") +
+                       " LIMIT 3 OFFSET " + std::to_string(Below(20));
+            }
+        }
+        if (Class == "text_range") {
+            const std::string low = std::to_string(Below(Employees)), field = Chance(50) ? "EMP_ID" : "REF";
+            return field == "EMP_ID" ? "SELECT rowid, AMOUNT FROM PM WHERE EMP_ID >= 'E" + low +
+                                               "' AND EMP_ID < 'E" + low + "5' ORDER BY EMP_ID LIMIT 20"
+                                     : "SELECT COUNT(*) FROM PM WHERE REF BETWEEN 'R" +
+                                               std::to_string(100 + Below(800)) + "' AND 'R" +
+                                               std::to_string(100 + Below(800)) + "9'";
+        }
+        if (Class == "left_join")
+            return "SELECT EM.ID, PM.rowid FROM EM LEFT JOIN PM ON PM.EMP_ID = EM.ID AND PM.QTY = " +
+                   std::to_string(Below(1000)) + " WHERE EM.ID BETWEEN 'E1" + std::to_string(Below(10)) +
+                   "' AND 'E2'";
+        if (Class == "like")
+            return "SELECT rowid, REF FROM PM WHERE REF LIKE 'R" + std::to_string(10000 + Below(90000)) +
+                   "%'";
+        if (Class == "join")
+            return "SELECT EM.NAME, PM.AMOUNT FROM EM JOIN PM ON PM.EMP_ID = EM.ID WHERE EM.STATE = '" +
+                   std::string(Pick(States)) + "' AND PM.DATE = '2008-0" + std::to_string(1 + Below(9)) +
+                   "-1" + std::to_string(Below(10)) + "'";
+        if (Class == "between")
+            return "SELECT rowid, QTY FROM PM WHERE QTY BETWEEN " + std::to_string(Below(990)) + " AND " +
+                   std::to_string(Below(990) + 2) + " AND DATE BETWEEN '2008-03-01' AND '2008-03-0" +
+                   std::to_string(1 + Below(9)) + "'";
+        if (Class == "distinct")
+            return "SELECT DISTINCT EMP_ID FROM PM WHERE DATE = '2008-0" + std::to_string(1 + Below(9)) +
+                   "-1" + std::to_string(Below(10)) + "'";
+        // exists
+        return std::string("SELECT ID FROM EM WHERE ") + (Chance(30) ? "NOT " : "") +
+               "EXISTS (SELECT 1 FROM PM WHERE PM.EMP_ID = EM.ID AND PM.QTY = " +
+               std::to_string(Below(1000)) + ") AND ID < 'E2'";
+    }
+
+private:
+    int Below(int N) { return int(FRandom() % unsigned(N)); }
+    bool Chance(int Percent) { return Below(100) < Percent; }
+    template<typename T, size_t N> T Pick(T (&Items)[N]) { return Items[Below(int(N))]; }
+    std::string Extreme() { return Chance(50) ? "MIN(" : "MAX("; }
+
+    static constexpr const char* Ordered[] = {"DATE", "AMOUNT", "BIG", "QTY"};
+    static constexpr const char* EdgesNear63[] = {"9223372036854775807", "9223372036854775806",
+                                                  "-9223372036854775808", "-9223372036854775807",
+                                                  "9223372036854775000"};
+
+    std::mt19937 FRandom;
+};
+constexpr int StatementsPerClass = 8;
+
 // Runs Sql to its end on the plain database; the rows it gave.
 int PlainRows(sqlite3* Db, const char* Sql)
 {
@@ -421,7 +513,7 @@ int PlainRows(sqlite3* Db, const char* Sql)
 
 // What a statement's run gave, for the summary.
 struct TOutcome {
-    std::string Name, Sql;
+    std::string Name, Sql, Class;
     double Ratio = 0, RecordsRead = 0;
 };
 // By benchmark name: the last of the runs Google Benchmark makes of each.
@@ -431,7 +523,8 @@ std::map<std::string, TOutcome>& Outcomes()
     return outcomes;
 }
 
-void Select(benchmark::State& state, const std::string& Name, const std::string& Sql)
+void Select(benchmark::State& state, const std::string& Name, const std::string& Sql,
+            const std::string& Class = {})
 {
     const TTables& tables = Tables();
     const std::vector<localsql::TTableRef> refs = {{"PAYMENTS.DBF", "PM", 2, {}},
@@ -468,7 +561,7 @@ void Select(benchmark::State& state, const std::string& Name, const std::string&
     state.counters["index_reads"] = double(statement->Counters().IndexedReads) / runs;
     state.counters["sql_over_plain"] = ratio;
     state.SetLabel(Sql);
-    Outcomes()[Name] = {Name, Sql, ratio, double(statement->Counters().RecordsRead) / runs};
+    Outcomes()[Name] = {Name, Sql, Class, ratio, double(statement->Counters().RecordsRead) / runs};
 }
 
 void Summary(benchmark::State& state)
@@ -481,15 +574,28 @@ void Summary(benchmark::State& state)
         return;
     std::sort(outcomes.begin(), outcomes.end(),
               [](const auto& a, const auto& b) { return a.Ratio < b.Ratio; });
+    const auto median = [](const std::vector<TOutcome>& Sorted) {
+        const size_t n = Sorted.size();
+        return n % 2 ? Sorted[n / 2].Ratio : (Sorted[n / 2 - 1].Ratio + Sorted[n / 2].Ratio) / 2;
+    };
+    std::map<std::string, std::vector<TOutcome>> classes;
+    for (const TOutcome& o : outcomes)
+        if (!o.Class.empty())
+            classes[o.Class].push_back(o);
+    std::cout << "By class (median and worst of sql_over_plain):\n";
+    for (const auto& [name, members] : classes) {
+        std::printf("  %-15s median %7.2fx  worst %7.2fx\n", name.c_str(), median(members),
+                    members.back().Ratio);
+        state.counters["median_" + name] = median(members);
+        state.counters["worst_" + name] = members.back().Ratio;
+    }
     const size_t n = outcomes.size();
-    const double median =
-            n % 2 ? outcomes[n / 2].Ratio : (outcomes[n / 2 - 1].Ratio + outcomes[n / 2].Ratio) / 2;
     const auto over = [&](double limit) {
         return double(std::count_if(outcomes.begin(), outcomes.end(),
                                     [&](const auto& o) { return o.Ratio > limit; }));
     };
     state.counters["statements"] = double(n);
-    state.counters["median_sql_over_plain"] = median;
+    state.counters["median_sql_over_plain"] = median(outcomes);
     state.counters["over_3x"] = over(3);
     state.counters["over_10x"] = over(10);
     std::cout << "Statements over 3x plain SQLite (ratio, records read per run):\n";
@@ -509,6 +615,18 @@ const bool Registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.05);
     }
+    TClasses classes(Seed);
+    for (const char* name : TClasses::Names)
+        for (int i = 1; i <= StatementsPerClass; ++i) {
+            const std::string label = std::string(name) + "/" + std::to_string(i),
+                              sql = classes.Statement(name);
+            benchmark::RegisterBenchmark(label.c_str(),
+                                         [label, sql, name = std::string(name)](benchmark::State& state) {
+                                             Select(state, label, sql, name);
+                                         })
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.05);
+        }
     benchmark::RegisterBenchmark("Summary", Summary)->Iterations(1);
     return true;
 }();

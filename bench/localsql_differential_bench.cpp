@@ -3,7 +3,8 @@
 // plain SQLite holding the same rows (the generator and the comparison of
 // tests/sql/sqldifferential.h), the tables compared every 1,000 statements and at
 // the end, each tag walked at the end. The counters give the statements run,
-// those both sides refused, and the differences found, which are printed.
+// those both sides refused, the differences found, which are printed, and those on the shapes the
+// generator lists as known to differ (TKnownDifference).
 
 #include <iostream>
 
@@ -38,6 +39,7 @@ void RandomStatements(benchmark::State& state)
         state.counters["statements"] = outcome.Statements;
         state.counters["refused_by_both"] = outcome.Failed;
         state.counters["differences"] = double(outcome.Differences.size());
+        state.counters["known_differences"] = outcome.Known;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strutils.h"
@@ -227,15 +228,46 @@ bool IsExactNumberBound(const TFieldInfo& Field, double Value)
     return KeysHoldValues(Field) && std::abs(Value) < 9007199254740992.0;
 }
 
-bool TextScopeIsExact(const String& Text, unsigned char Op)
+bool TextScopeIsExact(const TFieldInfo& Field, const String& Text, unsigned char Op)
 {
-    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && OrdersAlike(Text);
+    return Op == SQLITE_INDEX_CONSTRAINT_GE && !Text.empty() && Text.back() != ' ' &&
+           int(Text.size()) <= Field.Width && OrdersAlike(Text);
 }
 
 bool DateScopeIsExact(const String& Text, unsigned char Op)
 {
     int year = 0, month = 0, day = 0;
     return Op == SQLITE_INDEX_CONSTRAINT_EQ || ParseIsoDate(Text.substr(0, 10), year, month, day);
+}
+
+bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, int& Order)
+{
+    const int aType = sqlite3_value_type(A), bType = sqlite3_value_type(B);
+    const auto number = [](int Type) { return Type == SQLITE_INTEGER || Type == SQLITE_FLOAT; };
+    // Long double holds every 64-bit integer and every double.
+    const auto value = [](sqlite3_value* V) {
+        return sqlite3_value_type(V) == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(V))
+                                                       : static_cast<long double>(sqlite3_value_double(V));
+    };
+    if (number(aType) && number(bType)) {
+        Order = value(A) < value(B) ? -1 : value(A) > value(B) ? 1 : 0;
+        return true;
+    }
+    if (aType != SQLITE_TEXT || bType != SQLITE_TEXT || !(Field.Type == 'C' || Field.Type == 'D'))
+        return false;
+    const std::string_view a(reinterpret_cast<const char*>(sqlite3_value_text(A)),
+                             size_t(sqlite3_value_bytes(A)));
+    const std::string_view b(reinterpret_cast<const char*>(sqlite3_value_text(B)),
+                             size_t(sqlite3_value_bytes(B)));
+    Order = a.compare(b);
+    return true;
+}
+
+bool BoundsLeaveNothing(const TFieldInfo& Field, sqlite3_value* Low, bool LowStrict, sqlite3_value* High,
+                        bool HighStrict)
+{
+    int order = 0;
+    return CompareBounds(Field, Low, High, order) && (order > 0 || (order == 0 && (LowStrict || HighStrict)));
 }
 
 TScope NumberKeyScope(const TFieldInfo& Field, double Key)

@@ -33,13 +33,25 @@ bool DateScopeIsExact(const String& Text, unsigned char Op);
 
 // Whether the scope NarrowScope makes of a character field's own order compared with Text by
 // SQLite's operator Op (under BINARY) takes the keys of exactly the values the comparison takes: a
-// lower bound of printable ASCII characters that the field is at least.
-bool TextScopeIsExact(const String& Text, unsigned char Op);
+// lower bound of printable ASCII characters that the field is at least, ending in no blank and no
+// longer than the field (the keys are padded with blanks, so "AB" and "AB " key alike, though SQL
+// has "AB" below "AB ").
+bool TextScopeIsExact(const TFieldInfo& Field, const String& Text, unsigned char Op);
 
 // Whether a numeric field's scope bounds its keys exactly by a number SQL compares it with: where
 // the keys hold the field's values exactly (see KeysHoldValues), a double that stands for itself
 // (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
 bool IsExactNumberBound(const TFieldInfo& Field, double Value);
+
+// How two bounds of Field compare as SQL compares them (Order below, at or above 0): two numbers, or
+// two texts for a character or date field (a text compared with a number field is read as a number
+// first); false for others.
+bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, int& Order);
+
+// Whether no value of Field lies between a lower bound Low (that it is above where LowStrict) and an
+// upper bound High (below where HighStrict), as CompareBounds compares them.
+bool BoundsLeaveNothing(const TFieldInfo& Field, sqlite3_value* Low, bool LowStrict, sqlite3_value* High,
+                        bool HighStrict);
 
 // The scope of a numeric field's order that holds the keys equal to Key (and, past what the keys
 // hold exactly, may hold its neighbours).

@@ -13,6 +13,8 @@
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
+#include "platform/sql/collationguard.h"
+#include "platform/sql/nestedextreme.h"
 #include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
@@ -49,19 +51,6 @@ private:
 };
 
 std::atomic<int> AliasCounter {0};
-
-// SQLite 3.40 loses the collation of a condition on a field that a join makes equal to another.
-// From `A.F = B.G` and `B.G COLLATE RTRIM = 'x '` it derives `A.F = 'x '`, which it tests in
-// BINARY in place of the condition wherever it reads A first. Where it keys a subquery's rows for
-// such a condition, it screens the keys sought by a filter of hashes that counts a text's length,
-// which turns away rows equal only under the collation. Neither step serves the tables: a virtual
-// table is offered the statement's own conditions, never a derived one, and is never keyed; both
-// are turned off. (SQLite gives the numbers of these switches in its own source only.)
-void TurnOffCollationLosingSteps(sqlite3* Db)
-{
-    constexpr int DerivedEqualities = 0x80, KeyHashFilter = 0x80000;
-    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db, DerivedEqualities | KeyHashFilter);
-}
 
 String Hex8(Int64 Value)
 {
@@ -353,7 +342,7 @@ struct TShape {
     // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
     // character field as the count of its rows); empty for none.
     String Rewritten;
-    String Compiled;  // the text compiled when none is rewritten: Sql, or without a needless NULLS
+    String Compiled;  // the text compiled when none is rewritten: Sql, or asked so that the tags serve it
 };
 
 struct TStatement::TImpl {
@@ -694,7 +683,8 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
         Message = "The SQL engine could not start";
         return nullptr;
     }
-    TurnOffCollationLosingSteps(impl->Db);
+    if (!KeepCollationsThroughJoins(impl->Db, Message))
+        return nullptr;
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
     self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};
@@ -730,7 +720,7 @@ int TStatement::Open(const String& Sql, String& Message)
     if (shape.Sql != Sql) {
         shape = TShape();
         shape.Sql = Sql;
-        shape.Compiled = WithoutNeedlessNullsPlacing(Sql, FImpl->Tables);
+        shape.Compiled = NestedMinimaFromOrders(NullsPlacedForTags(Sql, FImpl->Tables), FImpl->Tables);
         shape.IsBare = IsBareAggregate(Sql, shape.Bare);
         if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
             shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
@@ -746,6 +736,9 @@ int TStatement::Open(const String& Sql, String& Message)
     String unused;
     if (!rewritten.empty() && !(compiled = FImpl->CompiledSelect(rewritten, true, unused)))
         rewritten.clear();
+    // A statement asked otherwise for the tags is asked as written where that does not compile.
+    if (shape.Compiled != Sql && !FImpl->CompiledSelect(shape.Compiled, false, unused))
+        shape.Compiled = Sql;
     if (isBare && bare.Kind == TBareAggregate::Count && bare.Where.empty() &&
         (bare.Field.empty() || !rewritten.empty()) && FImpl->CountRecords(bare.Table, records)) {
         names.push_back(bare.Column);

@@ -1,91 +1,73 @@
 #include "platform/sql/nullsorder.h"
 
-#include <cstring>
-
+#include "platform/rtl/strutils.h"
 #include "platform/sql/bareaggregate.h"
+#include "platform/sql/sqltokens.h"
 #include "platform/sql/xbasetable.h"
 
 namespace localsql {
 
 namespace {
 
-struct TToken {
-    enum TKind { Word, Text, Other } Kind = Other;
-    String Value;  // a word as it names something (without its quotes), else the token's text
-    size_t Begin = 0, End = 0;
-    int Depth = 0;  // of parentheses around it
-};
-
-bool IsWordByte(char C)
+// The text of tokens First .. Last - 1 as the statement writes them.
+String Span(const String& Sql, const std::vector<TToken>& T, size_t First, size_t Last)
 {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' ||
-           (static_cast<unsigned char>(C) & 0x80);
+    return First < Last ? Sql.substr(T[First].Begin, T[Last - 1].End - T[First].Begin) : String();
 }
 
-// The statement's tokens; false for a text with a comment or a quote left open, which is left alone.
-bool Tokens(const String& Sql, std::vector<TToken>& Out)
+bool IsWholeNumber(const std::vector<TToken>& T, size_t At)
 {
-    int depth = 0;
-    for (size_t i = 0; i < Sql.size();) {
-        const char c = Sql[i];
-        if (std::strchr(" \t\r\n\f", c)) {
-            ++i;
-            continue;
-        }
-        if ((c == '-' && i + 1 < Sql.size() && Sql[i + 1] == '-') ||
-            (c == '/' && i + 1 < Sql.size() && Sql[i + 1] == '*'))
-            return false;
-        TToken token;
-        token.Begin = i;
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : c;
-            // A doubled quote stands for the quote itself.
-            size_t end = i + 1;
-            for (;; end += 2) {
-                end = Sql.find(close, end);
-                if (end == String::npos)
-                    return false;
-                if (close == ']' || end + 1 >= Sql.size() || Sql[end + 1] != close)
-                    break;
-            }
-            token.Kind = c == '\'' ? TToken::Text : TToken::Word;
-            token.Value = Sql.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else if (IsWordByte(c)) {
-            size_t end = i;
-            while (end < Sql.size() && IsWordByte(Sql[end]))
-                ++end;
-            token.Kind = c >= '0' && c <= '9' ? TToken::Other : TToken::Word;
-            token.Value = Sql.substr(i, end - i);
-            i = end;
-        } else {
-            token.Value = String(1, c);
-            ++i;
-        }
-        token.End = i;
-        if (c == ')')
-            --depth;
-        token.Depth = depth;
-        if (c == '(')
-            ++depth;
-        Out.push_back(token);
+    return At < T.size() && T[At].Kind == TToken::Other && !T[At].Value.empty() &&
+           T[At].Value.find_first_not_of("0123456789") == String::npos && T[At].Value.size() < 10;
+}
+
+// Whether the result list (tokens 1 .. From - 1) reads each row alone and names its columns apart, so
+// that the rows of two walks, one after the other, are the statement's and a query over them keeps
+// its columns' names: no DISTINCT, aggregate or window; each column "*" alone, a field, an
+// expression ending in a parenthesis, or one named with AS; no two of one name.
+bool ListReadsRowsAlone(const String& Sql, const std::vector<TToken>& T, size_t From)
+{
+    if (Is(T, 1, "DISTINCT"))
+        return false;
+    for (size_t i = 1; i < From; ++i) {
+        for (const char* word : {"COUNT", "MIN", "MAX", "SUM", "TOTAL", "AVG", "GROUP_CONCAT", "OVER"})
+            if (Is(T, i, word))
+                return false;
     }
-    return depth == 0;
-}
-
-bool Is(const std::vector<TToken>& T, size_t At, const char* Word)
-{
-    return At < T.size() && T[At].Kind != TToken::Text && SameSqlName(T[At].Value, Word);
+    std::vector<String> names;
+    for (size_t first = Is(T, 1, "ALL") ? 2 : 1; first < From;) {
+        size_t last = first;
+        while (last < From && !(T[last].Depth == 0 && T[last].Value == ","))
+            ++last;
+        const size_t count = last - first;
+        String name;
+        if (count >= 3 && Is(T, last - 2, "AS") && T[last - 1].Kind == TToken::Word)
+            name = T[last - 1].Value;
+        else if ((count == 1 && T[first].Kind == TToken::Word) ||
+                 (count == 3 && T[first].Kind == TToken::Word && T[first + 1].Value == "." &&
+                  T[last - 1].Kind == TToken::Word))
+            name = T[last - 1].Value;
+        else if (count > 1 && T[last - 1].Value == ")")
+            name = Span(Sql, T, first, last);
+        else if (!(count == 1 && T[first].Value == "*" && From == 2))
+            return false;
+        for (const String& other : names)
+            if (SameSqlName(other, name))
+                return false;
+        names.push_back(name);
+        first = last + 1;
+    }
+    return true;
 }
 
 }  // namespace
 
-String WithoutNeedlessNullsPlacing(const String& Sql, const std::vector<TOpenTable>& Tables)
+String NullsPlacedForTags(const String& Sql, const std::vector<TOpenTable>& Tables)
 {
     std::vector<TToken> t;
     if (!Tokens(Sql, t) || !Is(t, 0, "SELECT"))
         return Sql;
-    size_t from = 1, order = 0;
+    size_t from = 1, order = 0, where = 0;
     while (from < t.size() && !(t[from].Depth == 0 && Is(t, from, "FROM")))
         ++from;
     const size_t table = from + 1;
@@ -101,6 +83,8 @@ String WithoutNeedlessNullsPlacing(const String& Sql, const std::vector<TOpenTab
                 return Sql;
         if (t[i].Value == ";" && i + 1 < t.size())
             return Sql;
+        if (Is(t, i, "WHERE"))
+            where = i;
         if (Is(t, i, "ORDER") && Is(t, i + 1, "BY"))
             order = i + 2;
     }
@@ -117,14 +101,20 @@ String WithoutNeedlessNullsPlacing(const String& Sql, const std::vector<TOpenTab
     for (size_t i = 0; open && i < open->Fields.size() && field < t.size(); ++i)
         if (t[field].Kind == TToken::Word && SameSqlName(open->Fields[i].Name, t[field].Value))
             info = &open->Fields[i];
-    if (!info || info->Type != 'C')
+    if (!info)
         return Sql;
     size_t nulls = field + 1;
-    if (Is(t, nulls, "ASC") || Is(t, nulls, "DESC"))
+    const bool descending = Is(t, nulls, "DESC");
+    if (Is(t, nulls, "ASC") || descending)
         ++nulls;
-    const size_t after = nulls + 2;
-    if (!Is(t, nulls, "NULLS") || !(Is(t, nulls + 1, "FIRST") || Is(t, nulls + 1, "LAST")) ||
-        !(after == t.size() || Is(t, after, "LIMIT") || t[after].Value == ";"))
+    if (!Is(t, nulls, "NULLS") || !(Is(t, nulls + 1, "FIRST") || Is(t, nulls + 1, "LAST")))
+        return Sql;
+    // Ties may go by record number.
+    size_t after = nulls + 2;
+    const size_t tie = after;
+    if (after + 1 < t.size() && t[after].Value == "," && Is(t, after + 1, "rowid"))
+        after += Is(t, after + 2, "ASC") || Is(t, after + 2, "DESC") ? 3 : 2;
+    if (!(after == t.size() || Is(t, after, "LIMIT") || t[after].Value == ";"))
         return Sql;
     // The order names the field, not a result column named so: the list names the field only as a
     // column of its own.
@@ -137,7 +127,43 @@ String WithoutNeedlessNullsPlacing(const String& Sql, const std::vector<TOpenTab
         if (!alone || !(t[i + 1].Value == "," || i + 1 == from))
             return Sql;
     }
-    return Sql.substr(0, t[nulls].Begin) + Sql.substr(t[nulls + 1].End);
+    // A character field is never NULL: the placing changes nothing.
+    if (info->Type == 'C')
+        return Sql.substr(0, t[nulls].Begin) + Sql.substr(t[nulls + 1].End);
+    // SQLite's default places NULL first ascending and last descending, an order it hands the table.
+    if (!Is(t, nulls + 1, descending ? "FIRST" : "LAST"))
+        return Sql;
+    // Else two walks of the field's order, the values' and the blanks', one after the other, each
+    // taking at most the rows the LIMIT and OFFSET may need.
+    size_t end = after;
+    String inner, outer;
+    if (Is(t, end, "LIMIT")) {
+        if (!IsWholeNumber(t, end + 1))
+            return Sql;
+        const Int64 limit = Int64(StrToInt(t[end + 1].Value));
+        Int64 offset = 0;
+        end += 2;
+        if (Is(t, end, "OFFSET")) {
+            if (!IsWholeNumber(t, end + 1))
+                return Sql;
+            offset = Int64(StrToInt(t[end + 1].Value));
+            end += 2;
+        }
+        inner = " LIMIT " + IntToStr(limit + offset);
+        outer = " LIMIT " + IntToStr(limit) + " OFFSET " + IntToStr(offset);
+    }
+    if (end < t.size() && t[end].Value == ";")
+        ++end;
+    if (end != t.size() || !ListReadsRowsAlone(Sql, t, from))
+        return Sql;
+    const String head = Span(Sql, t, 0, table + 1) + " WHERE " +
+                        (where ? "(" + Span(Sql, t, where + 1, order - 2) + ") AND " : String());
+    const String fieldName = Span(Sql, t, order, field + 1), ties = Span(Sql, t, tie + 1, after);
+    const String values = "SELECT * FROM (" + head + fieldName + " IS NOT NULL ORDER BY " +
+                          Span(Sql, t, order, nulls) + (ties.empty() ? "" : ", " + ties) + inner + ")";
+    const String blanks = "SELECT * FROM (" + head + fieldName + " IS NULL" +
+                          (ties.empty() ? "" : " ORDER BY " + ties) + inner + ")";
+    return (descending ? blanks + " UNION ALL " + values : values + " UNION ALL " + blanks) + outer;
 }
 
 }  // namespace localsql

@@ -50,10 +50,11 @@ struct TXbaseTable : sqlite3_vtab {
 // it need not, then one letter per argument: 'E'
 // equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk checks on each record
 // itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound the field is
-// below, 'N' is NULL, 'V' is not NULL on that field, 'M' an IN list it is equal to one of; 'e', 'l', 'h' on
-// the record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another
-// field is equal to one of, whose order the walk may take instead; 'P' a number a numeric field is compared
-// with, which the walk checks itself. After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
+// below, 'N' is NULL, 'V' is not NULL on that field, 'C' a comparison of a field tested for NULL (no record
+// passes both), 'M' an IN list it is equal to one of; 'e', 'l', 'h' on the record number; 'O' the statement's
+// OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another field is equal to one of, whose order
+// the walk may take instead; 'P' a number a numeric field is compared with, which the walk checks itself.
+// After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
@@ -325,13 +326,14 @@ int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descendi
     return -2;
 }
 
-// Whether a condition on a field compares as the field's order keys are ordered: a character
-// field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any other
-// (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave out.
+// Whether a condition on a field compares as the field's order keys are ordered: a character or
+// date field's keys are in the order of their bytes, which is SQLite's BINARY collation; under any
+// other (NOCASE, RTRIM, one of the statement's own) the condition takes keys the scope would leave
+// out (a date equals its text followed by blanks under RTRIM).
 bool ComparesAsKeys(const TOpenTable& Table, sqlite3_index_info* Info, int Constraint)
 {
     const int column = Info->aConstraint[Constraint].iColumn;
-    if (column < 0 || Table.Fields[size_t(column)].Type != 'C')
+    if (column < 0 || (Table.Fields[size_t(column)].Type != 'C' && Table.Fields[size_t(column)].Type != 'D'))
         return true;
     const char* collation = sqlite3_vtab_collation(Info, Constraint);
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
@@ -390,6 +392,46 @@ char IsNullTest(const TOpenTable& Table, const sqlite3_index_info::sqlite3_index
     if (field.Type != 'D')
         return 0;
     return C.op == SQLITE_INDEX_CONSTRAINT_ISNULL ? 'N' : C.op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL ? 'V' : 0;
+}
+
+// Whether the scope of a date or character field's own order compared with a text by Op takes the
+// keys of exactly the values the comparison takes.
+bool ScopeOfTextIsExact(const TFieldInfo& Field, sqlite3_value* Text, unsigned char Op)
+{
+    const String text(reinterpret_cast<const char*>(sqlite3_value_text(Text)),
+                      size_t(sqlite3_value_bytes(Text)));
+    return Field.Type == 'D' ? DateScopeIsExact(text, Op) : TextScopeIsExact(Field, text, Op);
+}
+
+// Of a field's constant lower (or upper) bounds that its keys can bound, the one that leaves the fewest
+// values: the greatest lower bound, the least upper one; -1 where a bound is known only as the
+// statement runs or two do not compare, and the first then leads.
+int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, bool Lower)
+{
+    int tightest = -1;
+    sqlite3_value* tightestValue = nullptr;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (!c.usable || c.iColumn != Field || !(Lower ? IsLowerBound(c.op) : IsUpperBound(c.op)) ||
+            !ComparesAsKeys(Table, Info, i))
+            continue;
+        sqlite3_value* value = nullptr;
+        int order = 0;
+        if (sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK ||
+            (tightestValue && !CompareBounds(Table.Fields[size_t(Field)], value, tightestValue, order)))
+            return -1;
+        if (!tightestValue || (Lower ? order > 0 : order < 0))
+            tightest = i, tightestValue = value;
+    }
+    return tightest;
+}
+
+// Whether a comparison is false (or NULL) wherever the field is NULL, whatever it is compared with.
+bool FailsOnNull(unsigned char Op)
+{
+    return Op == SQLITE_INDEX_CONSTRAINT_EQ || IsLowerBound(Op) || IsUpperBound(Op) ||
+           Op == SQLITE_INDEX_CONSTRAINT_NE || Op == SQLITE_INDEX_CONSTRAINT_LIKE ||
+           Op == SQLITE_INDEX_CONSTRAINT_GLOB;
 }
 
 // Whether a constraint is an equality the field's order can seek: = or IS.
@@ -611,6 +653,19 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const char direction = descending ? 'D' : 'A';
     String plan(1, !consumed ? 'N' : tiesReversed ? char(AnsiLowerChar(direction)) : direction);
     bool haveLow = false, haveHigh = false;
+    const int lowest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, true);
+    const int highest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, false);
+    // A field tested for NULL that is compared with a value too is neither: the comparisons go to the
+    // walk ('C'), which then reads nothing.
+    bool nullLeads = false;
+    for (int i = 0; bestRank >= 3 && !byRecNo && i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (c.usable && c.iColumn == bestField && ComparesAsKeys(table, Info, i) &&
+            (IsEquality(c.op) || IsNullTest(table, c) == 'N')) {
+            nullLeads = IsNullTest(table, c) == 'N';
+            break;
+        }
+    }
     sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
@@ -620,11 +675,13 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const char nullTest = IsNullTest(table, c);
         if (bestRank >= 3 && (IsEquality(c.op) || nullTest == 'N') && plan.size() == PlanArguments)
             letter = nullTest ? nullTest : c.op == SQLITE_INDEX_CONSTRAINT_IS ? 'I' : 'E';
+        else if (nullLeads && FailsOnNull(c.op))
+            letter = 'C';
         else if (bestRank < 3 && nullTest == 'V')
             letter = 'V';  // narrows no bound that leaves the blank keys out already
-        else if (bestRank < 3 && IsLowerBound(c.op) && !haveLow)
+        else if (bestRank < 3 && IsLowerBound(c.op) && !haveLow && (lowest < 0 || i == lowest))
             letter = c.op == SQLITE_INDEX_CONSTRAINT_GT && !byRecNo ? 'A' : 'L', haveLow = true;
-        else if (bestRank < 3 && IsUpperBound(c.op) && !haveHigh)
+        else if (bestRank < 3 && IsUpperBound(c.op) && !haveHigh && (highest < 0 || i == highest))
             letter = c.op == SQLITE_INDEX_CONSTRAINT_LT && !byRecNo ? 'B' : 'H', haveHigh = true;
         if (!letter)
             continue;
@@ -637,6 +694,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         // A record number is never NULL: IS takes it as = does.
         plan += byRecNo ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter)) : exactText ? 'X' : letter;
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        if (letter == 'C')
+            continue;
         if (exactText) {
             Info->aConstraintUsage[i].omit = 1;
             continue;
@@ -651,17 +710,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                                                                               : SQLITE_NULL;
         const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
         const TFieldInfo* field = byRecNo ? nullptr : &table.Fields[size_t(bestField)];
-        const bool exact =
-                letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
-                : nullTest || byRecNo ? nullTest || (inclusive && number)
-                : field->Type == 'D' || field->Type == 'C'
-                        ? type == SQLITE_TEXT &&
-                                  (field->Type == 'D' ? DateScopeIsExact : TextScopeIsExact)(
-                                          String(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                                 size_t(sqlite3_value_bytes(value))),
-                                          c.op) &&
-                                  !table.Orders[size_t(bestField)].Upper
-                        : number && IsExactNumberBound(*field, sqlite3_value_double(value));
+        const bool exact = letter == 'I' || !alternatives.empty() || (nullTest && IsNumeric(*field)) ? false
+                           : nullTest || byRecNo ? nullTest || (inclusive && number)
+                           : field->Type == 'D' || field->Type == 'C'
+                                   ? type == SQLITE_TEXT && !table.Orders[size_t(bestField)].Upper &&
+                                             ScopeOfTextIsExact(*field, value, c.op)
+                                   : number && IsExactNumberBound(*field, sqlite3_value_double(value));
         Info->aConstraintUsage[i].omit = exact;
         settled |= exact && !byRecNo ? sqlite3_uint64(1) << std::min(bestField, 63) : 0;
     }
@@ -1392,6 +1446,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     bool outOfOrderApart = false;
     // The fields whose order the walk may take instead, with the scopes of their values.
     std::vector<std::pair<int, std::vector<TScope>>> alternatives;
+    sqlite3_value *low = nullptr,
+                  *high = nullptr;  // the field's bounds, and whether the field is beyond them
+    bool lowStrict = false, highStrict = false;
     bool blanksOnly = false;  // the field is tested for NULL
     bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
@@ -1412,6 +1469,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);
         else if (IdxNum == 0)
             NarrowRecNos(cursor, condition, Argv[i]);
+        else if (condition == 'C')
+            compared = true;
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
         else if (condition == 'Q' || condition == 'M') {
@@ -1441,8 +1500,18 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                                TextInSqlOrder(table, IdxNum - 1);
             outOfOrderApart = outOfOrderApart || apart;
             useOrder = NarrowScope(field, upper, test, Argv[i], cursor.Scope, apart) || useOrder;
+            if (test == 'L' || test == 'A')
+                low = Argv[i], lowStrict = test == 'A';
+            else if (test == 'H' || test == 'B')
+                high = Argv[i], highStrict = test == 'B';
         }
     }
+    // A field both NULL and compared with a value, or between bounds that leave no value between
+    // them, leaves no record to read.
+    if ((blanksOnly && compared) ||
+        (low && high &&
+         BoundsLeaveNothing(table.Table->Fields[size_t(IdxNum - 1)], low, lowStrict, high, highStrict)))
+        cursor.Scope.Empty = true;
     // Of the leading field and its alternatives, the walk takes the field whose values hold the fewest
     // keys, counted from the field of the fewest values on, each up to the fewest keys counted yet.
     int walked = IdxNum - 1;

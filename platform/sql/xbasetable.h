@@ -19,7 +19,9 @@
 // number): it reads those whole, but for a statement that is that MIN() alone
 // (see bareaggregate.h). A date's and a number's tag also serve IS NULL (a
 // blank date keys as blank, a blank number as 0), a date's IS NOT NULL, and a
-// text's upper bound stops before the keys that begin with it and hold more. A walk
+// text's upper bound stops before the keys that begin with it and hold more. Of a field's
+// constant bounds the tightest bounds the walk; bounds that cross, or a field tested for NULL and
+// compared with a value, leave nothing to read. A walk
 // in no particular order whose rows need no field only counts its keys. A
 // statement's OFFSET and LIMIT are the walk's own when no condition is left
 // for SQL to check. Writes go through the engine under a record lock, as one

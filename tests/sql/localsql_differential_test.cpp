@@ -56,6 +56,8 @@ TEST_F(LocalSqlDifferentialTest, RandomStatementsAnswerAndWriteAsPlainSqliteDoes
         for (const std::string& difference : outcome.Differences)
             ADD_FAILURE() << difference;
         EXPECT_EQ(outcome.Statements, Statements);
+        // The listed differences (TKnownDifference) seen, for the record.
+        RecordProperty("known_differences", outcome.Known);
         // The run exercises refusals too: each must have failed on both sides.
         EXPECT_GT(outcome.Failed, Statements / 50);
         EXPECT_GT(outcome.Refusals, Statements / 100);

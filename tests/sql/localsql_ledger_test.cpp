@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/rtl/cp1252.h"
+#include "platform/sql/collationguard.h"
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
@@ -521,6 +522,164 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
+TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFromTheTag)
+{
+    // NULLS LAST ascending and NULLS FIRST descending on a number field (blank: NULL): the rows and
+    // columns of plain SQLite, named and typed as the same statement without the placing has them,
+    // across the blanks and values, with ties by record number; and few records read.
+    const char* const selects[] = {
+            "SELECT rowid, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 5",
+            "SELECT rowid, AMT FROM L ORDER BY AMT DESC NULLS FIRST LIMIT 30 OFFSET 20",
+            "SELECT * FROM L WHERE NAME2 > 'N2' ORDER BY BIG NULLS LAST, rowid DESC LIMIT 40 OFFSET 3",
+            "SELECT rowid, AMT * 2, typeof(AMT) FROM L WHERE AMT < 100 OR AMT IS NULL ORDER BY L.AMT DESC "
+            "NULLS "
+            "FIRST, rowid;",
+            "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid",
+            "SELECT rowid AS r, AMT AS a FROM L WHERE rowid > 250 ORDER BY AMT NULLS LAST, rowid ASC LIMIT "
+            "12",
+            // Left as written: two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
+            "SELECT AMT, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 3",
+            "SELECT DISTINCT BIG FROM L ORDER BY BIG DESC NULLS FIRST LIMIT 4",
+            "SELECT count(*) FROM L ORDER BY AMT NULLS LAST",
+            "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid LIMIT 1 + 2",
+    };
+    auto describe = [](const localsql::TStatement& Statement) {
+        String text;
+        for (const localsql::TColumn& column : Statement.Columns())
+            text += column.Name + ":" + IntToStr(int(column.Type)) + ":" + IntToStr(column.Size) + " ";
+        return text;
+    };
+    for (const String sql : selects) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+        auto placed = Prepare(), unplaced = Prepare();
+        String message;
+        ASSERT_EQ(placed->Open(sql, message), 0) << sql << ": " << message;
+        String plain = sql;
+        for (const char* placing : {" NULLS LAST", " NULLS FIRST"})
+            if (const size_t at = plain.find(placing); at != String::npos)
+                plain.erase(at, std::strlen(placing));
+        ASSERT_EQ(unplaced->Open(plain, message), 0) << plain << ": " << message;
+        EXPECT_EQ(describe(*placed), describe(*unplaced)) << sql;
+    }
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead, 60);
+}
+
+TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromTheTag)
+{
+    // MIN() of a number or text in a subquery, correlated or not, over values, blanks (NULL) and no
+    // row at all: plain SQLite's rows and column names; and each run of the subquery reads a few
+    // records, not the range.
+    const char* const selects[] = {
+            "SELECT L.rowid, (SELECT MIN(X.AMT) FROM L AS X WHERE X.AMT > L.AMT) FROM L WHERE L.rowid < 40",
+            "SELECT (SELECT MIN(BIG) FROM L WHERE BIG IS NULL), (SELECT min(AMT) FROM L), (SELECT MIN(L.BIG) "
+            "FROM L)",
+            "SELECT O.ID FROM O WHERE O.QTY > (SELECT MIN(AMT) FROM L WHERE AMT > O.QTY * 10) ORDER BY O.ID",
+            "SELECT coalesce((SELECT MIN(L.AMT) FROM L WHERE NAME2 > 'N5' OR AMT < 0), 0), "
+            "(SELECT MIN(AMT) FROM L WHERE AMT > 1 GROUP BY NAME2 ORDER BY 1 DESC)",
+            "SELECT O.rowid, (SELECT MIN(NAME2) FROM L l2 WHERE l2.NAME2 > O.ID) AS m FROM O ORDER BY "
+            "O.rowid;",
+            "SELECT DISTINCT (SELECT MIN(AMT) FROM L WHERE AMT BETWEEN 5 AND 4) FROM O",
+            // Where no row and a row of NULL differ: a table, a set.
+            "SELECT * FROM (SELECT MIN(AMT) FROM L WHERE AMT > 1e9), (SELECT MIN(BIG) FROM L)",
+            "WITH m AS (SELECT MIN(AMT) FROM L WHERE AMT IS NULL) SELECT count(*) FROM m",
+            "SELECT count(*) FROM O WHERE QTY NOT IN (SELECT MIN(AMT) FROM L WHERE AMT > 1e9)",
+            "SELECT count(*) FROM O WHERE EXISTS (SELECT MIN(AMT) FROM L WHERE AMT > 1e9)",
+            "SELECT count(*) FROM O, (SELECT MIN(AMT) FROM L WHERE AMT > 1e9) AS m",
+            "SELECT count(*) FROM O WHERE QTY IN (3, (SELECT MIN(QTY) FROM O WHERE QTY > 5))",
+    };
+    for (const char* sql : selects) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(sql, message), 0) << sql << ": " << message;
+        const SqlStatement oracle = PrepareSql(Oracle, sql);
+        ASSERT_EQ(int(statement->Columns().size()), sqlite3_column_count(oracle.get())) << sql;
+        for (int c = 0; c < sqlite3_column_count(oracle.get()); ++c)
+            EXPECT_EQ(statement->Columns()[size_t(c)].Name, sqlite3_column_name(oracle.get(), c)) << sql;
+    }
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
+    EXPECT_LE(statement->Counters().RecordsRead, 39 * 20);
+}
+
+TEST_F(LocalSqlLedgerTest, ARangeThatHoldsNoValueReadsNoRecordAndOthersKeepSqlsRows)
+{
+    // Bounds that cross, a field both NULL and compared, the tightest of several bounds: plain
+    // SQLite's answer, and no record read where no value can pass. Texts compared with a number
+    // field are read as numbers by SQL, and a number compared with text is below every text.
+    struct TCase {
+        const char* Sql;
+        bool ReadsNothing;
+    };
+    const TCase cases[] = {
+            {"SELECT MIN(AMT) FROM L WHERE AMT BETWEEN 5 AND 4", true},
+            {"SELECT rowid FROM L WHERE AMT > 5 AND AMT < 5", true},
+            {"SELECT rowid FROM L WHERE BIG >= 9223372036854775807 AND BIG < 9223372036854775807", true},
+            {"SELECT MIN(BIG) FROM L WHERE BIG IS NULL AND BIG > -5", true},
+            {"SELECT rowid FROM L WHERE BIG IS NULL AND BIG <> 3", true},
+            {"SELECT rowid FROM L WHERE NAME2 BETWEEN 'N5' AND 'N4'", true},
+            {"SELECT rowid FROM L WHERE AMT > 100 AND AMT > 1000 AND AMT < 500", true},
+            {"SELECT rowid FROM L WHERE AMT > 100 AND AMT > 1000.5 AND AMT <= 1000.5", true},
+            {"SELECT rowid FROM L WHERE NAME2 > 'N5' AND NAME2 < 'N5'", true},
+            {"SELECT count(*) FROM L WHERE AMT >= 1513 AND AMT <= 1513.0", false},
+            {"SELECT rowid FROM L WHERE NAME2 >= 'N5' AND NAME2 <= 'N5' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE AMT > '9' AND AMT < '1000' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE NAME2 > 5 AND NAME2 < 'N2' ORDER BY rowid", false},
+            {"SELECT rowid FROM L WHERE AMT >= 0 AND AMT > 300 AND AMT < 900 ORDER BY AMT, rowid", false},
+            {"SELECT MIN(BIG), count(*) FROM L WHERE BIG IS NULL", false},
+            {"SELECT rowid FROM L WHERE AMT IS NULL AND AMT IS NOT 4 ORDER BY rowid", false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(LayerSelect(c.Sql, types), OracleSelect(c.Sql)), "") << c.Sql;
+        if (!c.ReadsNothing)
+            continue;
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(c.Sql, message), 0) << c.Sql << ": " << message;
+        EXPECT_EQ(statement->Counters().RecordsRead, 0) << c.Sql;
+    }
+}
+
+TEST_F(LocalSqlLedgerTest, TextBoundsEndingInBlanksTakeOnlyTheValuesSqlTakes)
+{
+    // A field's keys are padded with blanks, so "N3" and "N3 " key alike, where SQL has "N3" below
+    // "N3 ": a bound ending in blanks (one, two, or ten, past the field's width) must be held
+    // against each record, whether a tag (L.NAME2) or no tag (O.ID) serves the field, counted or
+    // listed.
+    for (const char* blanks : {" ", "  ", "          "}) {
+        for (const auto& [table, value] : {std::pair<String, String>("L.NAME2", "N3"), {"O.ID", "O3"}}) {
+            const String bound = "'" + value + blanks + "'", bare = "'" + value + "'";
+            const String field = table.substr(2);
+            const String conditions[] = {
+                    field + " >= " + bound,
+                    field + " > " + bound,
+                    field + " <= " + bound,
+                    field + " < " + bound,
+                    field + " >= " + bound + " AND " + field + " <= " + bound + " || ' '",
+                    field + " BETWEEN " + bare + " AND " + bound,
+                    field + " BETWEEN " + bound + " AND " + bare + " || 'zz'",
+                    field + " > " + bare + " AND " + field + " < " + bound,
+            };
+            for (const String& condition : conditions) {
+                const String from = " FROM " + table.substr(0, 1) + " WHERE " + condition;
+                for (const String& sql :
+                     {"SELECT COUNT(*)" + from, "SELECT rowid" + from + " ORDER BY rowid",
+                      "SELECT rowid" + from + " ORDER BY " + field + " DESC, rowid LIMIT 5"}) {
+                    std::vector<TFieldType> types;
+                    EXPECT_EQ(Difference(LayerSelect(sql, types), OracleSelect(sql)), "") << sql;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LocalSqlLedgerTest, TextBoundsBeyondAsciiNarrowTheWalkAndKeepSqlsRows)
 {
     // Characters of 0xA0-0xFF order in the tag as in UTF-8; those of 0x80-0x9F and control bytes do
@@ -708,6 +867,28 @@ TEST_F(LocalSqlLedgerTest, AJoinKeepsTheCollationOfAConditionOnAFieldItMakesEqua
             EXPECT_EQ(Difference(LayerSelect(sql, types), expected), "") << sql;
         }
     }
+}
+
+TEST(LocalSqlCollationGuard,
+     AConnectionThatLosesCollationsThroughJoinsIsFoundAndOneThatKeepsThemIsLeftAsItWas)
+{
+    // SQLite as it opens answers the cases wrong; the engine's connection, with the steps off,
+    // answers them right and keeps no table of the cases.
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    String message;
+    EXPECT_FALSE(localsql::AnswersCollationCasesRight(plain, message));
+    EXPECT_THAT(message, HasSubstr("refuses to run on SQLite " SQLITE_VERSION));
+    EXPECT_THAT(message, HasSubstr("derives equalities across a join"));
+    sqlite3_close(plain);
+    sqlite3* kept = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &kept), SQLITE_OK);
+    message.clear();
+    EXPECT_TRUE(localsql::KeepCollationsThroughJoins(kept, message)) << message;
+    EXPECT_EQ(PlainRows(PrepareSql(kept, "SELECT COUNT(*) FROM sqlite_temp_schema").get(), Shown),
+              std::vector<String> {"0"});
+    EXPECT_EQ(sqlite3_get_autocommit(kept), 1);
+    sqlite3_close(kept);
 }
 
 TEST_F(LocalSqlLedgerTest, PrintfAndNumbersAmongTextReadAsPlainSqlitesText)

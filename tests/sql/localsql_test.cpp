@@ -882,6 +882,24 @@ TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsItsTagsFirstValueThatIsN
     EXPECT_TRUE(NullAt(*reader, 1, 0));
 }
 
+TEST_F(LocalSqlTest, ADateComparedUnderACollationTakesTheRowsSqlTakes)
+{
+    // Under RTRIM a date equals a text that adds blanks to it; the date's tag, whose keys know no
+    // collation, leaves each such comparison to SQL.
+    const char* const statements[] = {
+            "SELECT rowid FROM PM WHERE PDATE >= '2008-03-01 ' COLLATE RTRIM AND PDATE < '2008-03-03' ORDER "
+            "BY rowid",
+            "SELECT rowid FROM PM WHERE PDATE BETWEEN '2008-03-02 ' COLLATE RTRIM AND '2008-03-02' ORDER BY "
+            "rowid",
+            "SELECT rowid FROM PM WHERE PDATE = '2008-03-02  ' COLLATE RTRIM ORDER BY rowid",
+            "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-02 ' COLLATE RTRIM",
+            "SELECT rowid FROM PM WHERE PDATE <= '2008-03-02 ' COLLATE RTRIM ORDER BY PDATE DESC, rowid "
+            "LIMIT 3",
+    };
+    for (const char* sql : statements)
+        EXPECT_EQ(Select(sql), OracleSelect(sql, {})) << sql;
+}
+
 TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheConditionHas)
 {
     // A MIN() with a condition is read from the tag when the condition is one expression; any other

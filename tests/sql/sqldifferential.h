@@ -5,18 +5,17 @@
 // generated rows (blank numbers and dates, accented Windows-1252 names, values
 // at the edges of a double and of 64 bits), and the same rows go into plain
 // SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
-// refuse what a field cannot hold, with an index per tag and per character field and no automatic
-// index. (SQLite 3.40 answers wrongly in two ways these settle: it rewrites
-// "F COLLATE NOCASE = x OR F = x" to an IN that drops the collation wherever F
-// has an index, as it takes any column of the layer's tables to have; and where it builds an automatic index
-// for "F COLLATE RTRIM = '  '" in a join, it screens the keys sought by a filter of hashes that counts a
-// text's length, which turns away rows equal only under the collation.) Random SELECT, INSERT, UPDATE and
-// DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL and blank,
-// parameters, statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints
-// rolled back to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a
-// character in two) run on both; each result must be the same (a text whole, and SQLite's cut character left
-// out), a statement must fail on both or on neither, and after every write each table's file, read byte by
-// byte, must hold what SQLite holds.
+// refuse what a field cannot hold, with no index, so that every plan of SQLite's is a plain one, and
+// no automatic index (where SQLite builds one for "F COLLATE RTRIM = '  '" in a join, it screens the
+// keys sought by a filter of hashes that counts a text's length, which turns away rows equal only under
+// the collation). The layer's known differences are listed below (TKnownDifference). Random SELECT, INSERT,
+// UPDATE and DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL
+// and blank, the shapes a tag may serve without a walk of every record (see TGenerator::Served), parameters,
+// statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints rolled back
+// to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a character in
+// two) run on both; each result must be the same (a text whole, and SQLite's cut character left out), a
+// statement must fail on both or on neither, and after every write each table's file, read byte by byte, must
+// hold what SQLite holds.
 //
 // Header-only so that the test and the long run in bench/ share it.
 
@@ -115,8 +114,24 @@ struct TStatementCase {
     std::vector<std::pair<std::string, Variant>> Params;
     bool Ordered = false;
     bool Writes = false;
-    bool KeepsRowsBeforeFailure = false;  // OR FAIL: a refusal leaves the rows written before it
+    bool KeepsRowsBeforeFailure = false;             // OR FAIL: a refusal leaves the rows written before it
+    const struct TKnownDifference* Known = nullptr;  // a shape whose answer is known to differ
 };
+
+// Where the layer's answer is known to depart from plain SQLite's over tables without an index, and
+// why. A statement of such a shape is drawn with its entry, and a difference on it is counted apart;
+// any other difference fails the run. (One more the generator draws no statement for: a row that
+// INSERT OR IGNORE passes over takes no record number in the layer, where SQLite's AUTOINCREMENT
+// spends one, so that every later record would be numbered apart.)
+struct TKnownDifference {
+    const char* Shape;
+    const char* Reason;
+};
+inline const TKnownDifference CollationDroppedByIn = {
+        "F COLLATE NOCASE = x OR F = x",
+        "SQLite 3.40 rewrites the two terms as one F IN (x) under F's own collation wherever F may have an "
+        "index, as it takes any column of a virtual table to have: the layer, like plain SQLite over an "
+        "indexed column, gives only the rows equal to x under BINARY."};
 
 class TGenerator {
 public:
@@ -215,6 +230,7 @@ private:
     std::string Where(const TShape& Shape, const std::string& Prefix, TStatementCase& Case, int RowCount);
     std::string Projection(const TShape& Shape, const std::string& Prefix);
     TStatementCase Select(const TShape& Shape, int RowCount);
+    TStatementCase Served(int RowCount);
     TStatementCase Join(int RowCount);
     TStatementCase Grouped(int RowCount);
     TStatementCase Compound(int RowCount);
@@ -355,7 +371,15 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
             return column + Pick(ops) + Pick(partial);
         }
         case 0: return column + (Chance(50) ? " IS NULL" : " IS NOT NULL");
-        case 1: return column + (SideChance(30) ? " IS " : " = ") + Quoted(Iso());
+        case 1:
+            // Now and then under a collation, which a date's text with blanks after it equals under RTRIM.
+            if (SideChance(20))
+                return column + Side([&] {
+                           const char* const ops[] = {" = ", " >= ", " < ", " <= "};
+                           return Pick(ops) + Quoted(Iso() + " ") +
+                                  (Chance(50) ? " COLLATE RTRIM" : " COLLATE NOCASE");
+                       });
+            return column + (SideChance(30) ? " IS " : " = ") + Quoted(Iso());
         case 2: return column + " BETWEEN " + Quoted(Iso()) + " AND " + Quoted(Iso());
         case 3: return column + " < '2008-06'";
         default: {
@@ -464,6 +488,95 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
         c.Ordered = true;
     }
     return c;
+}
+
+// Shapes whose answers a field's tag may give without a walk of every record: the least or greatest
+// date or number inside a larger statement (a subquery for each outer row), over a range that is
+// empty or blank; an order placing blanks against SQL's default, with a LIMIT; the 64-bit field at
+// its edges; DISTINCT, EXISTS, a LEFT JOIN with a condition; and the OR of a collated and a plain
+// equality on one field.
+inline TStatementCase TGenerator::Served(int RowCount)
+{
+    TStatementCase c;
+    const char* const fields[] = {"DATE", "NUMBER", "AMOUNT", "ACCNO"};
+    const std::string field = Pick(fields);
+    const bool date = field == "DATE";
+    const std::string extreme = Chance(50) ? "min(" : "max(";
+    const int first = 1 + Below(RowCount);
+    switch (Below(8)) {
+    case 0:
+        c.Sql = "SELECT " + WithType("O.rowid") + ", " +
+                WithType("(SELECT " + extreme + "T." + field + ") FROM T WHERE T." + field +
+                         (Chance(50) ? " > O." : " <= O.") + field + ")") +
+                " FROM T AS O WHERE O.rowid BETWEEN " + std::to_string(first) + " AND " +
+                std::to_string(first + Below(40));
+        return c;
+    case 1: {
+        const char* const dates[] = {" BETWEEN '2009-01-01' AND '2008-01-01'", " IS NULL", " > '9999'",
+                                     " < '1000'"};
+        const char* const numbers[] = {" BETWEEN 5 AND 4", " IS NULL", " > '9999'", " > 1e12"};
+        const std::string range = std::string(date ? Pick(dates) : Pick(numbers));
+        const std::string subquery = "(SELECT " + extreme + field + ") FROM T WHERE " + field + range + ")";
+        switch (Below(4)) {
+        case 0:
+            c.Sql = "SELECT " + WithType(extreme + field + ")") + ", count(*) FROM T WHERE " + field + range;
+            break;
+        case 1:
+            c.Sql = "SELECT " + WithType("E.rowid") + ", " + WithType(subquery) + " FROM E WHERE E.rowid < 6";
+            break;
+        // A table or a set of the subquery's rows, where no row and a row of NULL differ.
+        case 2:
+            c.Sql = "SELECT count(*), " + WithType("max(m)") + " FROM (SELECT 1 AS m), " + subquery;
+            break;
+        default:
+            c.Sql = "SELECT count(*) FROM E WHERE E.TOTAMT " + std::string(Chance(50) ? "NOT IN " : "IN ") +
+                    subquery;
+        }
+        return c;
+    }
+    case 2: {
+        const bool descending = Chance(50);
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(field) + " FROM T" +
+                (Chance(50) ? Where(Transactions, "", c, RowCount) : std::string()) + " ORDER BY " + field +
+                (descending ? " DESC NULLS FIRST" : " NULLS LAST") + ", rowid LIMIT " +
+                std::to_string(1 + Below(5)) +
+                (Chance(30) ? " OFFSET " + std::to_string(Below(20)) : std::string());
+        c.Ordered = true;
+        return c;
+    }
+    case 3: {
+        const std::string edge = Pick(Edges64);
+        const char* const conditions[] = {" >= ", " <= ", " > ", " < "};
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType("BIG") + " FROM L WHERE BIG" +
+                (Chance(40) ? " IN (" + edge + ", " + Pick(Edges64) + ")" : Pick(conditions) + edge) +
+                " ORDER BY BIG" + (Chance(50) ? " DESC" : "") + ", rowid LIMIT " +
+                std::to_string(1 + Below(4)) + " OFFSET " + std::to_string(Below(4));
+        c.Ordered = true;
+        return c;
+    }
+    case 4:
+        c.Sql = "SELECT DISTINCT " + WithType(Chance(50) ? "EMP_ID" : field) + " FROM T" +
+                Where(Transactions, "", c, RowCount);
+        return c;
+    case 5:
+        c.Sql = "SELECT " + WithType("E.rowid") + " FROM E WHERE " + (Chance(30) ? "NOT " : "") +
+                "EXISTS (SELECT 1 FROM T WHERE T.EMP_ID = E.ID AND " +
+                Predicate(Transactions, "T.", c, RowCount) + ")";
+        return c;
+    case 6:
+        c.Sql = "SELECT " + WithType("E.rowid") + ", " + WithType("T.rowid") +
+                " FROM E LEFT JOIN T ON T.EMP_ID = E.ID AND " + Predicate(Transactions, "T.", c, RowCount) +
+                " WHERE E.rowid < " + std::to_string(2 + Below(20));
+        return c;
+    default: {
+        const char* const columns[] = {"NAME1", "LAST", "STATE", "ID"};
+        const std::string column = Pick(columns), value = Quoted(Chance(50) ? "smith" : Name());
+        c.Sql = "SELECT " + WithType("rowid") + " FROM E WHERE " + column + " COLLATE NOCASE = " + value +
+                " OR " + column + " = " + value;
+        c.Known = &CollationDroppedByIn;
+        return c;
+    }
+    }
 }
 
 inline TStatementCase TGenerator::Join(int RowCount)
@@ -656,7 +769,7 @@ inline TStatementCase TGenerator::Next(const std::vector<int>& RowCounts)
     const int rows = RowCounts[size_t(which)];
     const int kind = Below(100);
     if (kind < 35)
-        return Select(shape, rows);
+        return SideChance(12) ? Side([&] { return Served(RowCounts[1]); }) : Select(shape, rows);
     if (kind < 45)
         return Join(RowCounts[1]);
     if (kind < 55)
@@ -682,6 +795,7 @@ struct TOutcome {
     int Statements = 0;
     int Failed = 0;    // statements both sides refused
     int Refusals = 0;  // writes refused, each checked to leave the files as they were
+    int Known = 0;     // differences on the shapes of KnownDifferences
     std::vector<std::string> Differences;
 };
 
@@ -732,6 +846,8 @@ public:
                 outcome.Differences.push_back(
                         where + "\n  local: " + (layerDone ? "done" : Cp1252ToUtf8(layerMessage)) +
                         "\n  SQLite: " + (oracleDone ? "done" : oracleMessage));
+            else if (layer != oracle && c.Known)
+                ++outcome.Known;
             else if (layer != oracle)
                 outcome.Differences.push_back(where + "\n" + FirstDifference(layer, oracle));
             outcome.Failed += !layerDone && !oracleDone;
@@ -1007,17 +1123,6 @@ private:
         }
         for (const char* tag : Shape.Tags)
             f.xb_IndexTag("", tag, tag, 0, 0, "");
-        // SQLite takes any column of a virtual table for one that may have an index (and rewrites the
-        // OR above for it): plain SQLite's character columns without a tag are given one too.
-        for (const TField& field : Shape.Fields)
-            if (field.Type == 'C' || std::find_if(Shape.Tags.begin(), Shape.Tags.end(), [&](const char* Tag) {
-                                         return Tag == std::string(field.Name);
-                                     }) != Shape.Tags.end())
-                sqlite3_exec(FOracle,
-                             ("CREATE INDEX " + std::string(Shape.Alias) + "_" + field.Name + " ON " +
-                              Shape.Alias + "(" + field.Name + ")")
-                                     .c_str(),
-                             nullptr, nullptr, nullptr);
         f.xb_Close();
         sqlite3_exec(FOracle, "COMMIT", nullptr, nullptr, nullptr);
     }

@@ -137,6 +137,8 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
              "print:yes copy:no change:no addNotes:no"},
             {"copying and changing, no user password", pxEncryptFile | pxEnableCopying | pxEnableChanging, "",
              "office", "print:no copy:yes change:yes addNotes:yes"},
+            {"printing only, no owner password", pxEncryptFile | pxEnablePrinting, "reader", "",
+             "print:yes copy:no change:no addNotes:no"},
             {"the set without pxEncryptFile", pxEnablePrinting, "reader", "office", ""},
     };
     int n = 0;
@@ -162,16 +164,36 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
         }
         EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", user), "yes (" + c.permissions + " algorithm:AES-256)");
         EXPECT_NE(pdfcheck::RawText(pdf, user).find("CONFIDENTIAL 1099"), std::string::npos);
-        EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + c.owner + " ").find("CONFIDENTIAL 1099"),
-                  std::string::npos);
+        if (!c.owner.empty()) {
+            EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + c.owner + " ").find("CONFIDENTIAL 1099"),
+                      std::string::npos);
+        }
         if (!c.user.empty()) {
             EXPECT_EQ(pdfcheck::RawText(pdf), "");  // no text without the password
             EXPECT_NE(poppler::Run("pdfinfo " + poppler::Quoted(pdf), true).find("Incorrect password"),
                       std::string::npos);
         }
-        EXPECT_TRUE(pdfcheck::Checks(pdf, c.owner));
+        const String opener = c.owner.empty() ? c.user : c.owner;
+        EXPECT_TRUE(pdfcheck::Checks(pdf, opener));
+        const auto shownWith = [&pdf](const String& Password) {
+            return poppler::Run("qpdf --show-encryption --password=" + Password + " " + poppler::Quoted(pdf));
+        };
+        // The user's password never opens the file as its owner, whether an owner's is given or not.
+        const std::string shownToUser = shownWith(c.user);
+        EXPECT_NE(shownToUser.find("Supplied password is user password"), std::string::npos) << shownToUser;
+        EXPECT_EQ(shownToUser.find("Supplied password is owner password"), std::string::npos) << shownToUser;
+        // Extraction for accessibility is granted whatever else is not, as revision 6 asks.
+        const std::string shown = shownWith(opener);
+        EXPECT_NE(shown.find("extract for accessibility: allowed"), std::string::npos) << shown;
+        const bool copying = c.permissions.find("copy:yes") != std::string::npos;
+        EXPECT_NE(
+                shown.find(std::string("extract for any purpose: ") + (copying ? "allowed" : "not allowed")),
+                std::string::npos)
+                << shown;
         if (n == 1)
             Keep(pdf, "encrypted-password-reader.PDF");
+        if (c.owner.empty())
+            Keep(pdf, "encrypted-no-owner-password.PDF");
     }
 }
 
@@ -293,7 +315,9 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
         EXPECT_NE(dests.find(expected), std::string::npos) << dests;
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
     EXPECT_NE(objects.find("\"/URI\": \"u:https://www.irs.gov/\""), std::string::npos);
-    EXPECT_NE(objects.find("\"/Dest\": \"u:pageA\""), std::string::npos);
+    // A link names its destination as the catalogue's /Dests keys it, by a name.
+    EXPECT_NE(objects.find("\"/Dest\": \"/pageA\""), std::string::npos);
+    EXPECT_EQ(objects.find("\"/Dest\": \"u:"), std::string::npos);
     EXPECT_NE(objects.find(
                       "\"/Rect\": [\n            72,\n            576,\n            216,\n            648"),
               std::string::npos);

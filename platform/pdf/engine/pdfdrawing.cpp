@@ -464,8 +464,8 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
                        "] /Border [0 0 0]";
     if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
         link += " /A << /S /URI /URI " + FWriter->Text(target) + " >>";
-    else
-        link += " /Dest " + FWriter->Text(target);
+    else  // by its name in the catalogue's /Dests, as Bookmark enters it
+        link += " /Dest " + QPDFObjectHandle::newName("/" + target).unparse();
     const int annotation = FWriter->Reserve();
     FWriter->Object(annotation, link + " >>");
     // On the page being drawn, else the last ended, whose dictionary is still to be written.

@@ -24,6 +24,7 @@
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
 #include "platform/win/launcher.h"
+#include "tests/pdf/mupdfreader.h"
 #include "tests/pdf/pdfreaders.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/tempdir.h"
@@ -900,6 +901,15 @@ TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryT
         EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
         EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
     }
+    // The thumbnails added, the last cross-reference section lists every object,
+    // its free list whole, and leads to no other: mupdf reads it without a word.
+    const std::string said = mupdf::Said(pdf);
+    EXPECT_NE(said.find("Pages: " + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(said.find("LONG PAGE " + std::to_string(pages)), std::string::npos);
+    EXPECT_FALSE(mupdf::Complains(said)) << said.substr(0, 2000);
+    EXPECT_TRUE(mupdf::FreeListWhole(pdf));
+    EXPECT_EQ(poppler::Run("mutool show " + poppler::Quoted(pdf) + " trailer").find("/Prev"),
+              std::string::npos);
 }
 
 }  // namespace

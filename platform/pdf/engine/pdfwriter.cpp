@@ -1,5 +1,6 @@
 #include "platform/pdf/engine/pdfwriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <qpdf/QUtil.hh>
@@ -10,15 +11,14 @@ namespace {
 
 std::string Reference(int Number) { return std::to_string(Number) + " 0 R"; }
 
-std::string XrefEntry(int64_t Offset)
+// The bytes an offset up to Largest takes in a cross-reference stream.
+int OffsetWidth(int64_t Largest)
 {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(Offset));
-    return entry;
+    int width = 1;
+    while (width < 8 && (static_cast<uint64_t>(Largest) >> (8 * width)) != 0)
+        ++width;
+    return width;
 }
-
-// A free entry: an object number given out but not (yet) written.
-constexpr const char* FreeEntry = "0000000000 00000 f \n";
 
 }  // namespace
 
@@ -37,7 +37,8 @@ int TPdfWriter::Reserve() { return FNext++; }
 void TPdfWriter::Put(const std::string& Text)
 {
     // After a failure the file lacks what failed: nothing is written after it.
-    if (FFailed || std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) {
+    // A stream's error mark counts, as a failed write of its buffer sets it.
+    if (FFailed || std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size() || std::ferror(FFile)) {
         FFailed = true;
         throw std::runtime_error("No room for the finished PDF");
     }
@@ -46,10 +47,8 @@ void TPdfWriter::Put(const std::string& Text)
 
 void TPdfWriter::Begin(int Number)
 {
-    if (FUpdate)
-        FUpdate->Append({Number, FOffset});
-    else
-        FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
+    FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
+    FUpdated = FFinished;
     Put(std::to_string(Number) + " 0 obj\n");
 }
 
@@ -148,53 +147,57 @@ void TPdfWriter::Flush()
     }
 }
 
-void TPdfWriter::Trailer(int Size, int64_t Previous)
+void TPdfWriter::CrossReference()
 {
-    std::string trailer = "trailer\n<< /Size " + std::to_string(Size) + " /Root " + Reference(FRoot) +
-                          " /Info " + Reference(FInfo) + Identity();
-    if (Previous >= 0)
-        trailer += " /Prev " + std::to_string(Previous);
-    Put(trailer + " >>\n");
+    const int number = Reserve();
+    const int64_t at = FOffset;
+    FOffsets.Set(static_cast<uint64_t>(number), at);
+    const int width = OffsetWidth(at);
+    const int64_t length = static_cast<int64_t>(FNext) * (3 + width);
+    Put(std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(FNext) + " /W [1 " +
+        std::to_string(width) + " 2] /Root " + Reference(FRoot) + " /Info " + Reference(FInfo) + Identity() +
+        " /Length " + std::to_string(length) + " >>\nstream\n");
+    // Each entry big-endian: the type (0 free, 1 in use), the offset or the next
+    // free number, the generation. Numbers given out and not written are free,
+    // each leading to the next from object 0 on, to be used at generation 0.
+    int nextFree = 0;
+    const auto freeAfter = [this, &nextFree](int Number) {
+        nextFree = std::max(nextFree, Number + 1);
+        while (nextFree < FNext && FOffsets.Get(static_cast<uint64_t>(nextFree)) != 0)
+            ++nextFree;
+        return nextFree < FNext ? nextFree : 0;
+    };
+    std::string data;
+    for (int n = 0; n < FNext; ++n) {
+        const int64_t offset = n == 0 ? 0 : FOffsets.Get(static_cast<uint64_t>(n));
+        const uint64_t field = offset ? static_cast<uint64_t>(offset) : static_cast<uint64_t>(freeAfter(n));
+        const unsigned generation = n == 0 ? 65535 : 0;
+        data += static_cast<char>(offset ? 1 : 0);
+        for (int byte = width - 1; byte >= 0; --byte)
+            data += static_cast<char>(field >> (8 * byte) & 0xFF);
+        data += static_cast<char>(generation >> 8);
+        data += static_cast<char>(generation & 0xFF);
+        if (data.size() >= 64 * 1024) {
+            Put(data);
+            data.clear();
+        }
+    }
+    Put(data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n");
+    Flush();
 }
 
 void TPdfWriter::Finish(int Root, int Info)
 {
     FRoot = Root;
     FInfo = Info;
-    FLastXref = FOffset;
-    std::string table = "xref\n0 " + std::to_string(FNext) + "\n0000000000 65535 f \n";
-    for (int number = 1; number < FNext; ++number) {
-        const int64_t offset = FOffsets.Get(static_cast<uint64_t>(number));
-        table += offset ? XrefEntry(offset) : FreeEntry;
-        if (table.size() >= 64 * 1024) {
-            Put(table);
-            table.clear();
-        }
-    }
-    Put(table);
-    Trailer(FNext, -1);
-    Put("startxref\n" + std::to_string(FLastXref) + "\n%%EOF\n");
-    Flush();
-    FUpdate = std::make_unique<TScratchArray<TUpdated>>();
+    CrossReference();
+    FFinished = true;
+    FUpdated = false;
 }
 
 void TPdfWriter::FinishUpdate()
 {
-    if (!FUpdate || FUpdate->Size() == 0)
-        return;
-    const int64_t xref = FOffset;
-    std::string table = "xref\n";
-    for (uint64_t i = 0; i < FUpdate->Size(); ++i) {
-        const TUpdated updated = FUpdate->Get(i);
-        table += std::to_string(updated.Number) + " 1\n" + XrefEntry(updated.Offset);
-        if (table.size() >= 64 * 1024) {
-            Put(table);
-            table.clear();
-        }
-    }
-    Put(table);
-    Trailer(FNext, FLastXref);
-    Put("startxref\n" + std::to_string(xref) + "\n%%EOF\n");
-    Flush();
-    FUpdate.reset();
+    if (FUpdated)
+        CrossReference();
+    FUpdated = false;
 }

@@ -3,8 +3,10 @@
 // complete, its stream data coded as the document asks (compressed, encoded,
 // encrypted); where each object starts is kept in a scratch file, so that
 // memory does not grow with the objects. Numbers are handed out first and the
-// objects written in any order; the end writes the cross-reference table and
-// the trailer. Objects may follow as an incremental update of the file.
+// objects written in any order; the end writes a cross-reference stream (its
+// offsets as wide as the file needs). Objects may follow, and a second, complete
+// cross-reference stream after them, which alone a reader needs (no /Prev to
+// follow: some readers take one past 2^31 wrongly).
 
 #include <cstdint>
 #include <cstdio>
@@ -49,9 +51,10 @@ public:
     bool Encrypted() const { return FEncryption != nullptr; }
     const TCoding& Coding() const { return FCoding; }
 
-    // The cross-reference table and the trailer of the document of that
-    // catalogue and information. Objects written after it make an update,
-    // ended by FinishUpdate.
+    // The cross-reference stream of the document of that catalogue and
+    // information, numbers given out and not written free (the free list whole).
+    // Objects written after it (a free number at generation 0) are listed by
+    // FinishUpdate's, which lists every object again.
     void Finish(int Root, int Info);
     void FinishUpdate();
     // What identifies the document in its trailer: its /ID, and its /Encrypt.
@@ -61,7 +64,8 @@ private:
     void Put(const std::string& Text);
     // What is written so far in the file.
     void Flush();
-    void Trailer(int Size, int64_t Previous);
+    // The cross-reference stream of all objects, and the file's end.
+    void CrossReference();
 
     std::FILE* FFile;
     TCoding FCoding;
@@ -72,12 +76,7 @@ private:
     bool FFailed = false;
     int FNext = 1;
     TScratchArray<int64_t> FOffsets;  // by object number, from 1 on
-    // After Finish: the update's objects, by number and offset, as written.
-    struct TUpdated {
-        int32_t Number;
-        int64_t Offset;
-    };
-    std::unique_ptr<TScratchArray<TUpdated>> FUpdate;
+    bool FFinished = false;           // a cross-reference stream written
+    bool FUpdated = false;            // an object written since
     int FRoot = 0, FInfo = 0;
-    int64_t FLastXref = 0;
 };

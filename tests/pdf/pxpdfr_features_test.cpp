@@ -582,6 +582,53 @@ TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce
     EXPECT_EQ(poppler::PageSizes(pdf)[1], "756 x 1008 pts");
 }
 
+TEST_F(PdfFeaturesTest, EachOfAHundredMetafilePagesKeepsItsOwnResources)
+{
+    // A picture of its own on every page makes each page's resources differ:
+    // more of them than the writer remembers to write alike ones once.
+    const String pdf = File("resources.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    const int pages = 100;
+    for (int page = 1; page <= pages; ++page) {
+        TMetafile metafile;
+        metafile.SetWidth(2550);
+        metafile.SetHeight(3300);
+        {
+            TMetafileCanvas canvas(&metafile);
+            canvas.Font()->SetName("Liberation Sans");
+            canvas.Font()->SetSize(36);
+            canvas.TextOut(300, 300, "RESOURCES " + std::to_string(page));
+            canvas.Painter()->drawImage(QRect(300, 600, 300, 300), Filled(4, 4, QColor(page, 0, 255 - page)));
+        }
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, &metafile);
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
+    // Each page its own text and its own picture, in its own colour.
+    const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
+    ASSERT_EQ(images.size(), static_cast<size_t>(pages));
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(images[static_cast<size_t>(page - 1)].at(0), std::to_string(page));
+        EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "RESOURCES " + std::to_string(page));
+    }
+    for (int page : {1, 64, 65, 66, pages}) {
+        SCOPED_TRACE(page);
+        const QImage rendered = poppler::Render(pdf, page, 72, File("resources.png"));
+        ASSERT_FALSE(rendered.isNull());
+        // The picture's middle, within what the picture's coding changes.
+        const QColor middle = rendered.pixelColor(108, 180);
+        EXPECT_NEAR(middle.red(), page, 4);
+        EXPECT_NEAR(middle.green(), 0, 4);
+        EXPECT_NEAR(middle.blue(), 255 - page, 4);
+    }
+}
+
 TEST_F(PdfFeaturesTest, TextBeyondU0000FFFFKeepsItsUnicodeAndACharacterNoFontDrawsIsTold)
 {
     // Drawn through the canvas's painter, as Qt code records a metafile: a face, a

@@ -177,8 +177,7 @@ private:
     int ImageXObject(const TPXGraphicDef& Graphic);
     int StoredImage(const QImage& Image);
     // An image XObject of 8-bit samples, Data coded by Filter (empty: none).
-    int NewImage(const std::string& Data, int Width, int Height, bool Grey, const std::string& Filter,
-                 int Mask = 0);
+    int NewImage(std::string Data, int Width, int Height, bool Grey, const std::string& Filter, int Mask = 0);
     int64_t BeginWatermark(const TPXPDF_Command& Command);
     int64_t EndWatermark();
     int64_t PlaceWatermark(const TPXPDF_Command& Command);

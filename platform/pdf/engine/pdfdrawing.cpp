@@ -1,5 +1,7 @@
 // What the engine draws and places on a page or a named watermark.
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <QBuffer>
@@ -78,9 +80,15 @@ QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
 // only when both agree, with its size.
 std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 {
+    // FNV-1a over eight bytes at a time, then the bytes left.
     uint64_t fnv = 14695981039346656037ull;
-    for (size_t i = 0; i < Size; ++i)
-        fnv = (fnv ^ static_cast<unsigned char>(Data[i])) * 1099511628211ull;
+    size_t at = 0;
+    for (uint64_t word; at + 8 <= Size; at += 8) {
+        std::memcpy(&word, Data + at, 8);
+        fnv = (fnv ^ word) * 1099511628211ull;
+    }
+    for (; at < Size; ++at)
+        fnv = (fnv ^ static_cast<unsigned char>(Data[at])) * 1099511628211ull;
     return {fnv, std::hash<std::string_view>()(std::string_view(Data, Size))};
 }
 
@@ -279,17 +287,18 @@ void TPdfDocument::PlaceMetafilePages()
     }
 }
 
-int TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
-                           const std::string& Filter, int Mask)
+int TPdfDocument::NewImage(std::string Data, int Width, int Height, bool Grey, const std::string& Filter,
+                           int Mask)
 {
     const int image = FWriter->Reserve();
     FWriter->Stream(image,
                     "/Type /XObject /Subtype /Image /Width " + std::to_string(Width) + " /Height " +
                             std::to_string(Height) + " /ColorSpace " + (Grey ? "/DeviceGray" : "/DeviceRGB") +
                             " /BitsPerComponent 8" + (Mask ? " /SMask " + std::to_string(Mask) + " 0 R" : ""),
-                    Data,
+                    std::move(Data),
                     Filter.empty() ? std::vector<TPdfWriter::TFilter>()
-                                   : std::vector<TPdfWriter::TFilter> {{Filter, ""}});
+                                   : std::vector<TPdfWriter::TFilter> {{Filter, ""}},
+                    true);
     return image;
 }
 
@@ -297,8 +306,8 @@ int TPdfDocument::StoredImage(const QImage& Source)
 {
     static constexpr int Qualities[] = {0, 10, 25, 50, 75, 100};
     const int quality = Qualities[std::clamp(Integer(PXPDF_IPROP_JPEGQUALITY), 0, 5)];
-    const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
     if (quality > 0) {
+        const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
@@ -306,27 +315,33 @@ int TPdfDocument::StoredImage(const QImage& Source)
         if (writer.write(rgb))
             return NewImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false, "/DCTDecode");
     }
-    int mask = 0;
-    if (Source.hasAlphaChannel()) {
-        const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
-        std::string alphas;
-        bool seeThrough = false;
-        for (int y = 0; y < alpha.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-            for (int x = 0; x < alpha.width(); ++x) {
-                alphas += static_cast<char>(qAlpha(line[x]));
-                seeThrough = seeThrough || qAlpha(line[x]) != 255;
-            }
+    // The samples, and whether the picture lets anything through, in one pass;
+    // a mask only for one that does.
+    const QImage argb = Source.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width(), height = argb.height();
+    std::string pixels(static_cast<size_t>(width) * height * 3, '\0');
+    char* sample = pixels.data();
+    bool seeThrough = false;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            *sample++ = static_cast<char>(qRed(line[x]));
+            *sample++ = static_cast<char>(qGreen(line[x]));
+            *sample++ = static_cast<char>(qBlue(line[x]));
+            seeThrough = seeThrough || qAlpha(line[x]) != 255;
         }
-        if (seeThrough)
-            mask = NewImage(alphas, alpha.width(), alpha.height(), true, "");
     }
-    std::string pixels;
-    pixels.reserve(static_cast<size_t>(rgb.width()) * rgb.height() * 3);
-    for (int y = 0; y < rgb.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
-                      static_cast<size_t>(rgb.width()) * 3);
-    return NewImage(pixels, rgb.width(), rgb.height(), false, "", mask);
+    int mask = 0;
+    if (seeThrough) {
+        std::string alphas(static_cast<size_t>(width) * height, '\0');
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            std::transform(line, line + width, alphas.begin() + static_cast<ptrdiff_t>(y) * width,
+                           [](QRgb Pixel) { return static_cast<char>(qAlpha(Pixel)); });
+        }
+        mask = NewImage(std::move(alphas), width, height, true, "");
+    }
+    return NewImage(std::move(pixels), width, height, false, "", mask);
 }
 
 template<class Make> int TPdfDocument::StoredOnce(const TImageKey& Key, const Make& Made)

@@ -194,7 +194,7 @@ void TPdfDocument::AddThumbnails()
                             "/Width " + std::to_string(picture.width()) + " /Height " +
                                     std::to_string(picture.height()) +
                                     " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-                            std::move(pixels));
+                            std::move(pixels), {}, true);
         }
     }
     FWriter->FinishUpdate();

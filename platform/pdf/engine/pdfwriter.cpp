@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <qpdf/QUtil.hh>
+#include <zlib.h>
 
 #include "platform/pdf/engine/streamfilters.h"
 
@@ -64,11 +65,11 @@ void TPdfWriter::Object(int Number, const std::string& Body)
 }
 
 void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data,
-                        const std::vector<TFilter>& Filters)
+                        const std::vector<TFilter>& Filters, bool Samples)
 {
     std::vector<TFilter> filters = Filters;
     if (filters.empty() && FCoding.Compress == 1) {
-        Data = FlateEncoded(Data);
+        Data = FlateEncoded(Data, FCoding.FastFlate || Samples ? 1 : Z_DEFAULT_COMPRESSION);
         filters.push_back({"/FlateDecode", ""});
     } else if (filters.empty() && FCoding.Compress == 2) {
         Data = RunLengthEncoded(Data);

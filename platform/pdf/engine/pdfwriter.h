@@ -20,8 +20,9 @@
 class TPdfWriter {
 public:
     struct TCoding {
-        int Compress = 0;  // 0 none, 1 Flate, 2 RunLength
-        int Encode = 0;    // 0 none, 1 ASCII85, 2 ASCIIHex
+        int Compress = 0;        // 0 none, 1 Flate, 2 RunLength
+        int Encode = 0;          // 0 none, 1 ASCII85, 2 ASCIIHex
+        bool FastFlate = false;  // Flate at zlib's fastest level, else at its default
     };
     // A filter the data of a stream is already coded with.
     struct TFilter {
@@ -36,10 +37,12 @@ public:
     int Reserve();
     void Object(int Number, const std::string& Body);
     // A stream of Entries (its dictionary's but for the length and the filters)
-    // and Data; data coded by no filter is compressed as the document asks. All
-    // streams are then encoded as it asks, and encrypted.
+    // and Data; data coded by no filter is compressed as the document asks, a
+    // picture's Samples at zlib's fastest level (most of a bitmap page's bytes,
+    // which it compresses nearly as well, three times as fast). All streams are
+    // then encoded as the document asks, and encrypted.
     void Stream(int Number, const std::string& Entries, std::string Data,
-                const std::vector<TFilter>& Filters = {});
+                const std::vector<TFilter>& Filters = {}, bool Samples = false);
     // An object written in parts, which must not contain another.
     void Begin(int Number);
     void Append(const std::string& Text);

@@ -1,6 +1,9 @@
 #include "platform/pdf/engine/streamfilters.h"
 
-#include <qpdf/Pl_Flate.hh>
+#include <stdexcept>
+
+#include <zlib.h>
+
 #include <qpdf/Pl_RunLength.hh>
 #include <qpdf/Pl_String.hh>
 
@@ -18,7 +21,17 @@ template<class Filter, class Action> std::string Piped(const std::string& Data, 
 
 }  // namespace
 
-std::string FlateEncoded(const std::string& Data) { return Piped<Pl_Flate>(Data, Pl_Flate::a_deflate); }
+std::string FlateEncoded(const std::string& Data, int Level)
+{
+    // In one step, into room enough for the worst case.
+    uLongf size = compressBound(static_cast<uLong>(Data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
+                  static_cast<uLong>(Data.size()), Level) != Z_OK)
+        throw std::runtime_error("The stream could not be compressed");
+    out.resize(size);
+    return out;
+}
 
 std::string RunLengthEncoded(const std::string& Data)
 {

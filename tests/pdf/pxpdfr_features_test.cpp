@@ -347,6 +347,39 @@ TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
     EXPECT_EQ(poppler::ImageCount(pdf), 0);  // thumbnails are not drawn on the page
 }
 
+TEST_F(PdfFeaturesTest, ATransparentBitmapLetsThePageThroughWhereItsKeyColourIs)
+{
+    // Over the whole of a page of black text: the left half in the key colour
+    // (the bottom-left pixel's), the right half opaque blue.
+    QImage half(40, 20, QImage::Format_RGB32);
+    half.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            half.setPixelColor(x, y, QColor(0, 0, 255));
+    TBitmap bitmap;
+    bitmap.SetImage(half);
+    bitmap.SetTransparent(true);
+    const String pdf = File("mask.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetCompressStreamMethod(pxCompressFlate);
+    Pdf->BeginDoc();
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    Pdf->DrawMetafile(0, 0, TextMetafile({"", "", "", "", "MMMMMMMMMMMMMMMMMMMMMMMMMM"}, 100).get());
+    Pdf->DrawBitmap(0, 0, 612 * 480, 792 * 480, &bitmap);  // the engine's units, 480 a point
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_NE(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)).find("smask"), std::string::npos);
+    const QImage page = poppler::Render(pdf, 1, 36, File("mask.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixelColor(page.width() * 3 / 4, page.height() / 2), QColor(0, 0, 255));
+    int text = 0;  // the text's pixels, seen on the left half
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width() / 2 - 2; ++x)
+            text += qGray(page.pixel(x, y)) < 64;
+    EXPECT_GT(text, 20);
+}
+
 TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
 {
     const QImage red = Filled(30, 30, Qt::red);

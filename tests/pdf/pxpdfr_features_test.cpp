@@ -323,6 +323,11 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
                       "\"/Rect\": [\n            72,\n            576,\n            216,\n            648"),
               std::string::npos);
     EXPECT_NE(objects.find("\"/PageMode\": \"/UseOutlines\""), std::string::npos);
+    // mupdf follows the outline's links and the links' names without a word.
+    const std::string outline = poppler::Run("mutool show " + poppler::Quoted(pdf) + " outline", true);
+    EXPECT_LT(outline.find("Alden Rentals"), outline.find("Dorothy Quinn")) << outline;
+    EXPECT_NE(outline.find("Totals"), std::string::npos) << outline;
+    EXPECT_FALSE(mupdf::Complains(outline + mupdf::Said(pdf))) << outline;
 }
 
 TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)

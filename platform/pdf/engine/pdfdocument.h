@@ -95,11 +95,16 @@ private:
         int Number = 0;
         QPDFObjectHandle::Rectangle Box;
     };
+    // An outline entry (0 the outline's root), its title's UTF-8 at TitleAt among
+    // the titles; its links to its neighbours and its children kept up as
+    // entries come.
     struct TOutlineEntry {
-        std::string Title;  // UTF-8
-        int Parent = 0;
-        int Page = 0;
+        int32_t Parent = 0;
+        int32_t Page = 0;
         double XPt = 0, YPt = 0;
+        uint64_t TitleAt = 0;
+        uint32_t TitleSize = 0;
+        int32_t Prev = 0, Next = 0, First = 0, Last = 0, Count = 0;
     };
     // A metafile's page of the Qt writer, in the order drawn, and the form it becomes.
     struct TPendingForm {
@@ -118,6 +123,9 @@ private:
         TScratchArray<int32_t> Images;          // the images drawn, by number
         TScratchArray<int32_t> MetafileCopies;  // the metafile writer's objects copied
         TScratchArray<int32_t> InputCopies;     // the input PDF's objects copied
+        TScratchArray<TOutlineEntry> Outlines;  // from the root on
+        TScratchBytes OutlineTitles;
+        uint64_t OutlineTitlesSize = 0;
     };
 
     int32_t Integer(int32_t Property) const;
@@ -221,8 +229,7 @@ private:
     std::map<std::string, TForm> FWatermarks;  // by name
     int32_t FImageCount = 0;
     std::deque<std::pair<TImageKey, int>> FStoredImages;  // the last stored, the latest first
-    std::vector<TOutlineEntry> FOutlines;
-    std::map<std::string, std::string> FDestinations;  // by name
+    std::map<std::string, std::string> FDestinations;     // by name
     std::set<std::string> FEmbeddedFonts;
     int FNames = 0;  // XObject names handed out
     bool FOpen = false;

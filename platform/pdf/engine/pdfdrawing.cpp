@@ -504,17 +504,38 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
 
 int64_t TPdfDocument::Outline(const TPXPDF_Command& Command)
 {
+    TScratchArray<TOutlineEntry>& outlines = FLedger->Outlines;
+    if (outlines.Size() == 0)
+        outlines.Set(0, {});  // the root
+    const int number = static_cast<int>(outlines.Size());
     TOutlineEntry entry;
-    const std::string title = NameOf(Command.Name);
-    entry.Title = Integer(PXPDF_IPROP_OUTLINECHARSET) == 1 ? title : Cp1252ToUtf8(title);
     entry.Parent = Command.OutlineKind == 5 ? Command.OutlineLevel : 0;
-    if (entry.Parent < 0 || entry.Parent > static_cast<int>(FOutlines.size()))
+    if (entry.Parent < 0 || entry.Parent >= number)
         entry.Parent = 0;
     entry.Page = CurrentPage();
     entry.XPt = EnginePt(Command.X);
     entry.YPt = PageHeightPt() - EnginePt(Command.Y);
-    FOutlines.push_back(entry);
-    return static_cast<int64_t>(FOutlines.size());
+    const std::string name = NameOf(Command.Name);
+    const std::string title = Integer(PXPDF_IPROP_OUTLINECHARSET) == 1 ? name : Cp1252ToUtf8(name);
+    entry.TitleAt = FLedger->OutlineTitlesSize;
+    entry.TitleSize = static_cast<uint32_t>(title.size());
+    FLedger->OutlineTitles.Write(entry.TitleAt, title.data(), title.size());
+    FLedger->OutlineTitlesSize += title.size();
+    // The last of its parent's children, after the one that was.
+    TOutlineEntry parent = outlines.Get(static_cast<uint64_t>(entry.Parent));
+    if (parent.Last) {
+        TOutlineEntry previous = outlines.Get(static_cast<uint64_t>(parent.Last));
+        previous.Next = number;
+        outlines.Set(static_cast<uint64_t>(parent.Last), previous);
+        entry.Prev = parent.Last;
+    } else {
+        parent.First = number;
+    }
+    parent.Last = number;
+    ++parent.Count;
+    outlines.Set(static_cast<uint64_t>(entry.Parent), parent);
+    outlines.Set(static_cast<uint64_t>(number), entry);
+    return number;
 }
 
 int64_t TPdfDocument::FreeCommand(intptr_t Mode, const char* Text)

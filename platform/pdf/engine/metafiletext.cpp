@@ -321,10 +321,12 @@ void TMetafileText::FollowSubsets(const QString& Text, const QFont& Font)
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    // The glyphs drawn for Length code units from From, each as its subset, its
-    // glyph in the font and where it is drawn; colour fonts, which the writer
-    // leaves blank, left out.
-    using TDrawnGlyph = std::tuple<TSubset*, uint32_t, QPointF>;
+    // The glyphs drawn for Length code units from From, each as its subset and
+    // its glyph in the font; colour fonts, which the writer leaves blank, left out.
+    struct TDrawnGlyph {
+        TSubset* Subset;
+        uint32_t Glyph;
+    };
     const auto glyphsOf = [this, &layout](int From, int Length) {
         std::vector<TDrawnGlyph> glyphs;
         for (const QGlyphRun& run : layout.glyphRuns(From, Length)) {
@@ -334,15 +336,13 @@ void TMetafileText::FollowSubsets(const QString& Text, const QFont& Font)
             TSubset& subset = FSubsets[PostScriptName(font.fontTable("name"))];
             if (!subset.Font.isValid())
                 subset.Font = font;
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs.emplace_back(&subset, indexes[i], positions[i]);
+            for (const quint32 glyph : run.glyphIndexes())
+                glyphs.push_back({&subset, glyph});
         }
         return glyphs;
     };
     // Glyphs new to their subset take its next numbers, in the order drawn.
-    for (const auto& [subset, glyph, position] : glyphsOf(-1, -1))
+    for (const auto& [subset, glyph] : glyphsOf(-1, -1))
         if (glyph != 0 && subset->Number.emplace(glyph, subset->Glyphs.size() + 1).second) {
             subset->Glyphs.push_back(glyph);
             subset->Drawn.emplace_back();
@@ -360,14 +360,13 @@ void TMetafileText::FollowSubsets(const QString& Text, const QFont& Font)
         std::u32string before;  // characters before any glyph's own
         int last = -1;
         for (const char32_t character : Text.mid(from, to - from).toUcs4()) {
-            const QList<quint32> own =
-                    glyphs.empty() ? QList<quint32>()
-                                   : std::get<0>(glyphs.front())
-                                             ->Font.glyphIndexesForString(QString::fromUcs4(&character, 1));
+            const QString single = QString::fromUcs4(&character, 1);
             int owner = -1;
-            for (size_t g = 0; g < glyphs.size() && owner < 0; ++g)
-                if (drawn[g].empty() && own.size() == 1 && own[0] == std::get<1>(glyphs[g]))
+            for (size_t g = 0; g < glyphs.size() && owner < 0; ++g) {
+                const QList<quint32> own = glyphs[g].Subset->Font.glyphIndexesForString(single);
+                if (drawn[g].empty() && own.size() == 1 && own[0] == glyphs[g].Glyph)
                     owner = static_cast<int>(g);
+            }
             if (owner >= 0)
                 last = owner;
             (last >= 0 ? drawn[static_cast<size_t>(last)] : before) += character;
@@ -379,7 +378,7 @@ void TMetafileText::FollowSubsets(const QString& Text, const QFont& Font)
             first.insert(0, before);
         }
         for (size_t g = 0; g < glyphs.size(); ++g) {
-            const auto& [subset, glyph, position] = glyphs[g];
+            const auto& [subset, glyph] = glyphs[g];
             const auto number = subset->Number.find(glyph);
             if (number != subset->Number.end() && subset->Drawn[number->second - 1].empty())
                 subset->Drawn[number->second - 1] = drawn[g];

@@ -8,7 +8,7 @@
 // before it), the peak disk space of the files the process holds open meanwhile
 // (temporaries and the file being written; the page images excepted), pages per
 // second and the size of the PDF; with thumbnails, the seconds mutool takes to
-// open the file. The page metafiles are 100 distinct pages repeated; every bitmap
+// open the file and draw its last page. The page metafiles are 100 distinct pages repeated; every bitmap
 // differs. Run one benchmark per process (--benchmark_filter) for a high-water
 // mark of its own.
 
@@ -241,11 +241,13 @@ void WriteDocumentWithQt(const std::string& Dir, const String& FileName, TBitmap
     }
 }
 
-// The seconds mutool takes to open a file and tell of it.
-double MutoolOpenSeconds(const String& FileName)
+// The seconds mutool takes to open a file and draw its last page.
+double MutoolOpenSeconds(const String& FileName, int Pages)
 {
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(("mutool info '" + FileName + "' > /dev/null 2>&1").c_str()) != 0)
+    if (std::system(("mutool draw -N -F txt -o /dev/null '" + FileName + "' " + std::to_string(Pages) +
+                     " > /dev/null 2>&1")
+                            .c_str()) != 0)
         return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -275,7 +277,7 @@ void MakePdf(benchmark::State& State, TRunSettings Settings)
     State.counters["disk MB"] = disk;
     State.counters["file MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     if (Settings.Thumbnails)
-        State.counters["mutool open s"] = MutoolOpenSeconds(file);
+        State.counters["mutool open s"] = MutoolOpenSeconds(file, pages);
     std::filesystem::remove(file);
 }
 

@@ -77,6 +77,15 @@ std::vector<std::string> ImageEncodings(const std::string& Pdf)
     return encodings;
 }
 
+// How often a text occurs in another.
+size_t Occurrences(const std::string& Text, const std::string& Part)
+{
+    size_t count = 0;
+    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
+        ++count;
+    return count;
+}
+
 class PdfFeaturesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -293,6 +302,7 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
             recipients = Pdf->SetOutline("Recipients");
         Pdf->SetOutlineXY(name, 0, 34560, recipients);
         Pdf->SetBookmark(std::string("page") + name[0], 0, 0);
+        Pdf->SetBookmark("latest", 0, 0);  // a name named again leads where it was named last
         Pdf->SetLinkArea("pageA", Rect(34560, 34560 * 2, 34560 * 3, 34560 * 3));
         Pdf->SetLinkArea("https://www.irs.gov/", Rect(34560, 34560 * 4, 34560 * 3, 34560 * 5));
         Pdf->EndPage();
@@ -312,8 +322,9 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
     const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
     for (const char* expected :
          {"   1 [ XYZ    0  792 null      ] \"pageA\"", "   2 [ XYZ    0  792 null      ] \"pageB\"",
-          "   3 [ XYZ    0  792 null      ] \"pageD\""})
+          "   3 [ XYZ    0  792 null      ] \"pageD\"", "   3 [ XYZ    0  792 null      ] \"latest\""})
         EXPECT_NE(dests.find(expected), std::string::npos) << dests;
+    EXPECT_EQ(Occurrences(dests, "\"latest\""), 1u) << dests;
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
     EXPECT_NE(objects.find("\"/URI\": \"u:https://www.irs.gov/\""), std::string::npos);
     // A link names its destination as the catalogue's /Dests keys it, by a name.
@@ -807,15 +818,6 @@ TEST_F(PdfFeaturesTest, EventsDebugFilesFontsAndLaunching)
             EXPECT_NE(fonts.find(message.substr(14)), std::string::npos) << message << "\n" << fonts;
         }
     EXPECT_GT(reported, 0);
-}
-
-// How often a text occurs in another.
-size_t Occurrences(const std::string& Text, const std::string& Part)
-{
-    size_t count = 0;
-    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
-        ++count;
-    return count;
 }
 
 TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionReadBackWhole)

@@ -310,7 +310,6 @@ void TPdfDocument::DropObjects()
     FSurfaces.clear();
     FWatermarks.clear();
     FImageCount = 0;
-    FDestinations.clear();
     FEndedPage = {};
     FLastPage = 0;
     FLastPageHeightPt = 0;

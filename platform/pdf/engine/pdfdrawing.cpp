@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include <QBuffer>
 #include <QFile>
@@ -497,8 +498,16 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
     const std::string name = NameOf(Command.Name);
     if (!page || name.empty())
         return -1;
-    FDestinations[name] = "[" + std::to_string(page) + " 0 R /XYZ " + PdfNumber(EnginePt(Command.X)) + " " +
-                          PdfNumber(PageHeightPt() - EnginePt(Command.Y)) + " null]";
+    TDestination destination;
+    std::tie(destination.Key[0], destination.Key[1]) = ContentHashes(name.data(), name.size());
+    destination.NameAt = FLedger->DestinationNamesSize;
+    destination.NameSize = static_cast<uint32_t>(name.size());
+    destination.Page = page;
+    destination.XPt = EnginePt(Command.X);
+    destination.YPt = PageHeightPt() - EnginePt(Command.Y);
+    FLedger->DestinationNames.Write(destination.NameAt, name.data(), name.size());
+    FLedger->DestinationNamesSize += name.size();
+    FLedger->Destinations.Append(destination);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // the page tree, thumbnails; and the document's encryption.
 
 #include <algorithm>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/pdf/engine/scratchsort.h"
 #include "platform/rtl/cp1252.h"
 #include "platform/rtl/scopeexit.h"
 
@@ -77,6 +79,44 @@ int TPdfDocument::BuildOutlines()
     return root;
 }
 
+int TPdfDocument::BuildDestinations()
+{
+    const TScratchArray<TDestination>& destinations = FLedger->Destinations;
+    if (destinations.Size() == 0)
+        return 0;
+    // In the order of their names' keys, those of one name together as named:
+    // the last of them is the one kept.
+    const auto before = [](const TDestination& A, const TDestination& B) {
+        return std::tie(A.Key[0], A.Key[1], A.NameSize) < std::tie(B.Key[0], B.Key[1], B.NameSize);
+    };
+    const int number = FWriter->Reserve();
+    FWriter->Begin(number);
+    FWriter->Append("<<");
+    std::string entries;
+    TDestination pending;  // the last seen of its name, written when a name follows
+    const auto write = [&] {
+        std::string name(pending.NameSize, '\0');
+        FLedger->DestinationNames.Read(pending.NameAt, name.data(), name.size());
+        entries += " " + QPDFObjectHandle::newName("/" + name).unparse() + " [" + Reference(pending.Page) +
+                   " /XYZ " + PdfNumber(pending.XPt) + " " + PdfNumber(pending.YPt) + " null]\n";
+        if (entries.size() >= 64 * 1024) {
+            FWriter->Append(entries);
+            entries.clear();
+        }
+    };
+    bool any = false;
+    VisitSorted(destinations, before, [&](const TDestination& Destination) {
+        if (any && before(pending, Destination))
+            write();
+        pending = Destination;
+        any = true;
+    });
+    write();
+    FWriter->Append(entries + ">>");
+    FWriter->End();
+    return number;
+}
+
 int TPdfDocument::BuildCatalogue()
 {
     std::string catalogue = "<< /Type /Catalog /Pages " + Reference(FPageTree);
@@ -86,14 +126,8 @@ int TPdfDocument::BuildCatalogue()
     const int mode = Integer(PXPDF_IPROP_PAGEMODE);
     if (mode > 0 && mode < 4)
         catalogue += std::string(" /PageMode ") + modes[mode];
-    if (!FDestinations.empty()) {
-        std::string destinations = "<<";
-        for (const auto& [name, destination] : FDestinations)
-            destinations += " " + QPDFObjectHandle::newName("/" + name).unparse() + " " + destination;
-        const int number = FWriter->Reserve();
-        FWriter->Object(number, destinations + " >>");
-        catalogue += " /Dests " + Reference(number);
-    }
+    if (const int destinations = BuildDestinations())
+        catalogue += " /Dests " + Reference(destinations);
     // AES-256 is an extension of PDF 1.7.
     if (FWriter->Encrypted())
         catalogue += " /Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >>";

@@ -3,7 +3,9 @@
 // component's defaults and with the settings that change how the document is
 // finished (stream filters, encryption, thumbnails, an outline entry, a
 // destination and a link on every page, also at 100,000 pages); the bitmap pages
-// also through Qt's own PDF writer, which compresses with Flate, to compare.
+// also through Qt's own PDF writer to compare, which stores a colour picture as
+// JPEG and a grey one with Flate (each page's bitmap here carries its number in
+// a coloured pixel: lossless, the maker's take three bytes a pixel).
 // Reports the peak memory of the run (the process's high-water mark, reset
 // before it), the peak disk space of the files the process holds open meanwhile
 // (temporaries and the file being written; the page images excepted), pages per

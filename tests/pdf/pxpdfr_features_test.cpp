@@ -60,8 +60,9 @@ QImage Filled(int Width, int Height, QColor Colour)
     return image;
 }
 
-// The encodings the images of a file are stored with, as pdfimages lists them.
-std::vector<std::string> ImageEncodings(const std::string& Pdf)
+// The encodings the images of a file are stored with (or, with Column 6, their
+// colour spaces), as pdfimages lists them.
+std::vector<std::string> ImageEncodings(const std::string& Pdf, int Column = 9)
 {
     std::vector<std::string> encodings;
     const std::string list = poppler::Run("pdfimages -list " + poppler::Quoted(Pdf));
@@ -70,7 +71,8 @@ std::vector<std::string> ImageEncodings(const std::string& Pdf)
         const size_t end = list.find('\n', at + 1);
         std::istringstream line(list.substr(at + 1, end - at - 1));
         std::string field;
-        for (int i = 0; i < 9 && line >> field; ++i) { }  // page num type width height color comp bpc enc
+        for (int i = 0; i < Column && line >> field; ++i) {
+        }  // page num type width height color comp bpc enc
         encodings.push_back(field);
         at = end;
     }
@@ -399,6 +401,8 @@ TEST_F(PdfFeaturesTest, ATransparentBitmapLetsThePageThroughWhereItsKeyColourIs)
 TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
 {
     const QImage red = Filled(30, 30, Qt::red);
+    QImage grey = Filled(30, 30, QColor(90, 90, 90));  // one of grey samples, a third of the bytes
+    grey.setPixelColor(0, 0, Qt::white);
     const std::string jpeg = JpegOf(Filled(64, 32, QColor(0, 160, 0)), 90);
     // A 2 by 2 bottom-up 24-bit device-independent bitmap: blue on the bottom row, white on top.
     const unsigned char info[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
@@ -407,11 +411,24 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         const char* what;
         TPXJPEGQuality quality;
         bool convert;
-        std::vector<std::string> encodings;  // bitmap, JPEG data, device-independent bitmap, its clone
+        // bitmap, JPEG data, device-independent bitmap, its clone, grey bitmap
+        std::vector<std::string> encodings, colours;
     } cases[] = {
-            {"lossless bitmaps, JPEG data as given", pxNoJPEG, false, {"image", "jpeg", "image", "image"}},
-            {"bitmaps as JPEG", pxJPEG_50, false, {"jpeg", "jpeg", "jpeg", "jpeg"}},
-            {"JPEG data converted", pxNoJPEG, true, {"image", "image", "image", "image"}},
+            {"lossless bitmaps, JPEG data as given",
+             pxNoJPEG,
+             false,
+             {"image", "jpeg", "image", "image", "image"},
+             {"rgb", "rgb", "rgb", "rgb", "gray"}},
+            {"bitmaps as JPEG",
+             pxJPEG_50,
+             false,
+             {"jpeg", "jpeg", "jpeg", "jpeg", "jpeg"},
+             {"rgb", "rgb", "rgb", "rgb", "rgb"}},
+            {"JPEG data converted",
+             pxNoJPEG,
+             true,
+             {"image", "image", "image", "image", "image"},
+             {"rgb", "rgb", "rgb", "rgb", "gray"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -434,10 +451,14 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         EXPECT_EQ(p->DrawBitmapClone(0, 0, 1728, 1728, 999), -1);
         TBitmap empty;
         EXPECT_EQ(p->DrawBitmap(0, 0, 1728, 1728, &empty), -1);
+        TBitmap greyBitmap;
+        greyBitmap.SetImage(grey);
+        EXPECT_GT(p->DrawBitmap(1728 * 6, 1728, 1728, 1728, &greyBitmap), 0);
         p->EndPage();
         p->EndDoc();
         p->Free();
         EXPECT_EQ(ImageEncodings(pdf), c.encodings);
+        EXPECT_EQ(ImageEncodings(pdf, 6), c.colours);
         const QImage page = poppler::Render(pdf, 1, 72, Dir / "bitmaps.png");
         const auto near = [&page](int x, int y, QColor colour) {
             const QColor seen = page.pixelColor(x, y);
@@ -446,6 +467,7 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         };
         EXPECT_TRUE(near(100, 100, Qt::red));
         EXPECT_TRUE(near(250, 100, QColor(0, 160, 0)));
+        EXPECT_TRUE(near(470, 110, QColor(90, 90, 90)));
         if (c.quality == pxNoJPEG) {                // JPEG blurs two pixels' rows into each other
             EXPECT_TRUE(near(108, 275, Qt::blue));  // the bottom row of the little bitmap
             EXPECT_TRUE(near(108, 228, Qt::white));

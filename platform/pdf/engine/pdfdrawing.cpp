@@ -1,8 +1,8 @@
 // What the engine draws and places on a page or a named watermark.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <string_view>
 #include <tuple>
 
 #include <QBuffer>
@@ -77,20 +77,38 @@ QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
     return QImage::fromData(file, "BMP");
 }
 
-// Two independent hashes of the bytes: a picture is taken for one stored before
-// only when both agree, with its size.
+// Two hashes of the bytes: a picture is taken for one stored before only when
+// both agree, with its size. One pass of four lanes, eight bytes each, which
+// the processor runs side by side (a bitmap page's pixels are hashed once a
+// page); the lanes then mixed into each hash by a mixer of its own.
 std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 {
-    // FNV-1a over eight bytes at a time, then the bytes left.
-    uint64_t fnv = 14695981039346656037ull;
+    constexpr uint64_t Prime1 = 0x9E3779B185EBCA87ull, Prime2 = 0xC2B2AE3D27D4EB4Full;
+    const auto round = [](uint64_t Lane, uint64_t Word) {
+        return std::rotl(Lane + Word * Prime2, 31) * Prime1;
+    };
+    uint64_t lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
     size_t at = 0;
-    for (uint64_t word; at + 8 <= Size; at += 8) {
-        std::memcpy(&word, Data + at, 8);
-        fnv = (fnv ^ word) * 1099511628211ull;
+    for (uint64_t words[4]; at + sizeof words <= Size; at += sizeof words) {
+        std::memcpy(words, Data + at, sizeof words);
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = round(lanes[lane], words[lane]);
     }
-    for (; at < Size; ++at)
-        fnv = (fnv ^ static_cast<unsigned char>(Data[at])) * 1099511628211ull;
-    return {fnv, std::hash<std::string_view>()(std::string_view(Data, Size))};
+    for (uint64_t word = 0; at < Size; at += sizeof word) {
+        const size_t n = std::min(sizeof word, Size - at);
+        word = 0;
+        std::memcpy(&word, Data + at, n);
+        lanes[0] = round(lanes[0], word ^ n << 56);
+    }
+    const auto mixed = [&lanes, &round, Size](uint64_t Seed) {
+        uint64_t hash = Seed ^ Size;
+        for (const uint64_t lane : lanes) {
+            hash = (hash ^ round(Seed, lane)) * Prime1;
+            hash ^= hash >> 29;
+        }
+        return hash ^ hash >> 32;
+    };
+    return {mixed(Prime2), mixed(0x165667B19E3779F9ull)};
 }
 
 }  // namespace
@@ -316,20 +334,35 @@ int TPdfDocument::StoredImage(const QImage& Source)
         if (writer.write(rgb))
             return NewImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false, "/DCTDecode");
     }
-    // The samples, and whether the picture lets anything through, in one pass;
-    // a mask only for one that does.
+    // Whether the picture lets anything through and whether it is grey (a
+    // report page, most often, which then takes a third of the bytes), in a
+    // pass the compiler runs over many pixels at once; then its samples. A mask
+    // only for a picture that lets anything through.
     const QImage argb = Source.convertToFormat(QImage::Format_ARGB32);
     const int width = argb.width(), height = argb.height();
-    std::string pixels(static_cast<size_t>(width) * height * 3, '\0');
-    char* sample = pixels.data();
-    bool seeThrough = false;
+    QRgb opaque = 0xFF000000;  // the alpha of every pixel, anded
+    QRgb coloured = 0;         // where any pixel's red, green and blue differ
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            *sample++ = static_cast<char>(qRed(line[x]));
-            *sample++ = static_cast<char>(qGreen(line[x]));
-            *sample++ = static_cast<char>(qBlue(line[x]));
-            seeThrough = seeThrough || qAlpha(line[x]) != 255;
+            opaque &= line[x];
+            coloured |= (line[x] ^ line[x] >> 8) & 0xFFFF;
+        }
+    }
+    const bool seeThrough = opaque != 0xFF000000;
+    std::string samples(static_cast<size_t>(width) * height * (coloured ? 3 : 1), '\0');
+    auto* sample = reinterpret_cast<uint8_t*>(samples.data());
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (coloured) {
+            for (int x = 0; x < width; ++x, sample += 3) {
+                sample[0] = static_cast<uint8_t>(qRed(line[x]));
+                sample[1] = static_cast<uint8_t>(qGreen(line[x]));
+                sample[2] = static_cast<uint8_t>(qBlue(line[x]));
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                *sample++ = static_cast<uint8_t>(qBlue(line[x]));
         }
     }
     int mask = 0;
@@ -342,7 +375,7 @@ int TPdfDocument::StoredImage(const QImage& Source)
         }
         mask = NewImage(std::move(alphas), width, height, true, "");
     }
-    return NewImage(std::move(pixels), width, height, false, "", mask);
+    return NewImage(std::move(samples), width, height, !coloured, "", mask);
 }
 
 template<class Make> int TPdfDocument::StoredOnce(const TImageKey& Key, const Make& Made)

@@ -48,6 +48,12 @@ void TPdfWriter::Put(const std::string& Text)
 
 void TPdfWriter::Begin(int Number)
 {
+    WritePending(false);
+    StartObject(Number);
+}
+
+void TPdfWriter::StartObject(int Number)
+{
     FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
     FUpdated = FFinished;
     Put(std::to_string(Number) + " 0 obj\n");
@@ -64,33 +70,73 @@ void TPdfWriter::Object(int Number, const std::string& Body)
     End();
 }
 
+std::string TPdfWriter::Coded(std::string Data, const TCoding& Coding, bool Compress, TFlateEncoder* Flate)
+{
+    if (Compress)
+        Data = Coding.Compress == 1 ? Flate->Encoded(Data) : RunLengthEncoded(Data);
+    if (Coding.Encode == 1 || Coding.Encode == 2)
+        Data = Coding.Encode == 1 ? Ascii85Encoded(Data) : AsciiHexEncoded(Data);
+    return Data;
+}
+
 void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data,
                         const std::vector<TFilter>& Filters, bool Samples)
 {
+    const bool compress = Filters.empty() && (FCoding.Compress == 1 || FCoding.Compress == 2);
+    const bool encode = FCoding.Encode == 1 || FCoding.Encode == 2;
     std::vector<TFilter> filters = Filters;
-    if (filters.empty() && FCoding.Compress == 1) {
-        Data = FlateEncoded(Data, FCoding.FastFlate || Samples ? 1 : Z_DEFAULT_COMPRESSION);
-        filters.push_back({"/FlateDecode", ""});
-    } else if (filters.empty() && FCoding.Compress == 2) {
-        Data = RunLengthEncoded(Data);
-        filters.push_back({"/RunLengthDecode", ""});
-    }
-    if (FCoding.Encode == 1 || FCoding.Encode == 2) {
-        Data = FCoding.Encode == 1 ? Ascii85Encoded(Data) : AsciiHexEncoded(Data);
+    if (compress)
+        filters.push_back({FCoding.Compress == 1 ? "/FlateDecode" : "/RunLengthDecode", ""});
+    if (encode)
         filters.insert(filters.begin(), {FCoding.Encode == 1 ? "/ASCII85Decode" : "/ASCIIHexDecode", ""});
+    if (Samples && (compress || encode)) {
+        // At zlib's fastest level, on the worker, a few pictures ahead of the writing.
+        if (!FWorker) {
+            FSampleFlate = std::make_unique<TFlateEncoder>(1);
+            FWorker = std::make_unique<TWorkerThread>();
+        }
+        FPending.push_back({Number, Entries, std::move(filters),
+                            FWorker->Run([Data = std::move(Data), coding = FCoding, compress,
+                                          flate = FSampleFlate.get()]() mutable {
+                                return Coded(std::move(Data), coding, compress, flate);
+                            })});
+        WritePending(false);
+        return;
     }
+    std::unique_ptr<TFlateEncoder>& flate = FCoding.FastFlate ? FFastFlate : FFlate;
+    if (compress && FCoding.Compress == 1 && !flate)
+        flate = std::make_unique<TFlateEncoder>(FCoding.FastFlate ? 1 : Z_DEFAULT_COMPRESSION);
+    WritePending(false);
+    WriteStream(Number, Entries, Coded(std::move(Data), FCoding, compress, flate.get()), filters);
+}
+
+void TPdfWriter::WritePending(bool All)
+{
+    // The oldest waited for once more are pending than kept: the file's order
+    // does not hang on the worker's speed.
+    constexpr size_t Kept = 4;
+    while (!FPending.empty() && (All || FPending.size() > Kept)) {
+        TPendingStream stream = std::move(FPending.front());
+        FPending.pop_front();
+        WriteStream(stream.Number, stream.Entries, stream.Data.get(), stream.Filters);
+    }
+}
+
+void TPdfWriter::WriteStream(int Number, const std::string& Entries, std::string Data,
+                             const std::vector<TFilter>& Filters)
+{
     if (FEncryption)
         Data = FEncryption->Encrypted(Data);
     std::string dictionary =
             "<<" + (Entries.empty() ? "" : " " + Entries) + " /Length " + std::to_string(Data.size());
-    if (filters.size() == 1) {
-        dictionary += " /Filter " + filters[0].Name;
-        if (!filters[0].Parameters.empty())
-            dictionary += " /DecodeParms " + filters[0].Parameters;
-    } else if (!filters.empty()) {
+    if (Filters.size() == 1) {
+        dictionary += " /Filter " + Filters[0].Name;
+        if (!Filters[0].Parameters.empty())
+            dictionary += " /DecodeParms " + Filters[0].Parameters;
+    } else if (!Filters.empty()) {
         std::string names, parameters;
         bool anyParameters = false;
-        for (const TFilter& filter : filters) {
+        for (const TFilter& filter : Filters) {
             names += " " + filter.Name;
             parameters += " " + (filter.Parameters.empty() ? std::string("null") : filter.Parameters);
             anyParameters = anyParameters || !filter.Parameters.empty();
@@ -99,7 +145,7 @@ void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data
         if (anyParameters)
             dictionary += " /DecodeParms [" + parameters + " ]";
     }
-    Begin(Number);
+    StartObject(Number);
     Put(dictionary + " >>\nstream\n");
     Put(Data);
     Put("\nendstream");
@@ -150,6 +196,7 @@ void TPdfWriter::Flush()
 
 void TPdfWriter::CrossReference()
 {
+    WritePending(true);
     const int number = Reserve();
     const int64_t at = FOffset;
     FOffsets.Set(static_cast<uint64_t>(number), at);
@@ -198,6 +245,7 @@ void TPdfWriter::Finish(int Root, int Info)
 
 void TPdfWriter::FinishUpdate()
 {
+    WritePending(true);
     if (FUpdated)
         CrossReference();
     FUpdated = false;

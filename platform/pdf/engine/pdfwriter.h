@@ -10,12 +10,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/pdf/engine/pdfencryption.h"
 #include "platform/pdf/engine/scratcharray.h"
+#include "platform/pdf/engine/streamfilters.h"
+#include "platform/pdf/engine/workerthread.h"
 
 class TPdfWriter {
 public:
@@ -40,7 +44,9 @@ public:
     // and Data; data coded by no filter is compressed as the document asks, a
     // picture's Samples at zlib's fastest level (most of a bitmap page's bytes,
     // which it compresses nearly as well, three times as fast). All streams are
-    // then encoded as the document asks, and encrypted.
+    // then encoded as the document asks, and encrypted. Samples to be coded are
+    // coded on a worker thread while the document goes on, and written a few
+    // streams later (all of them before a cross-reference stream).
     void Stream(int Number, const std::string& Entries, std::string Data,
                 const std::vector<TFilter>& Filters = {}, bool Samples = false);
     // An object written in parts, which must not contain another.
@@ -64,6 +70,22 @@ public:
     std::string Identity() const;
 
 private:
+    // A picture's stream being coded on the worker.
+    struct TPendingStream {
+        int Number;
+        std::string Entries;
+        std::vector<TFilter> Filters;
+        std::future<std::string> Data;
+    };
+
+    // Data coded as Coding asks: compressed when Compress says (Flate by Flate), then encoded.
+    static std::string Coded(std::string Data, const TCoding& Coding, bool Compress, TFlateEncoder* Flate);
+    // The streams the worker codes written: the oldest beyond the few kept pending, or All.
+    void WritePending(bool All);
+    // A stream of data coded as Filters say, encrypted when the document is.
+    void WriteStream(int Number, const std::string& Entries, std::string Data,
+                     const std::vector<TFilter>& Filters);
+    void StartObject(int Number);
     void Put(const std::string& Text);
     // What is written so far in the file.
     void Flush();
@@ -72,6 +94,7 @@ private:
 
     std::FILE* FFile;
     TCoding FCoding;
+    std::unique_ptr<TFlateEncoder> FFlate, FFastFlate;  // at zlib's default level and its fastest, once used
     std::unique_ptr<TPdfEncryption> FEncryption;
     int FEncryptionObject = 0;
     std::string FId;  // of a document not encrypted
@@ -82,4 +105,9 @@ private:
     bool FFinished = false;           // a cross-reference stream written
     bool FUpdated = false;            // an object written since
     int FRoot = 0, FInfo = 0;
+    // The pictures' coding, once there is any: the worker's encoder, the worker
+    // (after it, so that it stops first) and the streams it codes, in order.
+    std::unique_ptr<TFlateEncoder> FSampleFlate;
+    std::unique_ptr<TWorkerThread> FWorker;
+    std::deque<TPendingStream> FPending;
 };

@@ -1,7 +1,8 @@
 // The PDF engine's writer and the file it is made in, below the component: a
 // file past 10^10 bytes that qpdf, poppler and mupdf read without repair (made
 // sparse, so that it takes no disk), a write that fails once ending the writing
-// though later writes would succeed, and a directory not flushed to disk told.
+// though later writes would succeed, pictures coded on the writer's worker read
+// back whole under every coding, and a directory not flushed to disk told.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/pdf/engine/outputfile.h"
 #include "platform/pdf/engine/pdfwriter.h"
@@ -184,6 +187,76 @@ TEST(PdfWriterTest, AWriteThatFailsOnceEndsTheWriting)
     EXPECT_NE(written.find("(FIRST)"), std::string::npos);
     EXPECT_EQ(written.find("THIRD"), std::string::npos);
     EXPECT_EQ(written.find("startxref"), std::string::npos);
+}
+
+TEST(PdfWriterTest, PicturesCodedWhileTheDocumentGoesOnAreWrittenWholeUnderEveryCoding)
+{
+    // More pictures than are kept pending, among other objects; under each
+    // coding each picture's samples read back as given, and a write that fails
+    // while pictures are pending fails the document.
+    struct TCase {
+        int Compress, Encode;
+    };
+    for (const TCase coding : {TCase {1, 0}, TCase {2, 0}, TCase {0, 1}, TCase {1, 2}, TCase {2, 1}}) {
+        for (const bool failing : {false, true}) {
+            SCOPED_TRACE(std::to_string(coding.Compress) + " " + std::to_string(coding.Encode) +
+                         (failing ? " failing" : ""));
+            TempDir dir("pdfwriter");
+            const std::string pdf = dir / "pictures.pdf";
+            TSteeredFile steered(pdf);
+            ASSERT_TRUE(steered.IsOpen());
+            std::vector<std::pair<int, std::string>> pictures;
+            bool failed = false;
+            try {
+                TPdfWriter writer(steered.Stream(), {.Compress = coding.Compress, .Encode = coding.Encode},
+                                  nullptr);
+                const int tree = writer.Reserve(), catalogue = writer.Reserve(), info = writer.Reserve();
+                std::string kids;
+                for (int n = 0; n < 12; ++n) {
+                    std::string samples(3 * 40 * 30, '\xFF');
+                    for (size_t at = static_cast<size_t>(n); at < samples.size(); at += 97)
+                        samples[at] = static_cast<char>(at * 7 + static_cast<size_t>(n));
+                    const int picture = writer.Reserve(), content = writer.Reserve(), page = writer.Reserve();
+                    writer.Stream(
+                            picture,
+                            "/Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceRGB "
+                            "/BitsPerComponent 8",
+                            samples, {}, true);
+                    pictures.emplace_back(picture, samples);
+                    writer.Stream(content, "", "q 400 0 0 300 100 400 cm /Im Do Q");
+                    writer.Object(page, "<< /Type /Page /Parent " + Reference(tree) +
+                                                " /MediaBox [0 0 612 792] /Resources << /XObject << /Im " +
+                                                Reference(picture) + " >> >> /Contents " +
+                                                Reference(content) + " >>");
+                    kids += " " + Reference(page);
+                }
+                writer.Object(tree, "<< /Type /Pages /Count 12 /Kids [" + kids + " ] >>");
+                writer.Object(catalogue, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
+                if (failing)
+                    steered.FailAt = steered.Writes;  // the next write, pictures still pending
+                writer.Object(info, "<< /Title (Pictures) >>");
+                writer.Finish(catalogue, info);
+            } catch (const std::runtime_error&) {
+                failed = true;
+            }
+            steered.Close();
+            EXPECT_EQ(failed, failing);
+            if (failing) {
+                EXPECT_EQ(dir.Read("pictures.pdf").find("startxref"), std::string::npos);
+                continue;
+            }
+            const std::string checked = Said("qpdf --check", pdf);
+            EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos)
+                    << checked;
+            EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+            for (const auto& [number, samples] : pictures)
+                EXPECT_EQ(
+                        Said("qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data", pdf),
+                        samples)
+                        << number;
+            EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
+        }
+    }
 }
 
 TEST(PdfWriterTest, ADirectoryNotFlushedToDiskIsAFailure)

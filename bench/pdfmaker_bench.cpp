@@ -1,12 +1,18 @@
 // The PDF maker's work at 1,000, 10,000 and 30,000 pages, each with the stamp:
 // form pages as page metafiles and report pages as 150 by 200 bitmaps, with the
 // component's defaults and with the settings that change how the document is
-// finished (stream filters, encryption, thumbnails). Reports the peak memory of
-// the run (the process's high-water mark, reset before it), the peak disk space
-// of the files the process holds open meanwhile (temporaries and the file being
-// written; the page images excepted), pages per second and the size of the PDF.
-// The page metafiles are 100 distinct pages repeated; every bitmap differs. Run one benchmark per process
-// (--benchmark_filter) for a high-water mark of its own.
+// finished (stream filters, encryption, thumbnails, an outline entry, a
+// destination and a link on every page, also at 100,000 pages); the bitmap pages
+// also through Qt's own PDF writer to compare, which stores a colour picture as
+// JPEG and a grey one with Flate (each page's bitmap here carries its number in
+// a coloured pixel: lossless, the maker's take three bytes a pixel).
+// Reports the peak memory of the run (the process's high-water mark, reset
+// before it), the peak disk space of the files the process holds open meanwhile
+// (temporaries and the file being written; the page images excepted), pages per
+// second and the size of the PDF; with thumbnails, the seconds mutool takes to
+// open the file and draw its last page. The page metafiles are 100 distinct pages repeated; every bitmap
+// differs. Run one benchmark per process (--benchmark_filter) for a high-water
+// mark of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +31,10 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include "app/mainform.h"
 #include "app/user.h"
@@ -169,6 +179,8 @@ struct TRunSettings {
     TPXEncodeStreamMethod Encode = pxEncodeNone;
     TPXEncryption Encryption = 0;
     bool Thumbnails = false;
+    bool Outlines = false;  // an outline entry, a destination and a link on every page
+    bool QtWriter = false;  // the bitmap pages through Qt's PDF writer instead
 };
 
 // The maker's calls: a page each, the page image and the stamp.
@@ -195,6 +207,11 @@ void WriteDocument(const std::string& Dir, const String& FileName, const TRunSet
             pdf->DrawTGraphic(100, 100, 225000, 300000, &bitmap);
         }
         pdf->DrawTGraphic(100, Settings.Metafiles ? 385000 : 295000, 6500, 75000, &Stamp);
+        if (Settings.Outlines) {
+            pdf->SetOutline(page);
+            pdf->SetBookmark(page, 0, 0);
+            pdf->SetLinkArea(page, Rect(100, 100, 20000, 20000));
+        }
         pdf->EndPage();
     }
     pdf->EndDoc();
@@ -202,6 +219,39 @@ void WriteDocument(const std::string& Dir, const String& FileName, const TRunSet
     pdf->Free();
     if (failed)
         throw std::runtime_error("The PDF was not written");
+}
+
+// The same bitmap pages and stamp through Qt's PDF writer: 8 by 11 inch pages,
+// the page image in the box the component's units give it (1440 a inch; its
+// drawing units 1/20 of those), the stamp below it.
+void WriteDocumentWithQt(const std::string& Dir, const String& FileName, TBitmap& Stamp)
+{
+    QPdfWriter writer(QString::fromStdString(FileName));
+    writer.setPageSize(QPageSize(QSizeF(8, 11), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(1440 * 20);
+    QPainter painter(&writer);
+    bool first = true;
+    for (const String& page : ListFiles(Dir, "PRV*.BMP")) {
+        if (!first)
+            writer.newPage();
+        first = false;
+        TBitmap bitmap;
+        bitmap.LoadFromFile(Dir + page);
+        painter.drawImage(QRect(100, 100, 225000, 300000), bitmap.Image());
+        painter.drawImage(QRect(100, 295000, 6500, 75000), Stamp.Image());
+    }
+}
+
+// The seconds mutool takes to open a file and draw its last page.
+double MutoolOpenSeconds(const String& FileName, int Pages)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("mutool draw -N -F txt -o /dev/null '" + FileName + "' " + std::to_string(Pages) +
+                     " > /dev/null 2>&1")
+                            .c_str()) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void MakePdf(benchmark::State& State, TRunSettings Settings)
@@ -216,7 +266,10 @@ void MakePdf(benchmark::State& State, TRunSettings Settings)
     for (auto _ : State) {
         ResetPeak();
         TOpenFileSpace space;
-        WriteDocument(dir, file, Settings, stamp);
+        if (Settings.QtWriter)
+            WriteDocumentWithQt(dir, file, stamp);
+        else
+            WriteDocument(dir, file, Settings, stamp);
         peak = std::max(peak, PeakMegabytes());
         disk = std::max(disk, space.PeakMegabytes());
     }
@@ -225,6 +278,8 @@ void MakePdf(benchmark::State& State, TRunSettings Settings)
     State.counters["peak MB"] = peak;
     State.counters["disk MB"] = disk;
     State.counters["file MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    if (Settings.Thumbnails)
+        State.counters["mutool open s"] = MutoolOpenSeconds(file, pages);
     std::filesystem::remove(file);
 }
 
@@ -237,7 +292,7 @@ void BM_FormPages(benchmark::State& State) { MakePdf(State, {}); }
 BENCHMARK(BM_FormPages)->Apply(Sizes);
 
 void BM_ReportBitmaps(benchmark::State& State) { MakePdf(State, {.Metafiles = false}); }
-BENCHMARK(BM_ReportBitmaps)->Apply(Sizes);
+BENCHMARK(BM_ReportBitmaps)->Apply(Sizes)->Arg(100000);
 
 void BM_FormPagesFlateAscii85(benchmark::State& State)
 {
@@ -250,6 +305,18 @@ void BM_ReportBitmapsFlate(benchmark::State& State)
     MakePdf(State, {.Metafiles = false, .Compress = pxCompressFlate});
 }
 BENCHMARK(BM_ReportBitmapsFlate)->Apply(Sizes);
+
+void BM_ReportBitmapsQtWriter(benchmark::State& State)
+{
+    MakePdf(State, {.Metafiles = false, .QtWriter = true});
+}
+BENCHMARK(BM_ReportBitmapsQtWriter)->Apply(Sizes);
+
+void BM_ReportBitmapsOutlinesLinks(benchmark::State& State)
+{
+    MakePdf(State, {.Metafiles = false, .Outlines = true});
+}
+BENCHMARK(BM_ReportBitmapsOutlinesLinks)->Apply(Sizes)->Arg(100000);
 
 void BM_FormPagesEncrypted(benchmark::State& State)
 {

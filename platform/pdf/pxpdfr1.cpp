@@ -442,7 +442,10 @@ int TPXCustomPDFExport::DrawBitmap(int X, int Y, int Width, int Height, TBitmap*
 {
     if (!Bitmap || !FDocumentOpen)
         return -1;
-    const QImage pixels = Bitmap->DrawnImage().convertToFormat(QImage::Format_ARGB32);
+    // The engine takes ARGB32; opaque RGB32 pixels are that already, bit for bit.
+    const QImage drawn = Bitmap->DrawnImage();
+    const QImage pixels =
+            drawn.format() == QImage::Format_RGB32 ? drawn : drawn.convertToFormat(QImage::Format_ARGB32);
     const TPXPDF_Image image {pixels.width(), pixels.height(), static_cast<int32_t>(pixels.bytesPerLine()),
                               pixels.constBits()};
     TPXGraphicDef graphic = GraphicDef(X, Y, Width, Height);

@@ -3,7 +3,9 @@
 // the text layer, or it is told through OnError once a document. Which case holds
 // for a character is asked of Qt (the font it gives the character) and fontconfig
 // (whether that font is in colour and has it), so the tests hold over any set of
-// installed monochrome fonts; the PDF is judged by qpdf, pdftotext, pdffonts and
+// installed monochrome fonts (the build runs them again over two sets of its own,
+// with and without a font that maps a control character to a glyph it draws);
+// the PDF is judged by qpdf, pdftotext, pdffonts and
 // pdftoppm's rendering.
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <set>
@@ -140,6 +143,11 @@ protected:
         ASSERT_FALSE(colourFonts.empty())
                 << "no colour emoji font installed (scripts/setup-deps.sh installs one)";
         Colour = colourFonts.substr(0, colourFonts.find_first_of(",\n"));
+        // Over the fonts of the build's own set with Symbola, Symbola is among them.
+        const char* set = std::getenv("PDF_TEST_FONT_SET");
+        if (set && std::string(set) == "symbola") {
+            ASSERT_FALSE(FontsListed(":family=Symbola").empty()) << "Symbola missing (scripts/setup-deps.sh)";
+        }
     }
 
     std::string Colour;  // a family of colour emoji

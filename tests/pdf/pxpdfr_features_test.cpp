@@ -24,6 +24,7 @@
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
 #include "platform/win/launcher.h"
+#include "tests/pdf/mupdfreader.h"
 #include "tests/pdf/pdfreaders.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/tempdir.h"
@@ -59,8 +60,9 @@ QImage Filled(int Width, int Height, QColor Colour)
     return image;
 }
 
-// The encodings the images of a file are stored with, as pdfimages lists them.
-std::vector<std::string> ImageEncodings(const std::string& Pdf)
+// The encodings the images of a file are stored with (or, with Column 6, their
+// colour spaces), as pdfimages lists them.
+std::vector<std::string> ImageEncodings(const std::string& Pdf, int Column = 9)
 {
     std::vector<std::string> encodings;
     const std::string list = poppler::Run("pdfimages -list " + poppler::Quoted(Pdf));
@@ -69,11 +71,21 @@ std::vector<std::string> ImageEncodings(const std::string& Pdf)
         const size_t end = list.find('\n', at + 1);
         std::istringstream line(list.substr(at + 1, end - at - 1));
         std::string field;
-        for (int i = 0; i < 9 && line >> field; ++i) { }  // page num type width height color comp bpc enc
+        for (int i = 0; i < Column && line >> field; ++i) {
+        }  // page num type width height color comp bpc enc
         encodings.push_back(field);
         at = end;
     }
     return encodings;
+}
+
+// How often a text occurs in another.
+size_t Occurrences(const std::string& Text, const std::string& Part)
+{
+    size_t count = 0;
+    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
+        ++count;
+    return count;
 }
 
 class PdfFeaturesTest : public ::testing::Test {
@@ -137,6 +149,8 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
              "print:yes copy:no change:no addNotes:no"},
             {"copying and changing, no user password", pxEncryptFile | pxEnableCopying | pxEnableChanging, "",
              "office", "print:no copy:yes change:yes addNotes:yes"},
+            {"printing only, no owner password", pxEncryptFile | pxEnablePrinting, "reader", "",
+             "print:yes copy:no change:no addNotes:no"},
             {"the set without pxEncryptFile", pxEnablePrinting, "reader", "office", ""},
     };
     int n = 0;
@@ -162,16 +176,36 @@ TEST_F(PdfFeaturesTest, EncryptionAsksForThePasswordAndKeepsThePermissions)
         }
         EXPECT_EQ(pdfcheck::Info(pdf, "Encrypted:", user), "yes (" + c.permissions + " algorithm:AES-256)");
         EXPECT_NE(pdfcheck::RawText(pdf, user).find("CONFIDENTIAL 1099"), std::string::npos);
-        EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + c.owner + " ").find("CONFIDENTIAL 1099"),
-                  std::string::npos);
+        if (!c.owner.empty()) {
+            EXPECT_NE(pdfcheck::RawText(pdf, "-opw " + c.owner + " ").find("CONFIDENTIAL 1099"),
+                      std::string::npos);
+        }
         if (!c.user.empty()) {
             EXPECT_EQ(pdfcheck::RawText(pdf), "");  // no text without the password
             EXPECT_NE(poppler::Run("pdfinfo " + poppler::Quoted(pdf), true).find("Incorrect password"),
                       std::string::npos);
         }
-        EXPECT_TRUE(pdfcheck::Checks(pdf, c.owner));
+        const String opener = c.owner.empty() ? c.user : c.owner;
+        EXPECT_TRUE(pdfcheck::Checks(pdf, opener));
+        const auto shownWith = [&pdf](const String& Password) {
+            return poppler::Run("qpdf --show-encryption --password=" + Password + " " + poppler::Quoted(pdf));
+        };
+        // The user's password never opens the file as its owner, whether an owner's is given or not.
+        const std::string shownToUser = shownWith(c.user);
+        EXPECT_NE(shownToUser.find("Supplied password is user password"), std::string::npos) << shownToUser;
+        EXPECT_EQ(shownToUser.find("Supplied password is owner password"), std::string::npos) << shownToUser;
+        // Extraction for accessibility is granted whatever else is not, as revision 6 asks.
+        const std::string shown = shownWith(opener);
+        EXPECT_NE(shown.find("extract for accessibility: allowed"), std::string::npos) << shown;
+        const bool copying = c.permissions.find("copy:yes") != std::string::npos;
+        EXPECT_NE(
+                shown.find(std::string("extract for any purpose: ") + (copying ? "allowed" : "not allowed")),
+                std::string::npos)
+                << shown;
         if (n == 1)
             Keep(pdf, "encrypted-password-reader.PDF");
+        if (c.owner.empty())
+            Keep(pdf, "encrypted-no-owner-password.PDF");
     }
 }
 
@@ -270,6 +304,7 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
             recipients = Pdf->SetOutline("Recipients");
         Pdf->SetOutlineXY(name, 0, 34560, recipients);
         Pdf->SetBookmark(std::string("page") + name[0], 0, 0);
+        Pdf->SetBookmark("latest", 0, 0);  // a name named again leads where it was named last
         Pdf->SetLinkArea("pageA", Rect(34560, 34560 * 2, 34560 * 3, 34560 * 3));
         Pdf->SetLinkArea("https://www.irs.gov/", Rect(34560, 34560 * 4, 34560 * 3, 34560 * 5));
         Pdf->EndPage();
@@ -289,15 +324,23 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
     const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
     for (const char* expected :
          {"   1 [ XYZ    0  792 null      ] \"pageA\"", "   2 [ XYZ    0  792 null      ] \"pageB\"",
-          "   3 [ XYZ    0  792 null      ] \"pageD\""})
+          "   3 [ XYZ    0  792 null      ] \"pageD\"", "   3 [ XYZ    0  792 null      ] \"latest\""})
         EXPECT_NE(dests.find(expected), std::string::npos) << dests;
+    EXPECT_EQ(Occurrences(dests, "\"latest\""), 1u) << dests;
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
     EXPECT_NE(objects.find("\"/URI\": \"u:https://www.irs.gov/\""), std::string::npos);
-    EXPECT_NE(objects.find("\"/Dest\": \"u:pageA\""), std::string::npos);
+    // A link names its destination as the catalogue's /Dests keys it, by a name.
+    EXPECT_NE(objects.find("\"/Dest\": \"/pageA\""), std::string::npos);
+    EXPECT_EQ(objects.find("\"/Dest\": \"u:"), std::string::npos);
     EXPECT_NE(objects.find(
                       "\"/Rect\": [\n            72,\n            576,\n            216,\n            648"),
               std::string::npos);
     EXPECT_NE(objects.find("\"/PageMode\": \"/UseOutlines\""), std::string::npos);
+    // mupdf follows the outline's links and the links' names without a word.
+    const std::string outline = poppler::Run("mutool show " + poppler::Quoted(pdf) + " outline", true);
+    EXPECT_LT(outline.find("Alden Rentals"), outline.find("Dorothy Quinn")) << outline;
+    EXPECT_NE(outline.find("Totals"), std::string::npos) << outline;
+    EXPECT_FALSE(mupdf::Complains(outline + mupdf::Said(pdf))) << outline;
 }
 
 TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
@@ -322,9 +365,44 @@ TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
     EXPECT_EQ(poppler::ImageCount(pdf), 0);  // thumbnails are not drawn on the page
 }
 
+TEST_F(PdfFeaturesTest, ATransparentBitmapLetsThePageThroughWhereItsKeyColourIs)
+{
+    // Over the whole of a page of black text: the left half in the key colour
+    // (the bottom-left pixel's), the right half opaque blue.
+    QImage half(40, 20, QImage::Format_RGB32);
+    half.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            half.setPixelColor(x, y, QColor(0, 0, 255));
+    TBitmap bitmap;
+    bitmap.SetImage(half);
+    bitmap.SetTransparent(true);
+    const String pdf = File("mask.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetCompressStreamMethod(pxCompressFlate);
+    Pdf->BeginDoc();
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    Pdf->DrawMetafile(0, 0, TextMetafile({"", "", "", "", "MMMMMMMMMMMMMMMMMMMMMMMMMM"}, 100).get());
+    Pdf->DrawBitmap(0, 0, 612 * 480, 792 * 480, &bitmap);  // the engine's units, 480 a point
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_NE(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)).find("smask"), std::string::npos);
+    const QImage page = poppler::Render(pdf, 1, 36, File("mask.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixelColor(page.width() * 3 / 4, page.height() / 2), QColor(0, 0, 255));
+    int text = 0;  // the text's pixels, seen on the left half
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width() / 2 - 2; ++x)
+            text += qGray(page.pixel(x, y)) < 64;
+    EXPECT_GT(text, 20);
+}
+
 TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
 {
     const QImage red = Filled(30, 30, Qt::red);
+    QImage grey = Filled(30, 30, QColor(90, 90, 90));  // one of grey samples, a third of the bytes
+    grey.setPixelColor(0, 0, Qt::white);
     const std::string jpeg = JpegOf(Filled(64, 32, QColor(0, 160, 0)), 90);
     // A 2 by 2 bottom-up 24-bit device-independent bitmap: blue on the bottom row, white on top.
     const unsigned char info[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
@@ -333,11 +411,24 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         const char* what;
         TPXJPEGQuality quality;
         bool convert;
-        std::vector<std::string> encodings;  // bitmap, JPEG data, device-independent bitmap, its clone
+        // bitmap, JPEG data, device-independent bitmap, its clone, grey bitmap
+        std::vector<std::string> encodings, colours;
     } cases[] = {
-            {"lossless bitmaps, JPEG data as given", pxNoJPEG, false, {"image", "jpeg", "image", "image"}},
-            {"bitmaps as JPEG", pxJPEG_50, false, {"jpeg", "jpeg", "jpeg", "jpeg"}},
-            {"JPEG data converted", pxNoJPEG, true, {"image", "image", "image", "image"}},
+            {"lossless bitmaps, JPEG data as given",
+             pxNoJPEG,
+             false,
+             {"image", "jpeg", "image", "image", "image"},
+             {"rgb", "rgb", "rgb", "rgb", "gray"}},
+            {"bitmaps as JPEG",
+             pxJPEG_50,
+             false,
+             {"jpeg", "jpeg", "jpeg", "jpeg", "jpeg"},
+             {"rgb", "rgb", "rgb", "rgb", "rgb"}},
+            {"JPEG data converted",
+             pxNoJPEG,
+             true,
+             {"image", "image", "image", "image", "image"},
+             {"rgb", "rgb", "rgb", "rgb", "gray"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -360,10 +451,14 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         EXPECT_EQ(p->DrawBitmapClone(0, 0, 1728, 1728, 999), -1);
         TBitmap empty;
         EXPECT_EQ(p->DrawBitmap(0, 0, 1728, 1728, &empty), -1);
+        TBitmap greyBitmap;
+        greyBitmap.SetImage(grey);
+        EXPECT_GT(p->DrawBitmap(1728 * 6, 1728, 1728, 1728, &greyBitmap), 0);
         p->EndPage();
         p->EndDoc();
         p->Free();
         EXPECT_EQ(ImageEncodings(pdf), c.encodings);
+        EXPECT_EQ(ImageEncodings(pdf, 6), c.colours);
         const QImage page = poppler::Render(pdf, 1, 72, Dir / "bitmaps.png");
         const auto near = [&page](int x, int y, QColor colour) {
             const QColor seen = page.pixelColor(x, y);
@@ -372,6 +467,7 @@ TEST_F(PdfFeaturesTest, BitmapsJpegDataAndRepeatedPlacements)
         };
         EXPECT_TRUE(near(100, 100, Qt::red));
         EXPECT_TRUE(near(250, 100, QColor(0, 160, 0)));
+        EXPECT_TRUE(near(470, 110, QColor(90, 90, 90)));
         if (c.quality == pxNoJPEG) {                // JPEG blurs two pixels' rows into each other
             EXPECT_TRUE(near(108, 275, Qt::blue));  // the bottom row of the little bitmap
             EXPECT_TRUE(near(108, 228, Qt::white));
@@ -557,6 +653,53 @@ TEST_F(PdfFeaturesTest, PagesShareOneFontSubsetAndAPictureDrawnAgainIsStoredOnce
     EXPECT_EQ(poppler::PageSizes(pdf)[1], "756 x 1008 pts");
 }
 
+TEST_F(PdfFeaturesTest, EachOfAHundredMetafilePagesKeepsItsOwnResources)
+{
+    // A picture of its own on every page makes each page's resources differ:
+    // more of them than the writer remembers to write alike ones once.
+    const String pdf = File("resources.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    const int pages = 100;
+    for (int page = 1; page <= pages; ++page) {
+        TMetafile metafile;
+        metafile.SetWidth(2550);
+        metafile.SetHeight(3300);
+        {
+            TMetafileCanvas canvas(&metafile);
+            canvas.Font()->SetName("Liberation Sans");
+            canvas.Font()->SetSize(36);
+            canvas.TextOut(300, 300, "RESOURCES " + std::to_string(page));
+            canvas.Painter()->drawImage(QRect(300, 600, 300, 300), Filled(4, 4, QColor(page, 0, 255 - page)));
+        }
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, &metafile);
+        Pdf->EndPage();
+    }
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
+    // Each page its own text and its own picture, in its own colour.
+    const auto images = TableRows(poppler::Run("pdfimages -list " + poppler::Quoted(pdf)));
+    ASSERT_EQ(images.size(), static_cast<size_t>(pages));
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(images[static_cast<size_t>(page - 1)].at(0), std::to_string(page));
+        EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "RESOURCES " + std::to_string(page));
+    }
+    for (int page : {1, 64, 65, 66, pages}) {
+        SCOPED_TRACE(page);
+        const QImage rendered = poppler::Render(pdf, page, 72, File("resources.png"));
+        ASSERT_FALSE(rendered.isNull());
+        // The picture's middle, within what the picture's coding changes.
+        const QColor middle = rendered.pixelColor(108, 180);
+        EXPECT_NEAR(middle.red(), page, 4);
+        EXPECT_NEAR(middle.green(), 0, 4);
+        EXPECT_NEAR(middle.blue(), 255 - page, 4);
+    }
+}
+
 TEST_F(PdfFeaturesTest, TextBeyondU0000FFFFKeepsItsUnicodeAndACharacterNoFontDrawsIsTold)
 {
     // Drawn through the canvas's painter, as Qt code records a metafile: a face, a
@@ -697,15 +840,6 @@ TEST_F(PdfFeaturesTest, EventsDebugFilesFontsAndLaunching)
             EXPECT_NE(fonts.find(message.substr(14)), std::string::npos) << message << "\n" << fonts;
         }
     EXPECT_GT(reported, 0);
-}
-
-// How often a text occurs in another.
-size_t Occurrences(const std::string& Text, const std::string& Part)
-{
-    size_t count = 0;
-    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
-        ++count;
-    return count;
 }
 
 TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionReadBackWhole)
@@ -876,6 +1010,15 @@ TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryT
         EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
         EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
     }
+    // The thumbnails added, the last cross-reference section lists every object,
+    // its free list whole, and leads to no other: mupdf reads it without a word.
+    const std::string said = mupdf::Said(pdf);
+    EXPECT_NE(said.find("Pages: " + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(said.find("LONG PAGE " + std::to_string(pages)), std::string::npos);
+    EXPECT_FALSE(mupdf::Complains(said)) << said.substr(0, 2000);
+    EXPECT_TRUE(mupdf::FreeListWhole(pdf));
+    EXPECT_EQ(poppler::Run("mutool show " + poppler::Quoted(pdf) + " trailer").find("/Prev"),
+              std::string::npos);
 }
 
 }  // namespace

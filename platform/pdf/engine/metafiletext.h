@@ -1,10 +1,13 @@
 #pragma once
 // What Qt's PDF writer does not do for the text of a metafile: tell which
-// characters no installed font can draw (it draws nothing for them), and keep
-// the Unicode of characters beyond U+FFFF in the text layer (its fonts' ToUnicode
-// maps leave them out). The writer numbers a font subset's glyphs in the order
-// they are first drawn, so the glyphs its map leaves out are, in that order, the
-// characters beyond U+FFFF first drawn in that font.
+// characters no installed font can draw (it draws nothing for them), and give
+// each glyph it draws the characters it was drawn for in the text layer (its
+// fonts' ToUnicode maps leave out characters beyond U+FFFF and the glyphs no
+// character map reaches, and give a glyph the first character mapped to it,
+// a control character where a font maps one to it). The writer numbers a font
+// subset's glyphs in the order they are first drawn; the scan lays the texts
+// out as it does and follows that order, taking each glyph's characters from
+// the cluster it was drawn for.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QRawFont>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -29,10 +33,18 @@ public:
     void CompleteUnicode(QPDFObjectHandle Resources);
 
 private:
+    // A font's glyphs as the writer numbers them in its subset (glyph 0 is its
+    // own), each with the characters of the cluster it was first drawn for.
+    struct TSubset {
+        QRawFont Font;                      // to check the numbering against the writer's map
+        std::vector<uint32_t> Glyphs;       // subset glyph n's glyph in Font at n - 1
+        std::vector<std::u32string> Drawn;  // and its characters, empty for none
+        std::map<uint32_t, size_t> Number;  // by glyph in Font, its subset glyph
+    };
+    void FollowSubsets(const QString& Text, const QFont& Font);
+
     std::map<QByteArray, std::set<uint32_t>> FChecked;  // the characters seen, by the font asked for, stored
     std::set<uint32_t> FUndrawable;
-    // By the PostScript name of the font drawing them, the characters beyond
-    // U+FFFF in the order they were first drawn.
-    std::map<std::string, std::vector<uint32_t>> FWide;
+    std::map<std::string, TSubset> FSubsets;  // by the PostScript name of the font
     std::set<QPDFObjGen> FCompleted;
 };

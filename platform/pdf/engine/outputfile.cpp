@@ -194,10 +194,12 @@ std::string TPendingFile::Commit()
         return std::strerror(errno);
     FName.clear();
     Lock(FDescriptor, F_UNLCK);
+    // The new name is on disk only once the directory is.
     const int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
-    return std::string();
+    if (directory < 0)
+        return std::strerror(errno);
+    const bool synced = ::fsync(directory) == 0;
+    const int error = errno;
+    ::close(directory);
+    return synced ? std::string() : std::strerror(error);
 }

@@ -37,7 +37,9 @@ public:
 
     int Descriptor() const { return FDescriptor; }
     // The file, flushed to disk, becomes Path (given to Beside), keeping the
-    // permissions of the file it replaces. Returns the reason of a failure, or "".
+    // permissions of the file it replaces, and the directory is flushed. Returns
+    // the reason of a failure, or "" (a directory not flushed is a failure,
+    // though the file has taken its name).
     std::string Commit();
 
 private:

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -55,11 +56,19 @@ TPageView::TPageView(int Descriptor) : FDescriptor(Descriptor)
     const int64_t xref = IntegerAfter(tail.substr(startxref), "startxref");
     if (xref <= 0 || xref >= end)
         Fail();
-    // The table: subsections of a first number and a count, then 20-byte entries,
-    // read a block at a time.
-    if (Read(xref, 4) != "xref")
+    const std::string trailer = Read(xref, 4) == "xref" ? ReadTable(xref, end) : ReadStream(xref);
+    const long long root = IntegerAfter(trailer, "/Root");
+    const long long pages = root > 0 ? IntegerAfter(ObjectText(static_cast<int>(root)), "/Pages") : -1;
+    if (pages <= 0)
         Fail();
-    int64_t at = xref + 4;
+    AddPages(static_cast<int>(pages), 0);
+}
+
+std::string TPageView::ReadTable(int64_t Xref, int64_t End)
+{
+    // Subsections of a first number and a count, then 20-byte entries, read a
+    // block at a time.
+    int64_t at = Xref + 4;
     for (;;) {
         const std::string head = Read(at, 64);
         const size_t digits = head.find_first_not_of(" \r\n");
@@ -86,14 +95,72 @@ TPageView::TPageView(int Descriptor) : FDescriptor(Descriptor)
         }
         FSize = std::max(FSize, static_cast<int>(first + count));
     }
-    const std::string trailer = Read(at, static_cast<size_t>(std::min<int64_t>(end - at, 4096)));
+    const std::string trailer = Read(at, static_cast<size_t>(std::min<int64_t>(End - at, 4096)));
     if (trailer.find("trailer") == std::string::npos)
         Fail();
-    const long long root = IntegerAfter(trailer, "/Root");
-    const long long pages = root > 0 ? IntegerAfter(ObjectText(static_cast<int>(root)), "/Pages") : -1;
-    if (pages <= 0)
+    return trailer;
+}
+
+std::string TPageView::ReadStream(int64_t Xref)
+{
+    // Its dictionary, up to the data; no filter, fields of the widths /W gives,
+    // for the subsections /Index lists.
+    std::string dictionary;
+    size_t data = std::string::npos;
+    while (data == std::string::npos && dictionary.size() < (1u << 20)) {
+        const std::string more = Read(Xref + static_cast<int64_t>(dictionary.size()), 4096);
+        if (more.empty())
+            Fail();
+        dictionary += more;
+        data = dictionary.find(">>\nstream\n");
+    }
+    if (data == std::string::npos)
         Fail();
-    AddPages(static_cast<int>(pages), 0);
+    dictionary.resize(data + 2);
+    std::smatch match;
+    static const std::regex widths("/W\\s*\\[\\s*(\\d+)\\s+(\\d+)\\s+(\\d+)\\s*\\]");
+    static const std::regex index("/Index\\s*\\[([\\d\\s]*)\\]");
+    if (KeyAt(dictionary, "/XRef") == std::string::npos ||
+        KeyAt(dictionary, "/Filter") != std::string::npos || !std::regex_search(dictionary, match, widths))
+        Fail();
+    const size_t width[3] = {std::stoul(match[1]), std::stoul(match[2]), std::stoul(match[3])};
+    const size_t entrySize = width[0] + width[1] + width[2];
+    if (width[0] != 1 || width[1] < 1 || width[1] > 8 || entrySize > 16)
+        Fail();
+    std::vector<long long> subsections;
+    if (std::regex_search(dictionary, match, index)) {
+        std::istringstream numbers(match[1]);
+        for (long long n; numbers >> n;)
+            subsections.push_back(n);
+    } else {
+        subsections = {0, IntegerAfter(dictionary, "/Size")};
+    }
+    if (subsections.size() % 2 != 0)
+        Fail();
+    int64_t at = Xref + static_cast<int64_t>(data + 10);
+    constexpr long long PerBlock = 4096;
+    for (size_t s = 0; s < subsections.size(); s += 2) {
+        const long long first = subsections[s], count = subsections[s + 1];
+        if (first < 0 || count < 0)
+            Fail();
+        for (long long done = 0; done < count; done += PerBlock) {
+            const long long n = std::min(PerBlock, count - done);
+            const std::string block = Read(at, static_cast<size_t>(n) * entrySize);
+            if (block.size() != static_cast<size_t>(n) * entrySize)
+                Fail();
+            for (long long i = 0; i < n; ++i) {
+                const char* entry = block.data() + i * static_cast<long long>(entrySize);
+                int64_t offset = 0;
+                for (size_t byte = 0; byte < width[1]; ++byte)
+                    offset = offset << 8 | static_cast<unsigned char>(entry[1 + byte]);
+                if (entry[0] == 1)
+                    FOffsets.Set(static_cast<uint64_t>(first + done + i), offset);
+            }
+            at += n * static_cast<long long>(entrySize);
+        }
+        FSize = std::max(FSize, static_cast<int>(first + count));
+    }
+    return dictionary;
 }
 
 std::string TPageView::Read(int64_t Offset, size_t Size) const

@@ -1,10 +1,9 @@
 #pragma once
-// A PDF file of one cross-reference table and one page tree (what Qt's writer
-// and ours write) shown to a reader a few hundred pages at a time, as only
-// those pages and the objects they lead to, under a catalogue and a page tree
-// of their own: qpdf keeps something of every object a file's cross-reference
-// table lists, and poppler something of every object number up to the highest
-// and every page up to the one asked for. Where each object is and the pages'
+// A PDF file of one cross-reference section, a table or an uncompressed stream,
+// and one page tree (what Qt's writer and ours write) shown to a reader a few hundred pages at a time, as
+// only those pages and the objects they lead to, under a catalogue and a page tree of their own: qpdf keeps
+// something of every object a file's cross-reference table lists, and poppler something of every object
+// number up to the highest and every page up to the one asked for. Where each object is and the pages'
 // numbers are kept in scratch arrays, so that memory does not grow with the pages.
 
 #include <cstdint>
@@ -35,6 +34,10 @@ public:
 
 private:
     int64_t Size() const;
+    // The cross-reference table at Xref, or stream, read into FOffsets; the
+    // trailer's text, or the stream's dictionary.
+    std::string ReadTable(int64_t Xref, int64_t End);
+    std::string ReadStream(int64_t Xref);
     std::string Read(int64_t Offset, size_t Size) const;
     // An object's text up to its stream's data, or to its end.
     std::string ObjectText(int Number) const;

@@ -123,10 +123,11 @@ int64_t TPdfDocument::BeginDocument(const char* OutputName)
         OpenFinishedFile();
         // Flate as the document asks, for the streams it compresses and those it decodes.
         Pl_Flate::setCompressionLevel(Integer(PXPDF_IPROP_FASTCOMPRESS) ? 1 : -1);
-        FWriter = std::make_unique<TPdfWriter>(
-                FFinishedFile,
-                TPdfWriter::TCoding {Integer(PXPDF_IPROP_COMPRESS), Integer(PXPDF_IPROP_ENCODE)},
-                Encryption());
+        FWriter = std::make_unique<TPdfWriter>(FFinishedFile,
+                                               TPdfWriter::TCoding {Integer(PXPDF_IPROP_COMPRESS),
+                                                                    Integer(PXPDF_IPROP_ENCODE),
+                                                                    Integer(PXPDF_IPROP_FASTCOMPRESS) != 0},
+                                               Encryption());
         FPageTree = FWriter->Reserve();
         if (!Text(PXPDF_SPROP_INPUTFILE).empty()) {
             if (Integer(PXPDF_IPROP_READMODE) != 0) {
@@ -309,8 +310,6 @@ void TPdfDocument::DropObjects()
     FSurfaces.clear();
     FWatermarks.clear();
     FImageCount = 0;
-    FOutlines.clear();
-    FDestinations.clear();
     FEndedPage = {};
     FLastPage = 0;
     FLastPageHeightPt = 0;

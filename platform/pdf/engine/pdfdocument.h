@@ -20,7 +20,8 @@
 // a picture as it is drawn (one drawn again, the same pixels or JPEG data, is
 // stored once while it is among the last few stored), and what the end of the
 // document needs of each page (the pages' numbers, the forms of the metafiles,
-// the thumbnails to make) is kept in scratch files. All the metafiles of a
+// the thumbnails to make), each outline entry and each named destination is
+// kept in scratch files. All the metafiles of a
 // document are drawn by one Qt writer into a scratch file, a page each, so
 // that each font is embedded once as one subset; that file is complete, its
 // fonts with it, only when the document ends, when the forms are copied from
@@ -95,10 +96,24 @@ private:
         int Number = 0;
         QPDFObjectHandle::Rectangle Box;
     };
+    // An outline entry (0 the outline's root), its title's UTF-8 at TitleAt among
+    // the titles; its links to its neighbours and its children kept up as
+    // entries come.
     struct TOutlineEntry {
-        std::string Title;  // UTF-8
-        int Parent = 0;
-        int Page = 0;
+        int32_t Parent = 0;
+        int32_t Page = 0;
+        double XPt = 0, YPt = 0;
+        uint64_t TitleAt = 0;
+        uint32_t TitleSize = 0;
+        int32_t Prev = 0, Next = 0, First = 0, Last = 0, Count = 0;
+    };
+    // A named destination, its name's bytes at NameAt among the names; Key
+    // tells names apart (two hashes of the name, as pictures are told apart).
+    struct TDestination {
+        uint64_t Key[2] = {};
+        uint64_t NameAt = 0;
+        uint32_t NameSize = 0;
+        int32_t Page = 0;
         double XPt = 0, YPt = 0;
     };
     // A metafile's page of the Qt writer, in the order drawn, and the form it becomes.
@@ -118,6 +133,12 @@ private:
         TScratchArray<int32_t> Images;          // the images drawn, by number
         TScratchArray<int32_t> MetafileCopies;  // the metafile writer's objects copied
         TScratchArray<int32_t> InputCopies;     // the input PDF's objects copied
+        TScratchArray<TOutlineEntry> Outlines;  // from the root on
+        TScratchBytes OutlineTitles;
+        uint64_t OutlineTitlesSize = 0;
+        TScratchArray<TDestination> Destinations;  // as named, a name named again included
+        TScratchBytes DestinationNames;
+        uint64_t DestinationNamesSize = 0;
     };
 
     int32_t Integer(int32_t Property) const;
@@ -177,8 +198,7 @@ private:
     int ImageXObject(const TPXGraphicDef& Graphic);
     int StoredImage(const QImage& Image);
     // An image XObject of 8-bit samples, Data coded by Filter (empty: none).
-    int NewImage(const std::string& Data, int Width, int Height, bool Grey, const std::string& Filter,
-                 int Mask = 0);
+    int NewImage(std::string Data, int Width, int Height, bool Grey, const std::string& Filter, int Mask = 0);
     int64_t BeginWatermark(const TPXPDF_Command& Command);
     int64_t EndWatermark();
     int64_t PlaceWatermark(const TPXPDF_Command& Command);
@@ -198,6 +218,8 @@ private:
     // At the end of the document (pdffinish.cpp): the outlines, the catalogue
     // and the information, the page tree; the number of the catalogue.
     int BuildOutlines();
+    // The catalogue's /Dests: each name leads where it was last named to; 0 for none.
+    int BuildDestinations();
     int BuildCatalogue();
     int BuildInformation();
     void BuildPageTree();
@@ -222,8 +244,6 @@ private:
     std::map<std::string, TForm> FWatermarks;  // by name
     int32_t FImageCount = 0;
     std::deque<std::pair<TImageKey, int>> FStoredImages;  // the last stored, the latest first
-    std::vector<TOutlineEntry> FOutlines;
-    std::map<std::string, std::string> FDestinations;  // by name
     std::set<std::string> FEmbeddedFonts;
     int FNames = 0;  // XObject names handed out
     bool FOpen = false;

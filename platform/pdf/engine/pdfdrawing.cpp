@@ -1,6 +1,9 @@
 // What the engine draws and places on a page or a named watermark.
 
-#include <string_view>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <tuple>
 
 #include <QBuffer>
 #include <QFile>
@@ -74,14 +77,38 @@ QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
     return QImage::fromData(file, "BMP");
 }
 
-// Two independent hashes of the bytes: a picture is taken for one stored before
-// only when both agree, with its size.
+// Two hashes of the bytes: a picture is taken for one stored before only when
+// both agree, with its size. One pass of four lanes, eight bytes each, which
+// the processor runs side by side (a bitmap page's pixels are hashed once a
+// page); the lanes then mixed into each hash by a mixer of its own.
 std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
 {
-    uint64_t fnv = 14695981039346656037ull;
-    for (size_t i = 0; i < Size; ++i)
-        fnv = (fnv ^ static_cast<unsigned char>(Data[i])) * 1099511628211ull;
-    return {fnv, std::hash<std::string_view>()(std::string_view(Data, Size))};
+    constexpr uint64_t Prime1 = 0x9E3779B185EBCA87ull, Prime2 = 0xC2B2AE3D27D4EB4Full;
+    const auto round = [](uint64_t Lane, uint64_t Word) {
+        return std::rotl(Lane + Word * Prime2, 31) * Prime1;
+    };
+    uint64_t lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
+    size_t at = 0;
+    for (uint64_t words[4]; at + sizeof words <= Size; at += sizeof words) {
+        std::memcpy(words, Data + at, sizeof words);
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = round(lanes[lane], words[lane]);
+    }
+    for (uint64_t word = 0; at < Size; at += sizeof word) {
+        const size_t n = std::min(sizeof word, Size - at);
+        word = 0;
+        std::memcpy(&word, Data + at, n);
+        lanes[0] = round(lanes[0], word ^ n << 56);
+    }
+    const auto mixed = [&lanes, &round, Size](uint64_t Seed) {
+        uint64_t hash = Seed ^ Size;
+        for (const uint64_t lane : lanes) {
+            hash = (hash ^ round(Seed, lane)) * Prime1;
+            hash ^= hash >> 29;
+        }
+        return hash ^ hash >> 32;
+    };
+    return {mixed(Prime2), mixed(0x165667B19E3779F9ull)};
 }
 
 }  // namespace
@@ -279,17 +306,18 @@ void TPdfDocument::PlaceMetafilePages()
     }
 }
 
-int TPdfDocument::NewImage(const std::string& Data, int Width, int Height, bool Grey,
-                           const std::string& Filter, int Mask)
+int TPdfDocument::NewImage(std::string Data, int Width, int Height, bool Grey, const std::string& Filter,
+                           int Mask)
 {
     const int image = FWriter->Reserve();
     FWriter->Stream(image,
                     "/Type /XObject /Subtype /Image /Width " + std::to_string(Width) + " /Height " +
                             std::to_string(Height) + " /ColorSpace " + (Grey ? "/DeviceGray" : "/DeviceRGB") +
                             " /BitsPerComponent 8" + (Mask ? " /SMask " + std::to_string(Mask) + " 0 R" : ""),
-                    Data,
+                    std::move(Data),
                     Filter.empty() ? std::vector<TPdfWriter::TFilter>()
-                                   : std::vector<TPdfWriter::TFilter> {{Filter, ""}});
+                                   : std::vector<TPdfWriter::TFilter> {{Filter, ""}},
+                    true);
     return image;
 }
 
@@ -297,8 +325,8 @@ int TPdfDocument::StoredImage(const QImage& Source)
 {
     static constexpr int Qualities[] = {0, 10, 25, 50, 75, 100};
     const int quality = Qualities[std::clamp(Integer(PXPDF_IPROP_JPEGQUALITY), 0, 5)];
-    const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
     if (quality > 0) {
+        const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
@@ -306,27 +334,48 @@ int TPdfDocument::StoredImage(const QImage& Source)
         if (writer.write(rgb))
             return NewImage(buffer.data().toStdString(), rgb.width(), rgb.height(), false, "/DCTDecode");
     }
-    int mask = 0;
-    if (Source.hasAlphaChannel()) {
-        const QImage alpha = Source.convertToFormat(QImage::Format_ARGB32);
-        std::string alphas;
-        bool seeThrough = false;
-        for (int y = 0; y < alpha.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-            for (int x = 0; x < alpha.width(); ++x) {
-                alphas += static_cast<char>(qAlpha(line[x]));
-                seeThrough = seeThrough || qAlpha(line[x]) != 255;
-            }
+    // Whether the picture lets anything through and whether it is grey (a
+    // report page, most often, which then takes a third of the bytes), in a
+    // pass the compiler runs over many pixels at once; then its samples. A mask
+    // only for a picture that lets anything through.
+    const QImage argb = Source.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width(), height = argb.height();
+    QRgb opaque = 0xFF000000;  // the alpha of every pixel, anded
+    QRgb coloured = 0;         // where any pixel's red, green and blue differ
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            opaque &= line[x];
+            coloured |= (line[x] ^ line[x] >> 8) & 0xFFFF;
         }
-        if (seeThrough)
-            mask = NewImage(alphas, alpha.width(), alpha.height(), true, "");
     }
-    std::string pixels;
-    pixels.reserve(static_cast<size_t>(rgb.width()) * rgb.height() * 3);
-    for (int y = 0; y < rgb.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
-                      static_cast<size_t>(rgb.width()) * 3);
-    return NewImage(pixels, rgb.width(), rgb.height(), false, "", mask);
+    const bool seeThrough = opaque != 0xFF000000;
+    std::string samples(static_cast<size_t>(width) * height * (coloured ? 3 : 1), '\0');
+    auto* sample = reinterpret_cast<uint8_t*>(samples.data());
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (coloured) {
+            for (int x = 0; x < width; ++x, sample += 3) {
+                sample[0] = static_cast<uint8_t>(qRed(line[x]));
+                sample[1] = static_cast<uint8_t>(qGreen(line[x]));
+                sample[2] = static_cast<uint8_t>(qBlue(line[x]));
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                *sample++ = static_cast<uint8_t>(qBlue(line[x]));
+        }
+    }
+    int mask = 0;
+    if (seeThrough) {
+        std::string alphas(static_cast<size_t>(width) * height, '\0');
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            std::transform(line, line + width, alphas.begin() + static_cast<ptrdiff_t>(y) * width,
+                           [](QRgb Pixel) { return static_cast<char>(qAlpha(Pixel)); });
+        }
+        mask = NewImage(std::move(alphas), width, height, true, "");
+    }
+    return NewImage(std::move(samples), width, height, !coloured, "", mask);
 }
 
 template<class Make> int TPdfDocument::StoredOnce(const TImageKey& Key, const Make& Made)
@@ -464,8 +513,8 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
                        "] /Border [0 0 0]";
     if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
         link += " /A << /S /URI /URI " + FWriter->Text(target) + " >>";
-    else
-        link += " /Dest " + FWriter->Text(target);
+    else  // by its name in the catalogue's /Dests, as Bookmark enters it
+        link += " /Dest " + QPDFObjectHandle::newName("/" + target).unparse();
     const int annotation = FWriter->Reserve();
     FWriter->Object(annotation, link + " >>");
     // On the page being drawn, else the last ended, whose dictionary is still to be written.
@@ -482,24 +531,53 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
     const std::string name = NameOf(Command.Name);
     if (!page || name.empty())
         return -1;
-    FDestinations[name] = "[" + std::to_string(page) + " 0 R /XYZ " + PdfNumber(EnginePt(Command.X)) + " " +
-                          PdfNumber(PageHeightPt() - EnginePt(Command.Y)) + " null]";
+    TDestination destination;
+    std::tie(destination.Key[0], destination.Key[1]) = ContentHashes(name.data(), name.size());
+    destination.NameAt = FLedger->DestinationNamesSize;
+    destination.NameSize = static_cast<uint32_t>(name.size());
+    destination.Page = page;
+    destination.XPt = EnginePt(Command.X);
+    destination.YPt = PageHeightPt() - EnginePt(Command.Y);
+    FLedger->DestinationNames.Write(destination.NameAt, name.data(), name.size());
+    FLedger->DestinationNamesSize += name.size();
+    FLedger->Destinations.Append(destination);
     return 0;
 }
 
 int64_t TPdfDocument::Outline(const TPXPDF_Command& Command)
 {
+    TScratchArray<TOutlineEntry>& outlines = FLedger->Outlines;
+    if (outlines.Size() == 0)
+        outlines.Set(0, {});  // the root
+    const int number = static_cast<int>(outlines.Size());
     TOutlineEntry entry;
-    const std::string title = NameOf(Command.Name);
-    entry.Title = Integer(PXPDF_IPROP_OUTLINECHARSET) == 1 ? title : Cp1252ToUtf8(title);
     entry.Parent = Command.OutlineKind == 5 ? Command.OutlineLevel : 0;
-    if (entry.Parent < 0 || entry.Parent > static_cast<int>(FOutlines.size()))
+    if (entry.Parent < 0 || entry.Parent >= number)
         entry.Parent = 0;
     entry.Page = CurrentPage();
     entry.XPt = EnginePt(Command.X);
     entry.YPt = PageHeightPt() - EnginePt(Command.Y);
-    FOutlines.push_back(entry);
-    return static_cast<int64_t>(FOutlines.size());
+    const std::string name = NameOf(Command.Name);
+    const std::string title = Integer(PXPDF_IPROP_OUTLINECHARSET) == 1 ? name : Cp1252ToUtf8(name);
+    entry.TitleAt = FLedger->OutlineTitlesSize;
+    entry.TitleSize = static_cast<uint32_t>(title.size());
+    FLedger->OutlineTitles.Write(entry.TitleAt, title.data(), title.size());
+    FLedger->OutlineTitlesSize += title.size();
+    // The last of its parent's children, after the one that was.
+    TOutlineEntry parent = outlines.Get(static_cast<uint64_t>(entry.Parent));
+    if (parent.Last) {
+        TOutlineEntry previous = outlines.Get(static_cast<uint64_t>(parent.Last));
+        previous.Next = number;
+        outlines.Set(static_cast<uint64_t>(parent.Last), previous);
+        entry.Prev = parent.Last;
+    } else {
+        parent.First = number;
+    }
+    parent.Last = number;
+    ++parent.Count;
+    outlines.Set(static_cast<uint64_t>(entry.Parent), parent);
+    outlines.Set(static_cast<uint64_t>(number), entry);
+    return number;
 }
 
 int64_t TPdfDocument::FreeCommand(intptr_t Mode, const char* Text)

@@ -20,7 +20,9 @@ std::string RandomPassword()
     return password;
 }
 
-// The permission flags: bits 1 and 2 clear, those not granted cleared of the rest.
+// The permission flags: bits 1 and 2 clear, those not granted cleared of the
+// rest; extraction for accessibility (bit 10) is always granted, as handlers of
+// revision 6 must.
 int PermissionFlags(const TPdfEncryption::TPermissions& Permissions)
 {
     uint32_t flags = ~uint32_t {3};
@@ -33,7 +35,7 @@ int PermissionFlags(const TPdfEncryption::TPermissions& Permissions)
     if (!Permissions.Changing)
         clear({4, 11});
     if (!Permissions.Copying)
-        clear({5, 10});
+        clear({5});
     if (!Permissions.Changing && !Permissions.Forms)
         clear({6});
     if (!Permissions.Forms)

@@ -2,6 +2,7 @@
 // the page tree, thumbnails; and the document's encryption.
 
 #include <algorithm>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/pdf/engine/passwords.h"
 #include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfnumbers.h"
+#include "platform/pdf/engine/scratchsort.h"
 #include "platform/rtl/cp1252.h"
 #include "platform/rtl/scopeexit.h"
 
@@ -44,43 +46,75 @@ std::unique_ptr<TPdfEncryption> TPdfDocument::Encryption() const
 
 int TPdfDocument::BuildOutlines()
 {
-    if (FOutlines.empty())
+    const TScratchArray<TOutlineEntry>& outlines = FLedger->Outlines;
+    if (outlines.Size() < 2)
         return 0;
+    // The root, then the entries in order, numbered in a row.
     const int root = FWriter->Reserve();
-    std::vector<int> items;  // entry n's object at n - 1
-    for (size_t i = 0; i < FOutlines.size(); ++i)
-        items.push_back(FWriter->Reserve());
-    std::vector<std::string> entries(FOutlines.size() + 1);  // 0 is the root's
-    // Entry n's children, in the order they came; 0 is the top.
-    std::vector<std::vector<int>> children(items.size() + 1);
-    for (size_t i = 0; i < FOutlines.size(); ++i)
-        children[static_cast<size_t>(FOutlines[i].Parent)].push_back(static_cast<int>(i) + 1);
-    const auto item = [&items](int Entry) { return Reference(items[static_cast<size_t>(Entry) - 1]); };
-    for (size_t parent = 0; parent < children.size(); ++parent) {
-        const std::vector<int>& kids = children[parent];
-        if (kids.empty())
-            continue;
-        for (size_t k = 0; k < kids.size(); ++k) {
-            std::string& kid = entries[static_cast<size_t>(kids[k])];
-            kid += " /Parent " + (parent == 0 ? Reference(root) : item(static_cast<int>(parent)));
-            if (k > 0)
-                kid += " /Prev " + item(kids[k - 1]);
-            if (k + 1 < kids.size())
-                kid += " /Next " + item(kids[k + 1]);
-        }
-        entries[parent] += " /First " + item(kids.front()) + " /Last " + item(kids.back()) + " /Count " +
-                           std::to_string(kids.size());
-    }
-    FWriter->Object(root, "<< /Type /Outlines" + entries[0] + " >>");
-    for (size_t i = 0; i < FOutlines.size(); ++i) {
-        const TOutlineEntry& entry = FOutlines[i];
-        std::string dictionary = "<< /Title " + FWriter->Unicode(entry.Title) + entries[i + 1];
+    const int first = FWriter->Reserve();
+    for (uint64_t n = 2; n < outlines.Size(); ++n)
+        FWriter->Reserve();
+    const auto item = [first](int Entry) { return Reference(first + Entry - 1); };
+    const auto children = [&item](const TOutlineEntry& Entry) {
+        return Entry.First ? " /First " + item(Entry.First) + " /Last " + item(Entry.Last) + " /Count " +
+                                     std::to_string(Entry.Count)
+                           : std::string();
+    };
+    FWriter->Object(root, "<< /Type /Outlines" + children(outlines.Get(0)) + " >>");
+    for (uint64_t n = 1; n < outlines.Size(); ++n) {
+        const TOutlineEntry entry = outlines.Get(n);
+        std::string title(entry.TitleSize, '\0');
+        FLedger->OutlineTitles.Read(entry.TitleAt, title.data(), title.size());
+        std::string dictionary = "<< /Title " + FWriter->Unicode(title) + " /Parent " +
+                                 (entry.Parent ? item(entry.Parent) : Reference(root)) + children(entry);
+        if (entry.Prev)
+            dictionary += " /Prev " + item(entry.Prev);
+        if (entry.Next)
+            dictionary += " /Next " + item(entry.Next);
         if (entry.Page)
             dictionary += " /Dest [" + Reference(entry.Page) + " /XYZ " + PdfNumber(entry.XPt) + " " +
                           PdfNumber(entry.YPt) + " null]";
-        FWriter->Object(items[i], dictionary + " >>");
+        FWriter->Object(first + static_cast<int>(n) - 1, dictionary + " >>");
     }
     return root;
+}
+
+int TPdfDocument::BuildDestinations()
+{
+    const TScratchArray<TDestination>& destinations = FLedger->Destinations;
+    if (destinations.Size() == 0)
+        return 0;
+    // In the order of their names' keys, those of one name together as named:
+    // the last of them is the one kept.
+    const auto before = [](const TDestination& A, const TDestination& B) {
+        return std::tie(A.Key[0], A.Key[1], A.NameSize) < std::tie(B.Key[0], B.Key[1], B.NameSize);
+    };
+    const int number = FWriter->Reserve();
+    FWriter->Begin(number);
+    FWriter->Append("<<");
+    std::string entries;
+    TDestination pending;  // the last seen of its name, written when a name follows
+    const auto write = [&] {
+        std::string name(pending.NameSize, '\0');
+        FLedger->DestinationNames.Read(pending.NameAt, name.data(), name.size());
+        entries += " " + QPDFObjectHandle::newName("/" + name).unparse() + " [" + Reference(pending.Page) +
+                   " /XYZ " + PdfNumber(pending.XPt) + " " + PdfNumber(pending.YPt) + " null]\n";
+        if (entries.size() >= 64 * 1024) {
+            FWriter->Append(entries);
+            entries.clear();
+        }
+    };
+    bool any = false;
+    VisitSorted(destinations, before, [&](const TDestination& Destination) {
+        if (any && before(pending, Destination))
+            write();
+        pending = Destination;
+        any = true;
+    });
+    write();
+    FWriter->Append(entries + ">>");
+    FWriter->End();
+    return number;
 }
 
 int TPdfDocument::BuildCatalogue()
@@ -92,14 +126,8 @@ int TPdfDocument::BuildCatalogue()
     const int mode = Integer(PXPDF_IPROP_PAGEMODE);
     if (mode > 0 && mode < 4)
         catalogue += std::string(" /PageMode ") + modes[mode];
-    if (!FDestinations.empty()) {
-        std::string destinations = "<<";
-        for (const auto& [name, destination] : FDestinations)
-            destinations += " " + QPDFObjectHandle::newName("/" + name).unparse() + " " + destination;
-        const int number = FWriter->Reserve();
-        FWriter->Object(number, destinations + " >>");
-        catalogue += " /Dests " + Reference(number);
-    }
+    if (const int destinations = BuildDestinations())
+        catalogue += " /Dests " + Reference(destinations);
     // AES-256 is an extension of PDF 1.7.
     if (FWriter->Encrypted())
         catalogue += " /Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >>";
@@ -194,7 +222,7 @@ void TPdfDocument::AddThumbnails()
                             "/Width " + std::to_string(picture.width()) + " /Height " +
                                     std::to_string(picture.height()) +
                                     " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-                            std::move(pixels));
+                            std::move(pixels), {}, true);
         }
     }
     FWriter->FinishUpdate();

@@ -1,8 +1,10 @@
 #include "platform/pdf/engine/pdfwriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <qpdf/QUtil.hh>
+#include <zlib.h>
 
 #include "platform/pdf/engine/streamfilters.h"
 
@@ -10,15 +12,14 @@ namespace {
 
 std::string Reference(int Number) { return std::to_string(Number) + " 0 R"; }
 
-std::string XrefEntry(int64_t Offset)
+// The bytes an offset up to Largest takes in a cross-reference stream.
+int OffsetWidth(int64_t Largest)
 {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(Offset));
-    return entry;
+    int width = 1;
+    while (width < 8 && (static_cast<uint64_t>(Largest) >> (8 * width)) != 0)
+        ++width;
+    return width;
 }
-
-// A free entry: an object number given out but not (yet) written.
-constexpr const char* FreeEntry = "0000000000 00000 f \n";
 
 }  // namespace
 
@@ -37,7 +38,8 @@ int TPdfWriter::Reserve() { return FNext++; }
 void TPdfWriter::Put(const std::string& Text)
 {
     // After a failure the file lacks what failed: nothing is written after it.
-    if (FFailed || std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) {
+    // A stream's error mark counts, as a failed write of its buffer sets it.
+    if (FFailed || std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size() || std::ferror(FFile)) {
         FFailed = true;
         throw std::runtime_error("No room for the finished PDF");
     }
@@ -46,10 +48,14 @@ void TPdfWriter::Put(const std::string& Text)
 
 void TPdfWriter::Begin(int Number)
 {
-    if (FUpdate)
-        FUpdate->Append({Number, FOffset});
-    else
-        FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
+    WritePending(false);
+    StartObject(Number);
+}
+
+void TPdfWriter::StartObject(int Number)
+{
+    FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
+    FUpdated = FFinished;
     Put(std::to_string(Number) + " 0 obj\n");
 }
 
@@ -64,33 +70,73 @@ void TPdfWriter::Object(int Number, const std::string& Body)
     End();
 }
 
-void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data,
-                        const std::vector<TFilter>& Filters)
+std::string TPdfWriter::Coded(std::string Data, const TCoding& Coding, bool Compress, TFlateEncoder* Flate)
 {
+    if (Compress)
+        Data = Coding.Compress == 1 ? Flate->Encoded(Data) : RunLengthEncoded(Data);
+    if (Coding.Encode == 1 || Coding.Encode == 2)
+        Data = Coding.Encode == 1 ? Ascii85Encoded(Data) : AsciiHexEncoded(Data);
+    return Data;
+}
+
+void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data,
+                        const std::vector<TFilter>& Filters, bool Samples)
+{
+    const bool compress = Filters.empty() && (FCoding.Compress == 1 || FCoding.Compress == 2);
+    const bool encode = FCoding.Encode == 1 || FCoding.Encode == 2;
     std::vector<TFilter> filters = Filters;
-    if (filters.empty() && FCoding.Compress == 1) {
-        Data = FlateEncoded(Data);
-        filters.push_back({"/FlateDecode", ""});
-    } else if (filters.empty() && FCoding.Compress == 2) {
-        Data = RunLengthEncoded(Data);
-        filters.push_back({"/RunLengthDecode", ""});
-    }
-    if (FCoding.Encode == 1 || FCoding.Encode == 2) {
-        Data = FCoding.Encode == 1 ? Ascii85Encoded(Data) : AsciiHexEncoded(Data);
+    if (compress)
+        filters.push_back({FCoding.Compress == 1 ? "/FlateDecode" : "/RunLengthDecode", ""});
+    if (encode)
         filters.insert(filters.begin(), {FCoding.Encode == 1 ? "/ASCII85Decode" : "/ASCIIHexDecode", ""});
+    if (Samples && (compress || encode)) {
+        // At zlib's fastest level, on the worker, a few pictures ahead of the writing.
+        if (!FWorker) {
+            FSampleFlate = std::make_unique<TFlateEncoder>(1);
+            FWorker = std::make_unique<TWorkerThread>();
+        }
+        FPending.push_back({Number, Entries, std::move(filters),
+                            FWorker->Run([Data = std::move(Data), coding = FCoding, compress,
+                                          flate = FSampleFlate.get()]() mutable {
+                                return Coded(std::move(Data), coding, compress, flate);
+                            })});
+        WritePending(false);
+        return;
     }
+    std::unique_ptr<TFlateEncoder>& flate = FCoding.FastFlate ? FFastFlate : FFlate;
+    if (compress && FCoding.Compress == 1 && !flate)
+        flate = std::make_unique<TFlateEncoder>(FCoding.FastFlate ? 1 : Z_DEFAULT_COMPRESSION);
+    WritePending(false);
+    WriteStream(Number, Entries, Coded(std::move(Data), FCoding, compress, flate.get()), filters);
+}
+
+void TPdfWriter::WritePending(bool All)
+{
+    // The oldest waited for once more are pending than kept: the file's order
+    // does not hang on the worker's speed.
+    constexpr size_t Kept = 4;
+    while (!FPending.empty() && (All || FPending.size() > Kept)) {
+        TPendingStream stream = std::move(FPending.front());
+        FPending.pop_front();
+        WriteStream(stream.Number, stream.Entries, stream.Data.get(), stream.Filters);
+    }
+}
+
+void TPdfWriter::WriteStream(int Number, const std::string& Entries, std::string Data,
+                             const std::vector<TFilter>& Filters)
+{
     if (FEncryption)
         Data = FEncryption->Encrypted(Data);
     std::string dictionary =
             "<<" + (Entries.empty() ? "" : " " + Entries) + " /Length " + std::to_string(Data.size());
-    if (filters.size() == 1) {
-        dictionary += " /Filter " + filters[0].Name;
-        if (!filters[0].Parameters.empty())
-            dictionary += " /DecodeParms " + filters[0].Parameters;
-    } else if (!filters.empty()) {
+    if (Filters.size() == 1) {
+        dictionary += " /Filter " + Filters[0].Name;
+        if (!Filters[0].Parameters.empty())
+            dictionary += " /DecodeParms " + Filters[0].Parameters;
+    } else if (!Filters.empty()) {
         std::string names, parameters;
         bool anyParameters = false;
-        for (const TFilter& filter : filters) {
+        for (const TFilter& filter : Filters) {
             names += " " + filter.Name;
             parameters += " " + (filter.Parameters.empty() ? std::string("null") : filter.Parameters);
             anyParameters = anyParameters || !filter.Parameters.empty();
@@ -99,7 +145,7 @@ void TPdfWriter::Stream(int Number, const std::string& Entries, std::string Data
         if (anyParameters)
             dictionary += " /DecodeParms [" + parameters + " ]";
     }
-    Begin(Number);
+    StartObject(Number);
     Put(dictionary + " >>\nstream\n");
     Put(Data);
     Put("\nendstream");
@@ -148,53 +194,59 @@ void TPdfWriter::Flush()
     }
 }
 
-void TPdfWriter::Trailer(int Size, int64_t Previous)
+void TPdfWriter::CrossReference()
 {
-    std::string trailer = "trailer\n<< /Size " + std::to_string(Size) + " /Root " + Reference(FRoot) +
-                          " /Info " + Reference(FInfo) + Identity();
-    if (Previous >= 0)
-        trailer += " /Prev " + std::to_string(Previous);
-    Put(trailer + " >>\n");
+    WritePending(true);
+    const int number = Reserve();
+    const int64_t at = FOffset;
+    FOffsets.Set(static_cast<uint64_t>(number), at);
+    const int width = OffsetWidth(at);
+    const int64_t length = static_cast<int64_t>(FNext) * (3 + width);
+    Put(std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(FNext) + " /W [1 " +
+        std::to_string(width) + " 2] /Root " + Reference(FRoot) + " /Info " + Reference(FInfo) + Identity() +
+        " /Length " + std::to_string(length) + " >>\nstream\n");
+    // Each entry big-endian: the type (0 free, 1 in use), the offset or the next
+    // free number, the generation. Numbers given out and not written are free,
+    // each leading to the next from object 0 on, to be used at generation 0.
+    int nextFree = 0;
+    const auto freeAfter = [this, &nextFree](int Number) {
+        nextFree = std::max(nextFree, Number + 1);
+        while (nextFree < FNext && FOffsets.Get(static_cast<uint64_t>(nextFree)) != 0)
+            ++nextFree;
+        return nextFree < FNext ? nextFree : 0;
+    };
+    std::string data;
+    for (int n = 0; n < FNext; ++n) {
+        const int64_t offset = n == 0 ? 0 : FOffsets.Get(static_cast<uint64_t>(n));
+        const uint64_t field = offset ? static_cast<uint64_t>(offset) : static_cast<uint64_t>(freeAfter(n));
+        const unsigned generation = n == 0 ? 65535 : 0;
+        data += static_cast<char>(offset ? 1 : 0);
+        for (int byte = width - 1; byte >= 0; --byte)
+            data += static_cast<char>(field >> (8 * byte) & 0xFF);
+        data += static_cast<char>(generation >> 8);
+        data += static_cast<char>(generation & 0xFF);
+        if (data.size() >= 64 * 1024) {
+            Put(data);
+            data.clear();
+        }
+    }
+    Put(data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n");
+    Flush();
 }
 
 void TPdfWriter::Finish(int Root, int Info)
 {
     FRoot = Root;
     FInfo = Info;
-    FLastXref = FOffset;
-    std::string table = "xref\n0 " + std::to_string(FNext) + "\n0000000000 65535 f \n";
-    for (int number = 1; number < FNext; ++number) {
-        const int64_t offset = FOffsets.Get(static_cast<uint64_t>(number));
-        table += offset ? XrefEntry(offset) : FreeEntry;
-        if (table.size() >= 64 * 1024) {
-            Put(table);
-            table.clear();
-        }
-    }
-    Put(table);
-    Trailer(FNext, -1);
-    Put("startxref\n" + std::to_string(FLastXref) + "\n%%EOF\n");
-    Flush();
-    FUpdate = std::make_unique<TScratchArray<TUpdated>>();
+    CrossReference();
+    FFinished = true;
+    FUpdated = false;
 }
 
 void TPdfWriter::FinishUpdate()
 {
-    if (!FUpdate || FUpdate->Size() == 0)
-        return;
-    const int64_t xref = FOffset;
-    std::string table = "xref\n";
-    for (uint64_t i = 0; i < FUpdate->Size(); ++i) {
-        const TUpdated updated = FUpdate->Get(i);
-        table += std::to_string(updated.Number) + " 1\n" + XrefEntry(updated.Offset);
-        if (table.size() >= 64 * 1024) {
-            Put(table);
-            table.clear();
-        }
-    }
-    Put(table);
-    Trailer(FNext, FLastXref);
-    Put("startxref\n" + std::to_string(xref) + "\n%%EOF\n");
-    Flush();
-    FUpdate.reset();
+    WritePending(true);
+    if (FUpdated)
+        CrossReference();
+    FUpdated = false;
 }

@@ -3,23 +3,30 @@
 // complete, its stream data coded as the document asks (compressed, encoded,
 // encrypted); where each object starts is kept in a scratch file, so that
 // memory does not grow with the objects. Numbers are handed out first and the
-// objects written in any order; the end writes the cross-reference table and
-// the trailer. Objects may follow as an incremental update of the file.
+// objects written in any order; the end writes a cross-reference stream (its
+// offsets as wide as the file needs). Objects may follow, and a second, complete
+// cross-reference stream after them, which alone a reader needs (no /Prev to
+// follow: some readers take one past 2^31 wrongly).
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/pdf/engine/pdfencryption.h"
 #include "platform/pdf/engine/scratcharray.h"
+#include "platform/pdf/engine/streamfilters.h"
+#include "platform/pdf/engine/workerthread.h"
 
 class TPdfWriter {
 public:
     struct TCoding {
-        int Compress = 0;  // 0 none, 1 Flate, 2 RunLength
-        int Encode = 0;    // 0 none, 1 ASCII85, 2 ASCIIHex
+        int Compress = 0;        // 0 none, 1 Flate, 2 RunLength
+        int Encode = 0;          // 0 none, 1 ASCII85, 2 ASCIIHex
+        bool FastFlate = false;  // Flate at zlib's fastest level, else at its default
     };
     // A filter the data of a stream is already coded with.
     struct TFilter {
@@ -34,10 +41,14 @@ public:
     int Reserve();
     void Object(int Number, const std::string& Body);
     // A stream of Entries (its dictionary's but for the length and the filters)
-    // and Data; data coded by no filter is compressed as the document asks. All
-    // streams are then encoded as it asks, and encrypted.
+    // and Data; data coded by no filter is compressed as the document asks, a
+    // picture's Samples at zlib's fastest level (most of a bitmap page's bytes,
+    // which it compresses nearly as well, three times as fast). All streams are
+    // then encoded as the document asks, and encrypted. Samples to be coded are
+    // coded on a worker thread while the document goes on, and written a few
+    // streams later (all of them before a cross-reference stream).
     void Stream(int Number, const std::string& Entries, std::string Data,
-                const std::vector<TFilter>& Filters = {});
+                const std::vector<TFilter>& Filters = {}, bool Samples = false);
     // An object written in parts, which must not contain another.
     void Begin(int Number);
     void Append(const std::string& Text);
@@ -49,22 +60,41 @@ public:
     bool Encrypted() const { return FEncryption != nullptr; }
     const TCoding& Coding() const { return FCoding; }
 
-    // The cross-reference table and the trailer of the document of that
-    // catalogue and information. Objects written after it make an update,
-    // ended by FinishUpdate.
+    // The cross-reference stream of the document of that catalogue and
+    // information, numbers given out and not written free (the free list whole).
+    // Objects written after it (a free number at generation 0) are listed by
+    // FinishUpdate's, which lists every object again.
     void Finish(int Root, int Info);
     void FinishUpdate();
     // What identifies the document in its trailer: its /ID, and its /Encrypt.
     std::string Identity() const;
 
 private:
+    // A picture's stream being coded on the worker.
+    struct TPendingStream {
+        int Number;
+        std::string Entries;
+        std::vector<TFilter> Filters;
+        std::future<std::string> Data;
+    };
+
+    // Data coded as Coding asks: compressed when Compress says (Flate by Flate), then encoded.
+    static std::string Coded(std::string Data, const TCoding& Coding, bool Compress, TFlateEncoder* Flate);
+    // The streams the worker codes written: the oldest beyond the few kept pending, or All.
+    void WritePending(bool All);
+    // A stream of data coded as Filters say, encrypted when the document is.
+    void WriteStream(int Number, const std::string& Entries, std::string Data,
+                     const std::vector<TFilter>& Filters);
+    void StartObject(int Number);
     void Put(const std::string& Text);
     // What is written so far in the file.
     void Flush();
-    void Trailer(int Size, int64_t Previous);
+    // The cross-reference stream of all objects, and the file's end.
+    void CrossReference();
 
     std::FILE* FFile;
     TCoding FCoding;
+    std::unique_ptr<TFlateEncoder> FFlate, FFastFlate;  // at zlib's default level and its fastest, once used
     std::unique_ptr<TPdfEncryption> FEncryption;
     int FEncryptionObject = 0;
     std::string FId;  // of a document not encrypted
@@ -72,12 +102,12 @@ private:
     bool FFailed = false;
     int FNext = 1;
     TScratchArray<int64_t> FOffsets;  // by object number, from 1 on
-    // After Finish: the update's objects, by number and offset, as written.
-    struct TUpdated {
-        int32_t Number;
-        int64_t Offset;
-    };
-    std::unique_ptr<TScratchArray<TUpdated>> FUpdate;
+    bool FFinished = false;           // a cross-reference stream written
+    bool FUpdated = false;            // an object written since
     int FRoot = 0, FInfo = 0;
-    int64_t FLastXref = 0;
+    // The pictures' coding, once there is any: the worker's encoder, the worker
+    // (after it, so that it stops first) and the streams it codes, in order.
+    std::unique_ptr<TFlateEncoder> FSampleFlate;
+    std::unique_ptr<TWorkerThread> FWorker;
+    std::deque<TPendingStream> FPending;
 };

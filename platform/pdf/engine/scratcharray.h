@@ -44,6 +44,17 @@ public:
         return value;
     }
     void Append(const T& Value) { Set(FSize, Value); }
+    // Count records from Index on, at once.
+    void Set(uint64_t Index, const T* Values, size_t Count)
+    {
+        FBytes.Write(Index * sizeof(T), Values, Count * sizeof(T));
+        if (Count && Index + Count > FSize)
+            FSize = Index + Count;
+    }
+    void Get(uint64_t Index, T* Values, size_t Count) const
+    {
+        FBytes.Read(Index * sizeof(T), Values, Count * sizeof(T));
+    }
     uint64_t Size() const { return FSize; }
 
 private:

@@ -1,6 +1,9 @@
 #include "platform/pdf/engine/streamfilters.h"
 
-#include <qpdf/Pl_Flate.hh>
+#include <stdexcept>
+
+#include <zlib.h>
+
 #include <qpdf/Pl_RunLength.hh>
 #include <qpdf/Pl_String.hh>
 
@@ -18,7 +21,31 @@ template<class Filter, class Action> std::string Piped(const std::string& Data, 
 
 }  // namespace
 
-std::string FlateEncoded(const std::string& Data) { return Piped<Pl_Flate>(Data, Pl_Flate::a_deflate); }
+TFlateEncoder::TFlateEncoder(int Level) : FStream(std::make_unique<z_stream_s>())
+{
+    if (deflateInit(FStream.get(), Level) != Z_OK)
+        throw std::runtime_error("The stream could not be compressed");
+}
+
+TFlateEncoder::~TFlateEncoder() { deflateEnd(FStream.get()); }
+
+std::string TFlateEncoder::Encoded(const std::string& Data)
+{
+    // In one step, into room enough for the worst case.
+    const uLong bound = deflateBound(FStream.get(), static_cast<uLong>(Data.size()));
+    if (FBuffer.size() < bound)
+        FBuffer.resize(bound);
+    FStream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+    FStream->avail_in = static_cast<uInt>(Data.size());
+    FStream->next_out = reinterpret_cast<Bytef*>(FBuffer.data());
+    FStream->avail_out = static_cast<uInt>(FBuffer.size());
+    const int result = deflate(FStream.get(), Z_FINISH);
+    const size_t size = FStream->total_out;
+    deflateReset(FStream.get());
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("The stream could not be compressed");
+    return FBuffer.substr(0, size);
+}
 
 std::string RunLengthEncoded(const std::string& Data)
 {

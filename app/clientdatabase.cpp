@@ -1,5 +1,8 @@
 #include "app/clientdatabase.h"
 
+#include <set>
+
+#include "app/halfmadeclients.h"
 #include "app/pendingrestore.h"
 #include "app/user.h"
 #include "platform/db/fieldkinds.h"
@@ -213,6 +216,11 @@ void TDClientDataBase::OpenClient()
         if (IsClientOpen(dir))
             return;
         CloseClient();
+        if (MakingMarkerIn(dir) && !TClientMaking::MadeHere(User->ClientID)) {
+            DoShowMessage(BeingMadeMessage(User->ClientID, "It was not opened."));
+            GiveUpClient();
+            return;
+        }
         bool restored = false;
         if (!FinishCutRestore(dir, restored)) {
             DoShowMessage(CutRestoreMessage);
@@ -279,6 +287,7 @@ void TDClientDataBase::OpenClientList()
     tblClientList->SetSxQuery("");
     tblClientList->SetFiltered(false);
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
+    HideClientsBeingMade();
     try {
         tblClientList->Open();
         if (tblClientList->TagArea("ID") > 0)
@@ -293,6 +302,18 @@ void TDClientDataBase::OpenClientList()
     SettleClientList();
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
     tblClientList->Open();
+}
+
+void TDClientDataBase::HideClientsBeingMade()
+{
+    std::set<String> hidden;
+    for (const String& name : ListFiles(DataDir, "*.", lkDirectories))
+        if (MakingMarkerIn(DataDir + name + "/") && !TClientMaking::MadeHere(name))
+            hidden.insert(name);
+    tblClientList->OnFilterRecord = [this, hidden](TDataSet*, bool& Accept) {
+        Accept = hidden.count(Trim(tblClientList->FieldByName("ID")->AsString())) == 0;
+    };
+    tblClientList->SetFiltered(!hidden.empty());
 }
 
 void TDClientDataBase::CloseClientList() { tblClientList->Close(); }

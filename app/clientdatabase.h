@@ -134,6 +134,8 @@ public:
     // beside it goes; a missing list is made, and a list without its tags (or
     // with a damaged index) gets them built anew. False when it could not.
     bool SettleClientList();
+    // Opens the pick list; the rows of clients being made elsewhere, or left
+    // half made, are hidden while it is open.
     void OpenClientList();
     void CloseClientList();
 
@@ -156,6 +158,10 @@ public:
     // Mode 1 those of income type "I", any other mode the rest; only the current
     // recipient when OnlyCurrent.
     void BuildPrintTable(int Mode, bool OnlyCurrent);
+
+    // Filters the rows of clients being made elsewhere, or left half made, out of
+    // the pick list while it is open.
+    void HideClientsBeingMade();
 
     // Field layouts of the grids, set when the tables open.
     void tblClientListAfterOpen(TDataSet* DataSet);

@@ -1,15 +1,13 @@
 #include "app/yearend.h"
 
-#include <memory>
-
 #include "app/clientdatabase.h"
+#include "app/halfmadeclients.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
 #include "app/totstart.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
-#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -78,95 +76,7 @@ bool BackUp(const String& Dir, const char* Table, const String& Question)
     return AskYesNo(Question);
 }
 
-// The files a year-end update makes in the new client's directory.
-std::vector<String> NewClientFiles()
-{
-    std::vector<String> files = ClientDataFiles();
-    for (const String& journal : ClientJournalFiles())
-        files.push_back(journal);
-    return files;
-}
-
-// Drops the client's row from the pick list, when the list has one.
-void DropPickListRow(const String& ID)
-{
-    if (!FileExists(FMain->ProgramDir + "CLIENTLIST.DBF"))
-        return;
-    TDaroruTable* list = DClientDataBase->tblClientList;
-    const bool wasOpen = list->Active();
-    try {
-        if (!wasOpen)
-            DClientDataBase->OpenClientList();
-        const ScopeExit close([&] {
-            if (!wasOpen)
-                DClientDataBase->CloseClientList();
-        });
-        for (list->First(); !list->Eof();) {
-            if (Trim(list->FieldByName("ID")->AsString()) == ID)
-                list->Delete();
-            else
-                list->Next();
-        }
-    } catch (const Exception&) {
-        // Reconstruct (configuration) makes the list again.
-    }
-}
-
 }  // namespace
-
-const char* const YearEndMarker = "YEAREND.PND";
-
-bool HalfMadeByYearEnd(const String& ID) { return FileExists(FMain->DataDir + ID + "/" + YearEndMarker); }
-
-namespace {
-
-// Removes the files a year-end update makes in the client ID's directory, the
-// temporaries of its stopped copies, its marker last, then the directory when
-// nothing else is left there and the client's pick-list row. False when a file
-// cannot be removed.
-bool RemoveMadeClient(const String& ID)
-{
-    const String dir = FMain->DataDir + ID + "/";
-    for (const String& file : NewClientFiles())
-        if (FileExists(dir + file) && !DeleteFile(dir + file))
-            return false;
-    if (!RemoveLeftTemporaries(dir) || !SyncDirectory(dir))
-        return false;
-    if (FileExists(dir + YearEndMarker) && (!DeleteFile(dir + YearEndMarker) || !SyncDirectory(dir)))
-        return false;
-    if (ListFiles(dir, "*", lkAll).empty())
-        RemoveDir(dir);
-    SyncDirectory(FMain->DataDir);
-    DropPickListRow(ID);
-    return true;
-}
-
-}  // namespace
-
-bool RemoveHalfMadeClient(const String& ID)
-{
-    // Held, the marker keeps a running update's client from being taken apart.
-    auto marker = std::make_unique<sharelocks::FileClaim>();
-    if (!marker->Claim(ResolvePath(FMain->DataDir + ID + "/" + YearEndMarker)))
-        return false;
-    marker.reset();
-    return RemoveMadeClient(ID);
-}
-
-std::vector<String> RemoveHalfMadeClients()
-{
-    std::vector<String> removed;
-    for (const String& name : ListFiles(FMain->DataDir, "*.", lkDirectories))
-        if (IsValidID(name) && HalfMadeByYearEnd(name) && RemoveHalfMadeClient(name))
-            removed.push_back(name);
-    return removed;
-}
-
-String HalfMadeClientRemovedMessage(const String& ID)
-{
-    return "A year-end update into " + ID + " stopped before it was finished.  What it had made of " + ID +
-           " was removed; run the year-end update again to make it.";
-}
 
 void TFTotStart::KVButton7Click(TObject*)
 {
@@ -194,16 +104,8 @@ void TFTotStart::KVButton7Click(TObject*)
         ShowMessage(UnusableIDMessage(newID, "Year end update aborted."));
         return;
     }
-    // What an earlier update left half made of the new client goes first.
-    if (HalfMadeByYearEnd(newID)) {
-        if (!RemoveHalfMadeClient(newID)) {
-            ShowMessage("A year-end update into " + newID +
-                        " is under way on another workstation, or what an earlier one left of it cannot be "
-                        "removed now.  Year end update aborted.");
-            return;
-        }
-        ShowMessage(HalfMadeClientRemovedMessage(newID));
-    }
+    if (!RemoveEarlierMaking(newID, "Year end update aborted."))
+        return;
     // Any table of a client there, whole or not, is someone's: the update writes
     // over none, and takes away, when given up, only what it wrote itself.
     if (DClientDataBase->HasClientTables(newID)) {
@@ -214,25 +116,16 @@ void TFTotStart::KVButton7Click(TObject*)
     const String newDir = dataDir + newID + "/";
     {
         TStatusProgress progress("Processing...", 8);
-        if (!DirectoryExists(newDir) && !CreateDir(newDir)) {
-            ShowMessage("Unable to create new directory");
-            return;
-        }
-        // The marker is on the disk, and held, before anything of the new client is.
-        auto marker = std::make_unique<sharelocks::FileClaim>();
-        if (!CreateEmptyFile(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
-            !SyncDirectory(newDir) || !SyncDirectory(dataDir)) {
-            ShowMessage("Unable to create new directory");
-            return;
-        }
         // Given up on the way, the update takes away what it made.
+        TClientMaking making(newID, YearEndMarker);
+        if (!making.Begin()) {
+            ShowMessage("Unable to create new directory");
+            return;
+        }
         bool done = false;
-        const ScopeExit undo([&] {
-            if (done)
-                return;
-            marker.reset();
-            tblNewClient->Close();
-            RemoveMadeClient(newID);
+        const ScopeExit closeNew([&] {
+            if (!done)
+                tblNewClient->Close();
         });
         DClientDataBase->CloseClient();
         try {
@@ -301,8 +194,7 @@ void TFTotStart::KVButton7Click(TObject*)
 
             // The new client is whole: the marker's removal, on the disk, makes it
             // stay. Until then a stop or a failure takes it away.
-            marker.reset();
-            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir) || !SyncDirectory(dataDir))
+            if (!making.Finish())
                 throw EInOutError("The year-end update could not finish " + newDir + ".");
             done = true;
             if (rebuilt == TListReplacement::InUse)

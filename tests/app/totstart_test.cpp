@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "app/halfmadeclients.h"
 #include "app/smalldialogs.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
@@ -18,6 +19,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -338,6 +340,75 @@ TEST_F(NewClientTest, AClientHeldElsewhereKeepsTheCurrentOneAndAChosenOneIsSaved
     TypeText(FTotStart, "04");
     EXPECT_EQ(FMain->User->ClientID, "08OLD");
     EXPECT_EQ(saved(), "08OLD");
+}
+
+// A client another program is making (its marker held there) is neither listed
+// nor opened, not even as the stored client, and nothing of it is asked for or
+// removed. Once its making is gone without finishing, the next start removes it
+// and its row, says so, and its ID can be made again.
+TEST_F(NewClientTest, AClientBeingMadeIsNeitherListedNorOpenedAndIsRemovedOnceItsMakingStopped)
+{
+    MakeClient("08MAKE", "MAKE CO");
+    DClientDataBase->OpenClientList();
+    for (const char* id : {"08ACME", "08MAKE"}) {
+        DClientDataBase->tblClientList->Append();
+        DClientDataBase->tblClientList->FieldByName("ID")->SetAsString(id);
+        DClientDataBase->tblClientList->Post();
+    }
+    DClientDataBase->CloseClientList();
+    const String payer = Dir.Read("08MAKE/CLIENT.DBF");
+    for (const char* marker : {NewClientMarker, YearEndMarker}) {
+        SCOPED_TRACE(marker);
+        Dir.Write(String("08MAKE/") + marker, "");
+        {
+            sharelocks::FileClaim making;
+            ASSERT_TRUE(making.Claim(Dir / "08MAKE/" + marker));
+            EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
+            // The stored client, or one chosen from a list read before the marker came.
+            EndProgram();
+            StartMain();
+            FMain->User->ClientID = "08MAKE";
+            StartMenu();
+            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "It was not opened.")));
+            EXPECT_FALSE(DClientDataBase->tblClient->Active());
+            EXPECT_EQ(FMain->User->ClientID, "");
+            FMain->User->ClientID = "08ACME";
+            DClientDataBase->OpenClient();
+            Dialogs.Messages.clear();
+            MenuForms.ClientSelection = [](bool& NewClient) {
+                NewClient = false;
+                DClientDataBase->tblClientList->SetFiltered(false);
+                DClientDataBase->tblClientList->Last();
+                return true;
+            };
+            TypeText(FTotStart, "04");
+            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "The current client was kept.")));
+            EXPECT_EQ(FMain->User->ClientID, "08ACME");
+            EXPECT_EQ(Dir.Read("08MAKE/CLIENT.DBF"), payer);
+        }
+        if (marker == NewClientMarker)
+            DeleteFile(Dir / "08MAKE/" + marker);
+    }
+    EndProgram();
+    StartMain();
+    FMain->User->ClientID = "08MAKE";
+    StartMenu();
+    EXPECT_THAT(Shown(), ElementsAre(HalfMadeClientRemovedMessage("08MAKE", YearEndMarker)));
+    EXPECT_FALSE(DirectoryExists(Dir / "08MAKE"));
+    EXPECT_EQ(FMain->User->ClientID, "");
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
+    FMain->User->ClientID = "08ACME";
+    DClientDataBase->OpenClient();
+    MenuForms.ClientSelection = [](bool& NewClient) {
+        NewClient = true;
+        return true;
+    };
+    Dialogs.Messages.clear();
+    ChangeTo("08MAKE");
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_EQ(FMain->User->ClientID, "08MAKE");
+    EXPECT_THAT(ListFiles(Dir / "08MAKE/", "*"),
+                ElementsAre("CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX", "TOTTRANS.DBF"));
 }
 
 // The transaction grid shows the chosen recipient's transactions only, not those

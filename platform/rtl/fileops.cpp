@@ -24,6 +24,15 @@ const char* const ProbeFileName = "WRITABLE.TMP";
 
 // The characters mkstemp puts in place of "XXXXXX".
 constexpr size_t TempSuffixLength = 6;
+// What every temporary of the program's own making carries before those
+// characters, so that no name of anybody else's is ever taken for one.
+const String TempMark = ".totamund-";
+
+// The name a temporary beside File is made under, mkstemp's "XXXXXX" at its end.
+String TemporaryTemplate(const String& Dir, const String& File)
+{
+    return Dir + "." + File + TempMark + "XXXXXX";
+}
 
 bool IsSeparator(char C) { return C == '/' || C == '\\'; }
 
@@ -295,7 +304,7 @@ bool DirectoryWritable(const String& Dir)
         return false;
     // Where the file system cannot make one, a name of its own: a probe another
     // process left never stands in the way.
-    String probe = dir + "." + ProbeFileName + ".XXXXXX";
+    String probe = TemporaryTemplate(dir, ProbeFileName);
     fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -371,7 +380,7 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     sharelocks::FileClaim claim;
     if (targetExists && !claim.Claim(Target))
         return false;
-    String temp = ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".XXXXXX";
+    String temp = TemporaryTemplate(ExtractFilePath(Target), ExtractFileName(Target));
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return false;
@@ -480,7 +489,9 @@ bool IsLeftTemporary(const String& Name)
     if (CreatorOf(Name) > 0)
         return true;
     const size_t n = Name.size();
-    if (n < TempSuffixLength + 3 || Name[0] != '.' || Name[n - TempSuffixLength - 1] != '.')
+    const size_t mark = n - TempSuffixLength - TempMark.size();
+    if (n < TempSuffixLength + TempMark.size() + 2 || Name[0] != '.' ||
+        Name.compare(mark, TempMark.size(), TempMark) != 0)
         return false;
     return std::all_of(Name.end() - TempSuffixLength, Name.end(), [](char C) {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');

@@ -70,7 +70,8 @@ TEST_F(MainMenuTest, FirstStartOffersOnlyTheCommandsWithoutAClient)
 // write test's file (one this user cannot even write), the temporaries of
 // copies, a pick list being made, and a pick list whose index was being built.
 // The next start is not stopped by any of it, removes it, and gives the pick
-// list its tags again.
+// list its tags again. A user's own hidden files there, and in a client's folder
+// when the client opens, stay, whatever their names look like.
 TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
 {
     Start();
@@ -81,6 +82,11 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
     DClientDataBase->tblClientList->Post();
     DClientDataBase->CloseClientList();
     const String index = Dir.Read("CLIENTLIST.CDX");
+    const std::vector<String> users {".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup"};
+    for (const String& name : users) {
+        Dir.Write(name, "the user's");
+        Dir.Write("08ACME/" + name, "the user's");
+    }
     for (const char* damage : {"missing", "cut short"}) {
         SCOPED_TRACE(damage);
         EndProgram();
@@ -88,15 +94,17 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
             DeleteFile(Dir / "CLIENTLIST.CDX");
         else
             Dir.Write("CLIENTLIST.CDX", index.substr(0, 700));
-        for (const char* left : {"WRITABLE.TMP", ".TOTUSER.USR.a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
-                                 "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
+        for (const char* left :
+             {"WRITABLE.TMP", ".TOTUSER.USR.totamund-a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
+              "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
             Dir.Write(left, "left by a stopped program");
         ::chmod((Dir / "WRITABLE.TMP").c_str(), 0);
         Start();
         EXPECT_THAT(Shown(), IsEmpty());
         // An old write test's file stands in nobody's way and is left.
         EXPECT_THAT(ListFiles(Dir.Path(), "*"),
-                    ElementsAre("CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
+                    ElementsAre(".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup",
+                                "CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
         DeleteFile(Dir / "WRITABLE.TMP");
         DClientDataBase->OpenClientList();
         TDaroruTable* list = DClientDataBase->tblClientList;
@@ -107,6 +115,11 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
         EXPECT_EQ(Trim(list->FieldByName("ID")->AsString()), "08ACME");
         DClientDataBase->CloseClientList();
     }
+    Dir.Write("08ACME/.EMPLOYEE.BAK.totamund-Qq1Ww2", "left by a stopped copy");
+    FMain->User->ClientID = "08ACME";
+    DClientDataBase->OpenClient();
+    ASSERT_TRUE(DClientDataBase->tblClient->Active());
+    EXPECT_EQ(ListFiles(Dir / "08ACME/", ".*"), users);
 }
 
 TEST_F(MainMenuTest, TypedNumbersPressTheEnabledButtons)

@@ -37,8 +37,18 @@ String ClientOpenFailureMessage(const Exception& E)
     }
 }
 
-String ClientListNotRebuiltMessage(const String& Failure)
+String AsSentence(const String& Why) { return Why.ends_with('.') ? Why : Why + "."; }
+
+String ClientListReplacementMessage(TListReplacement Outcome, const String& Failure)
 {
+    switch (Outcome) {
+    case TListReplacement::Done: return "";
+    case TListReplacement::InUse: return "File in use unable to reconstruct at this time.";
+    case TListReplacement::IndexPending:
+        return "The client pick list was made anew, but its index could not be built: " + Failure +
+               ".  The next opening of the list builds it.";
+    case TListReplacement::Failed: break;
+    }
     return "The client pick list could not be rebuilt: " + Failure +
            ".  The list was kept as it was; use Reconstruct in Configuration (command 05) to rebuild it.";
 }

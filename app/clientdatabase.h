@@ -45,12 +45,15 @@ extern const char* const CutRestoreMessage;
 // The message of a client whose tables could not be opened: the in-use message
 // when another user holds them, else which file is wrong and why.
 String ClientOpenFailureMessage(const Exception& E);
-// The message of a pick list that could not be rebuilt for a reason other than
-// its being in use: the old list stands.
-String ClientListNotRebuiltMessage(const String& Failure);
+// A reason given in a message, as a sentence: with its full stop, one only.
+String AsSentence(const String& Why);
 
-// How a replacement of the pick list ended.
-enum class TListReplacement { Done, InUse, Failed };
+// How a replacement of the pick list ended: Done; InUse or Failed with the old
+// list standing as it was; IndexPending with the new list in place but its index
+// not built, which its next opening builds.
+enum class TListReplacement { Done, InUse, Failed, IndexPending };
+// What the user is told of a replacement that did not end Done (Failure says why).
+String ClientListReplacementMessage(TListReplacement Outcome, const String& Failure);
 
 class TDClientDataBase : public TDataModule {
 public:

@@ -275,8 +275,8 @@ TListReplacement TDClientDataBase::ReplaceClientList(const std::function<void(TD
         return fail(String("the new list could not take the place of ") + list + ": " +
                     std::strerror(errno != 0 ? errno : EIO));
     if (!RebuildTags(tblClientList, ProgramDir, ClientListSchema)) {
-        Failure = "its index could not be built; the next opening of the list builds it";
-        return TListReplacement::Failed;
+        Failure = "the index file " + index + " could not be written";
+        return TListReplacement::IndexPending;
     }
     return TListReplacement::Done;
 }

@@ -1,5 +1,6 @@
 #include "app/halfmadeclients.h"
 
+#include <cstdio>
 #include <set>
 
 #include "app/clientdatabase.h"
@@ -101,13 +102,16 @@ bool BeingMade(const String& ID) { return MakingMarkerIn(DirOf(ID)) != nullptr; 
 
 TClientMaking::TClientMaking(const String& ID, const char* Marker) : FID(ID), FMarker(Marker) { }
 
-TClientMaking::~TClientMaking()
+TClientMaking::~TClientMaking() { Abandon(); }
+
+bool TClientMaking::Abandon()
 {
     if (!FBegun)
-        return;
+        return true;
+    FBegun = false;
     FClaim.reset();
     ::MadeHere().erase(FID);
-    RemoveMadeClient(FID);
+    return RemoveMadeClient(FID);
 }
 
 bool TClientMaking::Begin()
@@ -118,15 +122,21 @@ bool TClientMaking::Begin()
     // Another making's marker, or one left half made, is not this one's to take.
     if (MakingMarkerIn(dir))
         return false;
-    // The marker is on the disk, and held, before anything of the client is.
+    // The marker is on the disk, and held, before anything of the client is. It
+    // is held before it has its name, so that no other program ever finds it
+    // unheld while this one runs: made aside, claimed, then named.
+    const String aside = CreateTemporaryBeside(dir + FMarker);
+    if (aside.empty())
+        return false;
     FClaim = std::make_unique<sharelocks::FileClaim>();
-    if (!CreateEmptyFile(dir + FMarker)) {
+    if (!FClaim->Claim(aside) || std::rename(aside.c_str(), (ResolvePath(dir) + FMarker).c_str()) != 0) {
         FClaim.reset();
+        DeleteFile(aside);
         return false;
     }
     FBegun = true;
     ::MadeHere().insert(FID);
-    return FClaim->Claim(ResolvePath(dir + FMarker)) && SyncDirectory(dir) && SyncDirectory(FMain->DataDir);
+    return SyncDirectory(dir) && SyncDirectory(FMain->DataDir);
 }
 
 bool TClientMaking::Finish()
@@ -173,8 +183,16 @@ std::vector<THalfMadeClient> RemoveHalfMadeClients()
     for (const String& name : ListFiles(FMain->DataDir, "*.", lkDirectories)) {
         if (!IsValidID(name))
             continue;
-        if (const char* marker = MakingMarkerIn(DirOf(name)); marker && RemoveHalfMadeClient(name))
-            removed.push_back({name, marker});
+        const String dir = DirOf(name);
+        if (const char* marker = MakingMarkerIn(dir)) {
+            if (RemoveHalfMadeClient(name))
+                removed.push_back({name, marker});
+        } else if (!ListFiles(dir, ".*.PND.*").empty()) {
+            // A making stopped before its marker had its name began nothing else.
+            RemoveLeftTemporaries(dir);
+            if (ListFiles(dir, "*", lkAll).empty())
+                RemoveDir(dir);
+        }
     }
     return removed;
 }

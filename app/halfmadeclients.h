@@ -42,6 +42,10 @@ public:
     bool Begin();
     // False when the marker cannot be removed: the client is then taken away.
     bool Finish();
+    // Takes away what the making made, its marker last; false when something of
+    // it stays (the next start removes it then). What the making opened must be
+    // closed first.
+    bool Abandon();
     // Whether this program is making the client ID now.
     static bool MadeHere(const String& ID);
 

@@ -35,7 +35,7 @@ String ClientName() { return DClientDataBase->tblClient->FieldByName("NAME1")->A
 
 String NotMadeMessage(const String& ID, const Exception& E)
 {
-    return "The new client " + ID + " could not be made: " + E.Message() +
+    return "The new client " + ID + " could not be made: " + AsSentence(E.Message()) +
            "  Nothing of it was kept; the current client is as it was.";
 }
 
@@ -148,6 +148,15 @@ void TFTotStart::FormCreate(TObject*)
     }
     ShowCurrentClient();
     DClientDataBase->SettleClientList();
+    // A Client Information stopped between the payer's write and the list's
+    // leaves the list with the old name.
+    if (DClientDataBase->tblClient->Active()) {
+        try {
+            NameInPickList();
+        } catch (const Exception&) {
+            DClientDataBase->CloseClientList();
+        }
+    }
 }
 
 void TFTotStart::ShowCurrentClient()
@@ -200,18 +209,31 @@ void TFTotStart::KVButton1Click(TObject*)
     MenuForms.ClientBasic(false);
     client->Post();
     client->Commit();
+    try {
+        NameInPickList();
+    } catch (const Exception& E) {
+        DClientDataBase->CloseClientList();
+        ShowMessage("The payer's information was written, but the client pick list could not take the new "
+                    "name: " +
+                    AsSentence(E.Message()) + "  The next start gives it the name.");
+    }
+    ShowCurrentClient();
+}
+
+void TFTotStart::NameInPickList()
+{
     DClientDataBase->OpenClientList();
     TDaroruTable* list = DClientDataBase->tblClientList;
     list->SetOrder(list->TagArea("ID"));
     const String& id = FMain->User->ClientID;
     // The search finds the nearest key too; only the client's own row is renamed.
-    if (list->Seek(id) && Trim(list->FieldByName("ID")->AsString()) == id) {
+    if (list->Seek(id) && Trim(list->FieldByName("ID")->AsString()) == id &&
+        list->FieldByName("NAME")->AsString() != ClientName()) {
         list->Edit();
         list->FieldByName("NAME")->SetAsString(ClientName());
         list->Post();
     }
     DClientDataBase->CloseClientList();
-    ShowCurrentClient();
 }
 
 void TFTotStart::KVButton2Click(TObject*) { ShowIfAvailable(MenuForms.EmployeeStart); }

@@ -76,6 +76,14 @@ bool BackUp(const String& Dir, const char* Table, const String& Question)
     return AskYesNo(Question);
 }
 
+String YearEndGivenUpMessage(const String& OldID, const String& NewID, const String& Why, bool Removed)
+{
+    return "The year-end update into " + NewID + " was given up: " + AsSentence(Why) + "  " +
+           (Removed ? "Nothing of " + NewID + " was kept"
+                    : "What was made of " + NewID + " is removed at the next start") +
+           "; the new year was not made.  " + OldID + " is as it was and stays the current client.";
+}
+
 }  // namespace
 
 void TFTotStart::KVButton7Click(TObject*)
@@ -114,19 +122,19 @@ void TFTotStart::KVButton7Click(TObject*)
     }
     const String oldDir = dataDir + oldID + "/";
     const String newDir = dataDir + newID + "/";
+    // Why the update was given up, when a failure stopped it, and what is to be
+    // said of the pick list.
+    String givenUp;
+    String listNote;
     {
         TStatusProgress progress("Processing...", 8);
         // Given up on the way, the update takes away what it made.
         TClientMaking making(newID, YearEndMarker);
         if (!making.Begin()) {
-            ShowMessage("Unable to create new directory");
+            ShowMessage("Unable to create new directory " + newDir + ".  Year end update aborted.");
             return;
         }
         bool done = false;
-        const ScopeExit closeNew([&] {
-            if (!done)
-                tblNewClient->Close();
-        });
         DClientDataBase->CloseClient();
         try {
             const std::pair<const char*, const char*> backUps[] = {
@@ -192,24 +200,33 @@ void TFTotStart::KVButton7Click(TObject*)
                     [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure, newID);
             DClientDataBase->OpenClient();
 
+            // A client the list cannot take in is given up, but for a list another
+            // open holds: the user is told to reconstruct it then.
+            if (rebuilt == TListReplacement::Failed)
+                throw EInOutError("the client pick list could not take it in: " + failure);
+            listNote = ClientListReplacementMessage(rebuilt, failure);
             // The new client is whole: the marker's removal, on the disk, makes it
             // stay. Until then a stop or a failure takes it away.
             if (!making.Finish())
-                throw EInOutError("The year-end update could not finish " + newDir + ".");
+                throw EInOutError("its marker " + newDir + YearEndMarker + " could not be removed");
             done = true;
-            if (rebuilt == TListReplacement::InUse)
-                ShowMessage("File in use unable to reconstruct at this time.");
-            else if (rebuilt == TListReplacement::Failed)
-                ShowMessage(ClientListNotRebuiltMessage(failure));
             progress.Step();
-        } catch (...) {
+        } catch (const Exception& E) {
+            givenUp = E.Message();
+        }
+        if (!done) {
             // The old client stays the current one, open, whatever went wrong.
             tblNewClient->Close();
+            DClientDataBase->CloseClientList();
+            const bool removed = making.Abandon();
             SetCaption("1099 Totamund Main");
             DClientDataBase->OpenClient();
-            throw;
+            ShowMessage(YearEndGivenUpMessage(oldID, newID, givenUp, removed));
+            return;
         }
     }
+    if (!listNote.empty())
+        ShowMessage(listNote);
     ShowMessage(
             "Year-end-update procedure is finished for " + dataDir + newID +
             " Dont forget to change to the new client when journalizing transactions for the new year.  If "

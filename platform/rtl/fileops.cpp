@@ -80,8 +80,12 @@ bool WriteAll(int Fd, const char* Data, size_t Count)
         ssize_t put = ::write(Fd, Data + done, Count - done);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            // A write that takes nothing has found the disk full.
+            if (put == 0)
+                errno = ENOSPC;
             return false;
+        }
         done += static_cast<size_t>(put);
     }
     return true;
@@ -390,14 +394,19 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     writing.Claim(temp);
     bool ok = Fill(out) && ::fchmod(out, Mode) == 0 && (!Times || ::futimens(out, Times) == 0) &&
               ::fsync(out) == 0;
+    // The caller is told, through errno, why the first step that failed did.
+    int failure = ok ? 0 : errno;
     ok = Close(out) == 0 && ok;
     if (ok) {
         // link() refuses an existing name, so a file created meanwhile is kept.
         ok = FailIfExists ? ::link(temp.c_str(), Target.c_str()) == 0
                           : ::rename(temp.c_str(), Target.c_str()) == 0;
     }
+    if (!ok && failure == 0)
+        failure = errno;
     if (!ok || FailIfExists)
         ::unlink(temp.c_str());
+    errno = failure;
     return ok;
 }
 
@@ -496,6 +505,16 @@ bool IsLeftTemporary(const String& Name)
     return std::all_of(Name.end() - TempSuffixLength, Name.end(), [](char C) {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
     });
+}
+
+String CreateTemporaryBeside(const String& FileName)
+{
+    const String target = ResolvePath(FileName);
+    String temp = TemporaryTemplate(ExtractFilePath(target), ExtractFileName(target));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    return Close(fd) == 0 ? temp : String();
 }
 
 bool RemoveLeftTemporaries(const String& Dir)

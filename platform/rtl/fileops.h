@@ -86,6 +86,9 @@ bool ExchangePaths(const String& First, const String& Second);
 // stopped in the middle of one leaves its temporary behind. No other name is one,
 // however much it looks like one (a user's ".notes.backup").
 bool IsLeftTemporary(const String& Name);
+// Makes an empty temporary of that kind beside FileName; its name, or "" when it
+// cannot be made.
+String CreateTemporaryBeside(const String& FileName);
 // Removes the temporaries of Dir that no replacement is writing now (and no
 // running process of this computer is making a table under), and syncs the
 // directory when it removed any; false when one could not be removed.

@@ -355,6 +355,34 @@ TEST_F(NewClientTest, AClientHeldElsewhereKeepsTheCurrentOneAndAChosenOneIsSaved
     EXPECT_EQ(saved(), "08OLD");
 }
 
+// Client Information gives the pick list the payer's new name; one stopped after
+// the payer's write, before the list's, has it given at the next start.
+TEST_F(NewClientTest, ThePickListTakesThePayersNameAlsoAfterAStop)
+{
+    DClientDataBase->OpenClientList();
+    DClientDataBase->tblClientList->Append();
+    DClientDataBase->tblClientList->FieldByName("ID")->SetAsString("08ACME");
+    DClientDataBase->tblClientList->FieldByName("NAME")->SetAsString("ACME SUPPLY");
+    DClientDataBase->tblClientList->Post();
+    DClientDataBase->CloseClientList();
+    MenuForms.ClientBasic = [](bool) {
+        DClientDataBase->tblClient->FieldByName("NAME1")->SetAsString("ACME HOLDINGS");
+    };
+    TypeText(FTotStart, "01");
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|ACME HOLDINGS|")));
+    // Stopped between the two writes: the payer has its new name, the list the old.
+    TDaroruTable* client = DClientDataBase->tblClient;
+    client->Edit();
+    client->FieldByName("NAME1")->SetAsString("ACME GROUP");
+    client->Post();
+    EndProgram();
+    StartMain();
+    FMain->User->ClientID = "08ACME";
+    StartMenu();
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|ACME GROUP|")));
+}
+
 // A client another program is making (its marker held there) is neither listed
 // nor opened, not even as the stored client, and nothing of it is asked for or
 // removed. Once its making is gone without finishing, the next start removes it

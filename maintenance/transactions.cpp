@@ -226,6 +226,12 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
         } catch (const Exception&) {
             // A value the table cannot hold: the user sees why and corrects it.
             Application->HandleException(this);
+            // A post that wrote the record and then reported a failure of the disk
+            // (said so) is done: the transaction is not asked for again.
+            if (table->State() == dsBrowse) {
+                end.Posted = true;
+                return end;
+            }
         }
     }
 }

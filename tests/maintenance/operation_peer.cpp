@@ -7,6 +7,7 @@
 //   operation_peer <program dir> reconstruct
 //   operation_peer <program dir> post <recipient ID> <amount>
 //   operation_peer <program dir> delete <recipient ID>
+//   operation_peer <program dir> newpayment <recipient ID> <amount>
 //   operation_peer <program dir> newclient <client ID>
 //   operation_peer <program dir> choose <client ID> <amount>
 // The program starts in the program directory as it does (its settings, the
@@ -20,6 +21,8 @@
 
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +31,7 @@
 #include "app/totstart.h"
 #include "app/user.h"
 #include "maintenance/datamaintenance.h"
+#include "maintenance/edittrans.h"
 #include "maintenance/transactions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/scripteddialogs.h"
@@ -53,8 +57,8 @@ void Post(const String& Recipient, const String& Amount)
         }
 }
 
-// Delete on the first payment of the recipient's transaction grid.
-void DeletePayment(const String& Recipient)
+// The recipient's transaction grid, with Script run on it once it is up.
+void WithGrid(const String& Recipient, const std::function<void(TFTransactions*)>& Script)
 {
     TDaroruTable* recipients = DClientDataBase->tblEmployee;
     for (recipients->First(); !recipients->Eof(); recipients->Next())
@@ -64,12 +68,52 @@ void DeletePayment(const String& Recipient)
     payments->SetFilter(RecipientTransactionsFilter(Recipient));
     payments->SetFiltered(true);
     payments->First();
-    WhenShown<TFTransactions>([](TFTransactions* Grid) {
-        Grid->SetActiveControl(Grid->dwDBGrid1);
-        PressKey(Grid, Qt::Key_Delete);
+    WhenShown<TFTransactions>([Script](TFTransactions* Grid) {
+        Script(Grid);
         Grid->Close();
     });
     ShowTransactions();
+}
+
+// Delete on the first payment of the recipient's transaction grid.
+void DeletePayment(const String& Recipient)
+{
+    WithGrid(Recipient, [](TFTransactions* Grid) {
+        Grid->SetActiveControl(Grid->dwDBGrid1);
+        PressKey(Grid, Qt::Key_Delete);
+    });
+}
+
+// New Trans. in the recipient's grid: a payment of Amount typed into the editor,
+// then Finished; an editor shown again (the payment refused) is cancelled.
+void NewPayment(const String& Recipient, const String& Amount)
+{
+    WithGrid(Recipient, [Amount](TFTransactions* Grid) {
+        bool typed = false;
+        QTimer editors;
+        QObject::connect(&editors, &QTimer::timeout, [&typed, Amount] {
+            for (int i = Screen()->FormCount() - 1; i >= 0; --i) {
+                auto* editor = dynamic_cast<TFEditTrans*>(Screen()->Forms(i));
+                if (!editor || !editor->Modal() || editor->ModalResult() != mrNone)
+                    continue;
+                if (typed) {
+                    editor->BitBtn4->Click();
+                    return;
+                }
+                typed = true;
+                TypeText(editor, "123108");
+                for (int n = 0; n < 3; ++n)
+                    PressKey(editor, Qt::Key_Return);
+                TypeText(editor, Amount.c_str());
+                PressKey(editor, Qt::Key_Return);
+                editor->BitBtn2->Click();
+                return;
+            }
+        });
+        editors.start(20);
+        Grid->BitBtn1->Click();
+        editors.stop();
+    });
 }
 
 // The pick list's IDs as Change Client shows them.
@@ -152,6 +196,8 @@ int main(int argc, char** argv)
             Choose(arg(3), arg(4));
         else if (operation == "delete")
             DeletePayment(arg(3));
+        else if (operation == "newpayment")
+            NewPayment(arg(3), arg(4));
         else if (operation == "newclient")
             NewClient(arg(3));
         else if (operation == "yearend") {

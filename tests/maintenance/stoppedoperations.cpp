@@ -664,6 +664,33 @@ TEST_F(StoppedOperationTest, APaymentStoppedBeforeItsTotalsIsCountedAtTheNextOpe
                });
 }
 
+// A payment typed into the grid's editor, stopped or failed at each change: after
+// the next start it is there or not, the totals those of the payments; one that
+// was written is never said not to be (and not asked for again), one that was not
+// is said so, and the engine's own words never reach the user.
+TEST_F(StoppedOperationTest, APaymentTypedIsWrittenOrSaidNotToBe)
+{
+    MakeBase();
+    EveryPoint("newpayment", {"newpayment", "R3", "12.34"}, false,
+               [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                   const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+                   if (payments != "5" && payments != "6")
+                       return "payments " + payments;
+                   if (AnyStartsWith(Messages, "must be in Edit or Insert mode"))
+                       return "the engine's words were shown";
+                   const bool toldNotWritten =
+                           AnyStartsWith(Messages, "MESSAGE Unable to write the record") ||
+                           AnyStartsWith(Messages, "EXCEPTION Unable to write the record");
+                   if (payments == "6" && toldNotWritten)
+                       return "the payment was written, but the user was told it was not";
+                   if (payments == "5" && !LastKilled && !toldNotWritten)
+                       return "the payment was not written, and the user was not told";
+                   Outcome = (payments == "6" ? "written" : "not written") +
+                             (Messages.empty() ? String() : ", told: " + Messages.back());
+                   return ClientWhole(Program() + "08ACME/");
+               });
+}
+
 // A payment deleted from the grid, stopped or failed at each change: after the
 // next start it is gone or still there, the totals those of the payments, and a
 // delete that failed said so.

@@ -1,5 +1,8 @@
 #include "app/clientdatabase.h"
 
+#include <set>
+
+#include "app/halfmadeclients.h"
 #include "app/pendingrestore.h"
 #include "app/user.h"
 #include "platform/db/fieldkinds.h"
@@ -34,8 +37,18 @@ String ClientOpenFailureMessage(const Exception& E)
     }
 }
 
-String ClientListNotRebuiltMessage(const String& Failure)
+String AsSentence(const String& Why) { return Why.ends_with('.') ? Why : Why + "."; }
+
+String ClientListReplacementMessage(TListReplacement Outcome, const String& Failure)
 {
+    switch (Outcome) {
+    case TListReplacement::Done: return "";
+    case TListReplacement::InUse: return "File in use unable to reconstruct at this time.";
+    case TListReplacement::IndexPending:
+        return "The client pick list was made anew, but its index could not be built: " + Failure +
+               ".  The next opening of the list builds it.";
+    case TListReplacement::Failed: break;
+    }
     return "The client pick list could not be rebuilt: " + Failure +
            ".  The list was kept as it was; use Reconstruct in Configuration (command 05) to rebuild it.";
 }
@@ -213,6 +226,11 @@ void TDClientDataBase::OpenClient()
         if (IsClientOpen(dir))
             return;
         CloseClient();
+        if (MakingMarkerIn(dir) && !TClientMaking::MadeHere(User->ClientID)) {
+            DoShowMessage(BeingMadeMessage(User->ClientID, "It was not opened."));
+            GiveUpClient();
+            return;
+        }
         bool restored = false;
         if (!FinishCutRestore(dir, restored)) {
             DoShowMessage(CutRestoreMessage);
@@ -279,6 +297,7 @@ void TDClientDataBase::OpenClientList()
     tblClientList->SetSxQuery("");
     tblClientList->SetFiltered(false);
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
+    HideClientsBeingMade();
     try {
         tblClientList->Open();
         if (tblClientList->TagArea("ID") > 0)
@@ -293,6 +312,18 @@ void TDClientDataBase::OpenClientList()
     SettleClientList();
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
     tblClientList->Open();
+}
+
+void TDClientDataBase::HideClientsBeingMade()
+{
+    std::set<String> hidden;
+    for (const String& name : ListFiles(DataDir, "*.", lkDirectories))
+        if (MakingMarkerIn(DataDir + name + "/") && !TClientMaking::MadeHere(name))
+            hidden.insert(name);
+    tblClientList->OnFilterRecord = [this, hidden](TDataSet*, bool& Accept) {
+        Accept = hidden.count(Trim(tblClientList->FieldByName("ID")->AsString())) == 0;
+    };
+    tblClientList->SetFiltered(!hidden.empty());
 }
 
 void TDClientDataBase::CloseClientList() { tblClientList->Close(); }

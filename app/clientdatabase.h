@@ -45,12 +45,15 @@ extern const char* const CutRestoreMessage;
 // The message of a client whose tables could not be opened: the in-use message
 // when another user holds them, else which file is wrong and why.
 String ClientOpenFailureMessage(const Exception& E);
-// The message of a pick list that could not be rebuilt for a reason other than
-// its being in use: the old list stands.
-String ClientListNotRebuiltMessage(const String& Failure);
+// A reason given in a message, as a sentence: with its full stop, one only.
+String AsSentence(const String& Why);
 
-// How a replacement of the pick list ended.
-enum class TListReplacement { Done, InUse, Failed };
+// How a replacement of the pick list ended: Done; InUse or Failed with the old
+// list standing as it was; IndexPending with the new list in place but its index
+// not built, which its next opening builds.
+enum class TListReplacement { Done, InUse, Failed, IndexPending };
+// What the user is told of a replacement that did not end Done (Failure says why).
+String ClientListReplacementMessage(TListReplacement Outcome, const String& Failure);
 
 class TDClientDataBase : public TDataModule {
 public:
@@ -134,6 +137,8 @@ public:
     // beside it goes; a missing list is made, and a list without its tags (or
     // with a damaged index) gets them built anew. False when it could not.
     bool SettleClientList();
+    // Opens the pick list; the rows of clients being made elsewhere, or left
+    // half made, are hidden while it is open.
     void OpenClientList();
     void CloseClientList();
 
@@ -156,6 +161,10 @@ public:
     // Mode 1 those of income type "I", any other mode the rest; only the current
     // recipient when OnlyCurrent.
     void BuildPrintTable(int Mode, bool OnlyCurrent);
+
+    // Filters the rows of clients being made elsewhere, or left half made, out of
+    // the pick list while it is open.
+    void HideClientsBeingMade();
 
     // Field layouts of the grids, set when the tables open.
     void tblClientListAfterOpen(TDataSet* DataSet);

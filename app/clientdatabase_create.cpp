@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/clientdatabase.h"
-#include "app/yearend.h"
+#include "app/halfmadeclients.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
@@ -142,8 +142,9 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
     // A data directory that is gone (a share not mounted) is no place for a
-    // client: the opening that follows says what is missing.
-    if (!DirectoryExists(DataDir))
+    // client, nor is a client being made elsewhere or left half made: the
+    // opening that follows says what is missing.
+    if (!DirectoryExists(DataDir) || (MakingMarkerIn(dir) && !TClientMaking::MadeHere(ID)))
         return;
     for (const TClientTable& t : ClientTables) {
         if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t)))
@@ -274,8 +275,8 @@ TListReplacement TDClientDataBase::ReplaceClientList(const std::function<void(TD
         return fail(String("the new list could not take the place of ") + list + ": " +
                     std::strerror(errno != 0 ? errno : EIO));
     if (!RebuildTags(tblClientList, ProgramDir, ClientListSchema)) {
-        Failure = "its index could not be built; the next opening of the list builds it";
-        return TListReplacement::Failed;
+        Failure = "the index file " + index + " could not be written";
+        return TListReplacement::IndexPending;
     }
     return TListReplacement::Done;
 }
@@ -306,9 +307,8 @@ TListReplacement TDClientDataBase::RebuildClientList(TDaroruTable* Reader, const
             [&](TDaroruTable* List) {
                 for (const String& name : Names) {
                     const String dir = DataDir + name + "/";
-                    // A client a year-end update is still making is not one yet.
-                    if (!FileExists(dir + "CLIENT.DBF") ||
-                        (name != Making && FileExists(dir + YearEndMarker)))
+                    // A client still being made is not one yet.
+                    if (!FileExists(dir + "CLIENT.DBF") || (name != Making && MakingMarkerIn(dir)))
                         continue;
                     // A name the list cannot hold whole would later name no directory.
                     if (!IsValidID(name)) {

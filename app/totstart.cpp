@@ -1,9 +1,9 @@
 #include "app/totstart.h"
 
 #include "app/clientdatabase.h"
+#include "app/halfmadeclients.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
-#include "app/yearend.h"
 #include "controls/kvrows.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
@@ -32,6 +32,12 @@ template<class F, class... Args> bool ShowIfAvailable(const F& Form, Args&&... a
 }
 
 String ClientName() { return DClientDataBase->tblClient->FieldByName("NAME1")->AsString(); }
+
+String NotMadeMessage(const String& ID, const Exception& E)
+{
+    return "The new client " + ID + " could not be made: " + AsSentence(E.Message()) +
+           "  Nothing of it was kept; the current client is as it was.";
+}
 
 }  // namespace
 
@@ -127,10 +133,14 @@ void TFTotStart::FormCreate(TObject*)
 {
     FTotStart = this;
     TerminateOnClose = true;
-    // A year-end update stopped in the middle leaves nothing half made behind.
-    for (const String& id : RemoveHalfMadeClients())
-        ShowMessage(HalfMadeClientRemovedMessage(id));
+    // A making stopped in the middle (a year-end update, a new client) leaves
+    // nothing half made behind, nor a current client that is gone.
     TUser* user = FMain->User;
+    for (const THalfMadeClient& removed : RemoveHalfMadeClients()) {
+        ShowMessage(HalfMadeClientRemovedMessage(removed.ID, removed.Marker));
+        if (removed.ID == user->ClientID)
+            user->ClientID.clear();
+    }
     FKeptClientID = user->ClientID;
     if (!user->ClientID.empty()) {
         DClientDataBase->EnsureClientTables(user->ClientID);
@@ -138,6 +148,15 @@ void TFTotStart::FormCreate(TObject*)
     }
     ShowCurrentClient();
     DClientDataBase->SettleClientList();
+    // A Client Information stopped between the payer's write and the list's
+    // leaves the list with the old name.
+    if (DClientDataBase->tblClient->Active()) {
+        try {
+            NameInPickList();
+        } catch (const Exception&) {
+            DClientDataBase->CloseClientList();
+        }
+    }
 }
 
 void TFTotStart::ShowCurrentClient()
@@ -190,18 +209,31 @@ void TFTotStart::KVButton1Click(TObject*)
     MenuForms.ClientBasic(false);
     client->Post();
     client->Commit();
+    try {
+        NameInPickList();
+    } catch (const Exception& E) {
+        DClientDataBase->CloseClientList();
+        ShowMessage("The payer's information was written, but the client pick list could not take the new "
+                    "name: " +
+                    AsSentence(E.Message()) + "  The next start gives it the name.");
+    }
+    ShowCurrentClient();
+}
+
+void TFTotStart::NameInPickList()
+{
     DClientDataBase->OpenClientList();
     TDaroruTable* list = DClientDataBase->tblClientList;
     list->SetOrder(list->TagArea("ID"));
     const String& id = FMain->User->ClientID;
     // The search finds the nearest key too; only the client's own row is renamed.
-    if (list->Seek(id) && Trim(list->FieldByName("ID")->AsString()) == id) {
+    if (list->Seek(id) && Trim(list->FieldByName("ID")->AsString()) == id &&
+        list->FieldByName("NAME")->AsString() != ClientName()) {
         list->Edit();
         list->FieldByName("NAME")->SetAsString(ClientName());
         list->Post();
     }
     DClientDataBase->CloseClientList();
-    ShowCurrentClient();
 }
 
 void TFTotStart::KVButton2Click(TObject*) { ShowIfAvailable(MenuForms.EmployeeStart); }
@@ -267,38 +299,70 @@ void TFTotStart::CreateNewClient(const String& ID)
         ShowMessage(UnusableIDMessage(ID, "Create was aborted."));
         return;
     }
+    if (!RemoveEarlierMaking(ID, "Create was aborted."))
+        return;
     if (DClientDataBase->HasClientTables(ID)) {
         ShowMessage("That client ID is already in use.  Create was aborted.");
         return;
     }
-    // The current client stays current until the new one's tables stand.
+    // Until its pick-list row stands the new client is no client: a stop takes
+    // it away at the next start, a failure at once. The current client stays
+    // current until the new one's tables stand.
+    TClientMaking making(ID, NewClientMarker);
     try {
+        if (!making.Begin())
+            throw EInOutError("Unable to create the directory " + DClientDataBase->ClientDir(ID) + ".");
         DClientDataBase->CreateClientTables(ID);
-    } catch (...) {
+    } catch (const Exception& E) {
+        DClientDataBase->CloseClient();
         DClientDataBase->OpenClient();
-        throw;
+        ShowMessage(NotMadeMessage(ID, E));
+        return;
     }
-    FMain->User->ClientID = ID;
-    DClientDataBase->OpenClient();
-    TDaroruTable* client = DClientDataBase->tblClient;
-    client->Edit();
-    client->FieldByName("ID")->SetAsString(ID);
-    MenuForms.ClientBasic(true);
-    client->Post();
-    TDaroruTable* list = DClientDataBase->tblClientList;
-    list->Append();
-    list->FieldByName("ID")->SetAsString(ID);
-    list->FieldByName("NAME")->SetAsString(ClientName());
-    list->FieldByName("PATH")->SetAsString(ExcludeTrailingPathDelimiter(DClientDataBase->ClientDir(ID)));
-    list->Post();
+    const String previous = FMain->User->ClientID;
+    const auto backToPrevious = [&] {
+        DClientDataBase->CloseClientList();
+        DClientDataBase->CloseClient();
+        FMain->User->ClientID = previous;
+        DClientDataBase->OpenClient();
+    };
+    try {
+        FMain->User->ClientID = ID;
+        DClientDataBase->OpenClient();
+        TDaroruTable* client = DClientDataBase->tblClient;
+        client->Edit();
+        client->FieldByName("ID")->SetAsString(ID);
+        MenuForms.ClientBasic(true);
+        client->Post();
+        TDaroruTable* list = DClientDataBase->tblClientList;
+        list->Append();
+        list->FieldByName("ID")->SetAsString(ID);
+        list->FieldByName("NAME")->SetAsString(ClientName());
+        list->FieldByName("PATH")->SetAsString(ExcludeTrailingPathDelimiter(DClientDataBase->ClientDir(ID)));
+        list->Post();
+    } catch (const Exception& E) {
+        backToPrevious();
+        ShowMessage(NotMadeMessage(ID, E));
+        return;
+    }
     DClientDataBase->CloseClientList();
     DClientDataBase->CloseClient();
+    if (!making.Finish()) {
+        backToPrevious();
+        ShowMessage("The new client " + ID + " could not be finished: its marker " + NewClientMarker +
+                    " could not be removed.  Nothing of it was kept; the current client is as it was.");
+        return;
+    }
     DClientDataBase->ReindexClient(ID);
     DClientDataBase->OpenClient();
 }
 
 void TFTotStart::SwitchToClient(const String& ID)
 {
+    if (BeingMade(ID)) {
+        ShowMessage(BeingMadeMessage(ID, "The current client was kept."));
+        return;
+    }
     const String previous = FMain->User->ClientID;
     DClientDataBase->CloseClient();
     FMain->User->ClientID = ID;

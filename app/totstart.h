@@ -103,6 +103,8 @@ private:
     void SwitchToClient(const String& ID);
     // Saves the settings when the current client is not the one saved last.
     void KeepCurrentClient();
+    // Gives the current client's pick-list row the payer's name, when it has another.
+    void NameInPickList();
 
     // The current client as the settings file holds it.
     String FKeptClientID;

@@ -95,8 +95,9 @@ void TUser::Save(const String& FileName)
         int error = errno;
         String reason = sharelocks::FileInUse(ResolvePath(FileName))
                                 ? String("The file is in use by another user or program.")
-                                : String(std::strerror(error != 0 ? error : EIO));
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
+                                : String(std::strerror(error != 0 ? error : EIO)) + ".";
+        throw EFCreateError("The settings could not be saved in \"" + FileName + "\": " + reason +
+                            "  The settings saved before stay as they were.");
     }
     FFileName = FileName;
     FStored = SavedFields();

@@ -1,15 +1,13 @@
 #include "app/yearend.h"
 
-#include <memory>
-
 #include "app/clientdatabase.h"
+#include "app/halfmadeclients.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
 #include "app/totstart.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
-#include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -78,95 +76,15 @@ bool BackUp(const String& Dir, const char* Table, const String& Question)
     return AskYesNo(Question);
 }
 
-// The files a year-end update makes in the new client's directory.
-std::vector<String> NewClientFiles()
+String YearEndGivenUpMessage(const String& OldID, const String& NewID, const String& Why, bool Removed)
 {
-    std::vector<String> files = ClientDataFiles();
-    for (const String& journal : ClientJournalFiles())
-        files.push_back(journal);
-    return files;
-}
-
-// Drops the client's row from the pick list, when the list has one.
-void DropPickListRow(const String& ID)
-{
-    if (!FileExists(FMain->ProgramDir + "CLIENTLIST.DBF"))
-        return;
-    TDaroruTable* list = DClientDataBase->tblClientList;
-    const bool wasOpen = list->Active();
-    try {
-        if (!wasOpen)
-            DClientDataBase->OpenClientList();
-        const ScopeExit close([&] {
-            if (!wasOpen)
-                DClientDataBase->CloseClientList();
-        });
-        for (list->First(); !list->Eof();) {
-            if (Trim(list->FieldByName("ID")->AsString()) == ID)
-                list->Delete();
-            else
-                list->Next();
-        }
-    } catch (const Exception&) {
-        // Reconstruct (configuration) makes the list again.
-    }
+    return "The year-end update into " + NewID + " was given up: " + AsSentence(Why) + "  " +
+           (Removed ? "Nothing of " + NewID + " was kept"
+                    : "What was made of " + NewID + " is removed at the next start") +
+           "; the new year was not made.  " + OldID + " is as it was and stays the current client.";
 }
 
 }  // namespace
-
-const char* const YearEndMarker = "YEAREND.PND";
-
-bool HalfMadeByYearEnd(const String& ID) { return FileExists(FMain->DataDir + ID + "/" + YearEndMarker); }
-
-namespace {
-
-// Removes the files a year-end update makes in the client ID's directory, the
-// temporaries of its stopped copies, its marker last, then the directory when
-// nothing else is left there and the client's pick-list row. False when a file
-// cannot be removed.
-bool RemoveMadeClient(const String& ID)
-{
-    const String dir = FMain->DataDir + ID + "/";
-    for (const String& file : NewClientFiles())
-        if (FileExists(dir + file) && !DeleteFile(dir + file))
-            return false;
-    if (!RemoveLeftTemporaries(dir) || !SyncDirectory(dir))
-        return false;
-    if (FileExists(dir + YearEndMarker) && (!DeleteFile(dir + YearEndMarker) || !SyncDirectory(dir)))
-        return false;
-    if (ListFiles(dir, "*", lkAll).empty())
-        RemoveDir(dir);
-    SyncDirectory(FMain->DataDir);
-    DropPickListRow(ID);
-    return true;
-}
-
-}  // namespace
-
-bool RemoveHalfMadeClient(const String& ID)
-{
-    // Held, the marker keeps a running update's client from being taken apart.
-    auto marker = std::make_unique<sharelocks::FileClaim>();
-    if (!marker->Claim(ResolvePath(FMain->DataDir + ID + "/" + YearEndMarker)))
-        return false;
-    marker.reset();
-    return RemoveMadeClient(ID);
-}
-
-std::vector<String> RemoveHalfMadeClients()
-{
-    std::vector<String> removed;
-    for (const String& name : ListFiles(FMain->DataDir, "*.", lkDirectories))
-        if (IsValidID(name) && HalfMadeByYearEnd(name) && RemoveHalfMadeClient(name))
-            removed.push_back(name);
-    return removed;
-}
-
-String HalfMadeClientRemovedMessage(const String& ID)
-{
-    return "A year-end update into " + ID + " stopped before it was finished.  What it had made of " + ID +
-           " was removed; run the year-end update again to make it.";
-}
 
 void TFTotStart::KVButton7Click(TObject*)
 {
@@ -194,16 +112,8 @@ void TFTotStart::KVButton7Click(TObject*)
         ShowMessage(UnusableIDMessage(newID, "Year end update aborted."));
         return;
     }
-    // What an earlier update left half made of the new client goes first.
-    if (HalfMadeByYearEnd(newID)) {
-        if (!RemoveHalfMadeClient(newID)) {
-            ShowMessage("A year-end update into " + newID +
-                        " is under way on another workstation, or what an earlier one left of it cannot be "
-                        "removed now.  Year end update aborted.");
-            return;
-        }
-        ShowMessage(HalfMadeClientRemovedMessage(newID));
-    }
+    if (!RemoveEarlierMaking(newID, "Year end update aborted."))
+        return;
     // Any table of a client there, whole or not, is someone's: the update writes
     // over none, and takes away, when given up, only what it wrote itself.
     if (DClientDataBase->HasClientTables(newID)) {
@@ -212,28 +122,19 @@ void TFTotStart::KVButton7Click(TObject*)
     }
     const String oldDir = dataDir + oldID + "/";
     const String newDir = dataDir + newID + "/";
+    // Why the update was given up, when a failure stopped it, and what is to be
+    // said of the pick list.
+    String givenUp;
+    String listNote;
     {
         TStatusProgress progress("Processing...", 8);
-        if (!DirectoryExists(newDir) && !CreateDir(newDir)) {
-            ShowMessage("Unable to create new directory");
-            return;
-        }
-        // The marker is on the disk, and held, before anything of the new client is.
-        auto marker = std::make_unique<sharelocks::FileClaim>();
-        if (!CreateEmptyFile(newDir + YearEndMarker) || !marker->Claim(ResolvePath(newDir + YearEndMarker)) ||
-            !SyncDirectory(newDir) || !SyncDirectory(dataDir)) {
-            ShowMessage("Unable to create new directory");
-            return;
-        }
         // Given up on the way, the update takes away what it made.
+        TClientMaking making(newID, YearEndMarker);
+        if (!making.Begin()) {
+            ShowMessage("Unable to create new directory " + newDir + ".  Year end update aborted.");
+            return;
+        }
         bool done = false;
-        const ScopeExit undo([&] {
-            if (done)
-                return;
-            marker.reset();
-            tblNewClient->Close();
-            RemoveMadeClient(newID);
-        });
         DClientDataBase->CloseClient();
         try {
             const std::pair<const char*, const char*> backUps[] = {
@@ -299,25 +200,33 @@ void TFTotStart::KVButton7Click(TObject*)
                     [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure, newID);
             DClientDataBase->OpenClient();
 
+            // A client the list cannot take in is given up, but for a list another
+            // open holds: the user is told to reconstruct it then.
+            if (rebuilt == TListReplacement::Failed)
+                throw EInOutError("the client pick list could not take it in: " + failure);
+            listNote = ClientListReplacementMessage(rebuilt, failure);
             // The new client is whole: the marker's removal, on the disk, makes it
             // stay. Until then a stop or a failure takes it away.
-            marker.reset();
-            if (!DeleteFile(newDir + YearEndMarker) || !SyncDirectory(newDir) || !SyncDirectory(dataDir))
-                throw EInOutError("The year-end update could not finish " + newDir + ".");
+            if (!making.Finish())
+                throw EInOutError("its marker " + newDir + YearEndMarker + " could not be removed");
             done = true;
-            if (rebuilt == TListReplacement::InUse)
-                ShowMessage("File in use unable to reconstruct at this time.");
-            else if (rebuilt == TListReplacement::Failed)
-                ShowMessage(ClientListNotRebuiltMessage(failure));
             progress.Step();
-        } catch (...) {
+        } catch (const Exception& E) {
+            givenUp = E.Message();
+        }
+        if (!done) {
             // The old client stays the current one, open, whatever went wrong.
             tblNewClient->Close();
+            DClientDataBase->CloseClientList();
+            const bool removed = making.Abandon();
             SetCaption("1099 Totamund Main");
             DClientDataBase->OpenClient();
-            throw;
+            ShowMessage(YearEndGivenUpMessage(oldID, newID, givenUp, removed));
+            return;
         }
     }
+    if (!listNote.empty())
+        ShowMessage(listNote);
     ShowMessage(
             "Year-end-update procedure is finished for " + dataDir + newID +
             " Dont forget to change to the new client when journalizing transactions for the new year.  If "

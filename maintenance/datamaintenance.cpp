@@ -1,8 +1,10 @@
 #include "maintenance/datamaintenance.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -225,22 +227,27 @@ String NewAsideFolder(const String& Root, const String& ID, const char* Kind)
 }
 
 // Copies the client's tables from Source into a new hidden folder under Root,
-// each synced, and the folder synced; the folder, or "" with the sources that
-// failed in Failed (and the half-made folder removed).
+// each synced, and the folder synced; the folder, or "" with what failed and why
+// in Failed (and the half-made folder removed).
 String MakeBackUpSet(const String& Source, const String& Root, const String& ID, std::vector<String>& Failed)
 {
+    const auto failed = [&](const String& What) {
+        Failed.push_back(What + " failed: " + std::strerror(errno != 0 ? errno : EIO));
+    };
     const String folder = NewAsideFolder(Root, ID, "NEW");
     if (folder.empty()) {
         for (const String& file : ClientTableFiles())
-            Failed.push_back(Source + file);
+            failed(Source + file);
         return "";
     }
     // The tables alone: a restore rebuilds their indexes.
-    for (const String& file : ClientTableFiles())
+    for (const String& file : ClientTableFiles()) {
+        errno = 0;
         if (!FileExists(Source + file) || !CopyFile(Source + file, folder + file, false))
-            Failed.push_back(Source + file);
+            failed(Source + file);
+    }
     if (Failed.empty() && !SyncDirectory(folder))
-        Failed.push_back(Source);
+        failed(folder);
     if (Failed.empty())
         return folder;
     RemoveFolder(folder);
@@ -368,12 +375,8 @@ void ReconstructClientList(TCustomForm* Form, TDaroruTable* Reader)
     const TListReplacement rebuilt = DClientDataBase->RebuildClientList(
             Reader, names, [Form](const String& Name) { Form->SetCaption("Adding - " + Name); }, skipped,
             failure);
-    if (rebuilt == TListReplacement::InUse) {
-        ShowMessage("File in use unable to reconstruct at this time.");
-        return;
-    }
-    if (rebuilt == TListReplacement::Failed) {
-        ShowMessage(ClientListNotRebuiltMessage(failure));
+    if (rebuilt != TListReplacement::Done) {
+        ShowMessage(ClientListReplacementMessage(rebuilt, failure));
         return;
     }
     String finished = "Client List Reconstruct Finished.";
@@ -429,15 +432,16 @@ void BackupClientTo(const String& Root)
     const String made = MakeBackUpSet(source, root, id, failed);
     if (made.empty()) {
         for (const String& file : failed)
-            ShowMessage("Back of " + file + " failed");
+            ShowMessage("Back up of " + file + ".");
         ShowMessage(hadBackUp ? "Nothing was changed in " + target + ": it holds the earlier back-up still."
                               : "No back-up of " + id + " was made in " + root + ".");
         return;
     }
     if (!SwapInBackUp(made, root, id)) {
         RemoveFolder(made);
-        ShowMessage("Back of " + source + " failed: the new back-up could not take the place of " + target +
-                    ".  " + (hadBackUp ? "It holds the earlier back-up still." : "No back-up was made."));
+        ShowMessage("Back up of " + source + " failed: the new back-up could not take the place of " +
+                    target + ".  " +
+                    (hadBackUp ? "It holds the earlier back-up still." : "No back-up was made."));
         return;
     }
     ShowMessage("Back up complete");
@@ -549,8 +553,10 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
     const TRestoreCopy copy = CopyAllOrNone(root, dir, files, stale);
     for (const String& file : copy.NotCopied)
         ShowMessage("Unable to restore " + file);
-    if (!copy.NotCopied.empty())
+    if (!copy.NotCopied.empty()) {
+        ShowMessage("No restoration took place: " + id + " keeps its tables as they were.");
         return;
+    }
     // From here the back-up's tables are the client's: what is left undone the
     // client's opening finishes.
     User()->ClientID = id;
@@ -566,9 +572,12 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
             return;
         }
     } else if (!ReindexWithMessage(id)) {
-        restored = false;
-        ShowMessage("The tables of " + id + " were copied, but their indexes could not be built, so " + id +
-                    " was not made the current client.  Use Reindex after choosing it.");
+        // The restore stands; what is left of it, the indexes, the client's next
+        // opening builds.
+        ShowMessage("The tables of " + id +
+                    " were restored, but their indexes could not be built yet.  They are "
+                    "built when " +
+                    id + " is next opened.");
         return;
     } else {
         EndPendingRestore(dir);

@@ -226,6 +226,12 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
         } catch (const Exception&) {
             // A value the table cannot hold: the user sees why and corrects it.
             Application->HandleException(this);
+            // A post that wrote the record and then reported a failure of the disk
+            // (said so) is done: the transaction is not asked for again.
+            if (table->State() == dsBrowse) {
+                end.Posted = true;
+                return end;
+            }
         }
     }
 }
@@ -240,7 +246,19 @@ void TFTransactions::ChangeAndRefresh(const std::function<void()>& Change)
         RefreshView();
         throw;
     }
-    RefreshView();
+    try {
+        RefreshView();
+    } catch (const Exception& E) {
+        // The change stands; only the totals lag, and the next opening of the
+        // client brings them up to date.
+        TDaroruTable* recipients = DClientDataBase->tblEmployee;
+        if (recipients->State() != dsBrowse)
+            recipients->Cancel();
+        ShowMessage(
+                "The change of the payments was written, but the recipient's totals could not be brought up "
+                "to date: " +
+                AsSentence(E.Message()) + "  The next opening of the client brings them up to date.");
+    }
 }
 
 void TFTransactions::BitBtn1Click(TObject*)
@@ -303,9 +321,15 @@ void TFTransactions::DeleteTransaction()
     dwDBGrid1->SetDataSource(nullptr);
     const int row = RowInGrid(table);
     ChangeAndRefresh([this, table] {
+        const int records = table->Count();
         table->DaroruDelete();
         table->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "TOTTRANS.CDX");
         table->Pack();
+        // A delete the disk refused leaves every record where it was.
+        if (table->Count() == records)
+            throw EInOutError(
+                    "The payment could not be deleted: the change could not be written.  It stays as "
+                    "it was.");
     });
     // The grid stays where the transaction stood: on the one that followed it, or on
     // the last when it was the last, so that another Delete never reaches back.

@@ -24,6 +24,15 @@ const char* const ProbeFileName = "WRITABLE.TMP";
 
 // The characters mkstemp puts in place of "XXXXXX".
 constexpr size_t TempSuffixLength = 6;
+// What every temporary of the program's own making carries before those
+// characters, so that no name of anybody else's is ever taken for one.
+const String TempMark = ".totamund-";
+
+// The name a temporary beside File is made under, mkstemp's "XXXXXX" at its end.
+String TemporaryTemplate(const String& Dir, const String& File)
+{
+    return Dir + "." + File + TempMark + "XXXXXX";
+}
 
 bool IsSeparator(char C) { return C == '/' || C == '\\'; }
 
@@ -71,8 +80,12 @@ bool WriteAll(int Fd, const char* Data, size_t Count)
         ssize_t put = ::write(Fd, Data + done, Count - done);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            // A write that takes nothing has found the disk full.
+            if (put == 0)
+                errno = ENOSPC;
             return false;
+        }
         done += static_cast<size_t>(put);
     }
     return true;
@@ -295,7 +308,7 @@ bool DirectoryWritable(const String& Dir)
         return false;
     // Where the file system cannot make one, a name of its own: a probe another
     // process left never stands in the way.
-    String probe = dir + "." + ProbeFileName + ".XXXXXX";
+    String probe = TemporaryTemplate(dir, ProbeFileName);
     fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -371,7 +384,7 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     sharelocks::FileClaim claim;
     if (targetExists && !claim.Claim(Target))
         return false;
-    String temp = ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".XXXXXX";
+    String temp = TemporaryTemplate(ExtractFilePath(Target), ExtractFileName(Target));
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return false;
@@ -381,14 +394,19 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     writing.Claim(temp);
     bool ok = Fill(out) && ::fchmod(out, Mode) == 0 && (!Times || ::futimens(out, Times) == 0) &&
               ::fsync(out) == 0;
+    // The caller is told, through errno, why the first step that failed did.
+    int failure = ok ? 0 : errno;
     ok = Close(out) == 0 && ok;
     if (ok) {
         // link() refuses an existing name, so a file created meanwhile is kept.
         ok = FailIfExists ? ::link(temp.c_str(), Target.c_str()) == 0
                           : ::rename(temp.c_str(), Target.c_str()) == 0;
     }
+    if (!ok && failure == 0)
+        failure = errno;
     if (!ok || FailIfExists)
         ::unlink(temp.c_str());
+    errno = failure;
     return ok;
 }
 
@@ -480,11 +498,23 @@ bool IsLeftTemporary(const String& Name)
     if (CreatorOf(Name) > 0)
         return true;
     const size_t n = Name.size();
-    if (n < TempSuffixLength + 3 || Name[0] != '.' || Name[n - TempSuffixLength - 1] != '.')
+    const size_t mark = n - TempSuffixLength - TempMark.size();
+    if (n < TempSuffixLength + TempMark.size() + 2 || Name[0] != '.' ||
+        Name.compare(mark, TempMark.size(), TempMark) != 0)
         return false;
     return std::all_of(Name.end() - TempSuffixLength, Name.end(), [](char C) {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
     });
+}
+
+String CreateTemporaryBeside(const String& FileName)
+{
+    const String target = ResolvePath(FileName);
+    String temp = TemporaryTemplate(ExtractFilePath(target), ExtractFileName(target));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    return Close(fd) == 0 ? temp : String();
 }
 
 bool RemoveLeftTemporaries(const String& Dir)

@@ -79,12 +79,16 @@ bool RenameFile(const String& OldName, const String& NewName);
 // or when either is missing.
 bool ExchangePaths(const String& First, const String& Second);
 
-// The temporaries a replacement of a file (CopyFile, WriteFileAtomically) makes
-// beside it while it runs, "." + the file's name + "." + six characters, and
-// those the engine makes a new table under, "." + the file's name + ".new-" +
-// its process's number; a process stopped in the middle of one leaves its
-// temporary behind.
+// The temporaries a replacement of a file (CopyFile, WriteFileAtomically) or a
+// write test (DirectoryWritable) makes beside it while it runs, "." + the file's
+// name + ".totamund-" + six letters or digits, and those the engine makes a new
+// table under, "." + the file's name + ".new-" + its process's number; a process
+// stopped in the middle of one leaves its temporary behind. No other name is one,
+// however much it looks like one (a user's ".notes.backup").
 bool IsLeftTemporary(const String& Name);
+// Makes an empty temporary of that kind beside FileName; its name, or "" when it
+// cannot be made.
+String CreateTemporaryBeside(const String& FileName);
 // Removes the temporaries of Dir that no replacement is writing now (and no
 // running process of this computer is making a table under), and syncs the
 // directory when it removed any; false when one could not be removed.

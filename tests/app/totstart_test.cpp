@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "app/halfmadeclients.h"
 #include "app/smalldialogs.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
@@ -18,6 +19,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -68,7 +70,8 @@ TEST_F(MainMenuTest, FirstStartOffersOnlyTheCommandsWithoutAClient)
 // write test's file (one this user cannot even write), the temporaries of
 // copies, a pick list being made, and a pick list whose index was being built.
 // The next start is not stopped by any of it, removes it, and gives the pick
-// list its tags again.
+// list its tags again. A user's own hidden files there, and in a client's folder
+// when the client opens, stay, whatever their names look like.
 TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
 {
     Start();
@@ -79,6 +82,11 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
     DClientDataBase->tblClientList->Post();
     DClientDataBase->CloseClientList();
     const String index = Dir.Read("CLIENTLIST.CDX");
+    const std::vector<String> users {".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup"};
+    for (const String& name : users) {
+        Dir.Write(name, "the user's");
+        Dir.Write("08ACME/" + name, "the user's");
+    }
     for (const char* damage : {"missing", "cut short"}) {
         SCOPED_TRACE(damage);
         EndProgram();
@@ -86,15 +94,17 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
             DeleteFile(Dir / "CLIENTLIST.CDX");
         else
             Dir.Write("CLIENTLIST.CDX", index.substr(0, 700));
-        for (const char* left : {"WRITABLE.TMP", ".TOTUSER.USR.a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
-                                 "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
+        for (const char* left :
+             {"WRITABLE.TMP", ".TOTUSER.USR.totamund-a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
+              "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
             Dir.Write(left, "left by a stopped program");
         ::chmod((Dir / "WRITABLE.TMP").c_str(), 0);
         Start();
         EXPECT_THAT(Shown(), IsEmpty());
         // An old write test's file stands in nobody's way and is left.
         EXPECT_THAT(ListFiles(Dir.Path(), "*"),
-                    ElementsAre("CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
+                    ElementsAre(".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup",
+                                "CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
         DeleteFile(Dir / "WRITABLE.TMP");
         DClientDataBase->OpenClientList();
         TDaroruTable* list = DClientDataBase->tblClientList;
@@ -105,6 +115,11 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
         EXPECT_EQ(Trim(list->FieldByName("ID")->AsString()), "08ACME");
         DClientDataBase->CloseClientList();
     }
+    Dir.Write("08ACME/.EMPLOYEE.BAK.totamund-Qq1Ww2", "left by a stopped copy");
+    FMain->User->ClientID = "08ACME";
+    DClientDataBase->OpenClient();
+    ASSERT_TRUE(DClientDataBase->tblClient->Active());
+    EXPECT_EQ(ListFiles(Dir / "08ACME/", ".*"), users);
 }
 
 TEST_F(MainMenuTest, TypedNumbersPressTheEnabledButtons)
@@ -338,6 +353,103 @@ TEST_F(NewClientTest, AClientHeldElsewhereKeepsTheCurrentOneAndAChosenOneIsSaved
     TypeText(FTotStart, "04");
     EXPECT_EQ(FMain->User->ClientID, "08OLD");
     EXPECT_EQ(saved(), "08OLD");
+}
+
+// Client Information gives the pick list the payer's new name; one stopped after
+// the payer's write, before the list's, has it given at the next start.
+TEST_F(NewClientTest, ThePickListTakesThePayersNameAlsoAfterAStop)
+{
+    DClientDataBase->OpenClientList();
+    DClientDataBase->tblClientList->Append();
+    DClientDataBase->tblClientList->FieldByName("ID")->SetAsString("08ACME");
+    DClientDataBase->tblClientList->FieldByName("NAME")->SetAsString("ACME SUPPLY");
+    DClientDataBase->tblClientList->Post();
+    DClientDataBase->CloseClientList();
+    MenuForms.ClientBasic = [](bool) {
+        DClientDataBase->tblClient->FieldByName("NAME1")->SetAsString("ACME HOLDINGS");
+    };
+    TypeText(FTotStart, "01");
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|ACME HOLDINGS|")));
+    // Stopped between the two writes: the payer has its new name, the list the old.
+    TDaroruTable* client = DClientDataBase->tblClient;
+    client->Edit();
+    client->FieldByName("NAME1")->SetAsString("ACME GROUP");
+    client->Post();
+    EndProgram();
+    StartMain();
+    FMain->User->ClientID = "08ACME";
+    StartMenu();
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|ACME GROUP|")));
+}
+
+// A client another program is making (its marker held there) is neither listed
+// nor opened, not even as the stored client, and nothing of it is asked for or
+// removed. Once its making is gone without finishing, the next start removes it
+// and its row, says so, and its ID can be made again.
+TEST_F(NewClientTest, AClientBeingMadeIsNeitherListedNorOpenedAndIsRemovedOnceItsMakingStopped)
+{
+    MakeClient("08MAKE", "MAKE CO");
+    DClientDataBase->OpenClientList();
+    for (const char* id : {"08ACME", "08MAKE"}) {
+        DClientDataBase->tblClientList->Append();
+        DClientDataBase->tblClientList->FieldByName("ID")->SetAsString(id);
+        DClientDataBase->tblClientList->Post();
+    }
+    DClientDataBase->CloseClientList();
+    const String payer = Dir.Read("08MAKE/CLIENT.DBF");
+    for (const char* marker : {NewClientMarker, YearEndMarker}) {
+        SCOPED_TRACE(marker);
+        Dir.Write(String("08MAKE/") + marker, "");
+        {
+            sharelocks::FileClaim making;
+            ASSERT_TRUE(making.Claim(Dir / "08MAKE/" + marker));
+            EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
+            // The stored client, or one chosen from a list read before the marker came.
+            EndProgram();
+            StartMain();
+            FMain->User->ClientID = "08MAKE";
+            StartMenu();
+            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "It was not opened.")));
+            EXPECT_FALSE(DClientDataBase->tblClient->Active());
+            EXPECT_EQ(FMain->User->ClientID, "");
+            FMain->User->ClientID = "08ACME";
+            DClientDataBase->OpenClient();
+            Dialogs.Messages.clear();
+            MenuForms.ClientSelection = [](bool& NewClient) {
+                NewClient = false;
+                DClientDataBase->tblClientList->SetFiltered(false);
+                DClientDataBase->tblClientList->Last();
+                return true;
+            };
+            TypeText(FTotStart, "04");
+            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "The current client was kept.")));
+            EXPECT_EQ(FMain->User->ClientID, "08ACME");
+            EXPECT_EQ(Dir.Read("08MAKE/CLIENT.DBF"), payer);
+        }
+        if (marker == NewClientMarker)
+            DeleteFile(Dir / "08MAKE/" + marker);
+    }
+    EndProgram();
+    StartMain();
+    FMain->User->ClientID = "08MAKE";
+    StartMenu();
+    EXPECT_THAT(Shown(), ElementsAre(HalfMadeClientRemovedMessage("08MAKE", YearEndMarker)));
+    EXPECT_FALSE(DirectoryExists(Dir / "08MAKE"));
+    EXPECT_EQ(FMain->User->ClientID, "");
+    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
+    FMain->User->ClientID = "08ACME";
+    DClientDataBase->OpenClient();
+    MenuForms.ClientSelection = [](bool& NewClient) {
+        NewClient = true;
+        return true;
+    };
+    Dialogs.Messages.clear();
+    ChangeTo("08MAKE");
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_EQ(FMain->User->ClientID, "08MAKE");
+    EXPECT_THAT(ListFiles(Dir / "08MAKE/", "*"),
+                ElementsAre("CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX", "TOTTRANS.DBF"));
 }
 
 // The transaction grid shows the chosen recipient's transactions only, not those

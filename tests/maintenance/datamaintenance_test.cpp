@@ -170,12 +170,14 @@ TEST_F(DataMaintenanceTest, BackUpReportsEachTableItCouldNotCopyAndChangesNothin
         const String recipients = Dir.Read("08ACME/EMPLOYEE.DBF");
         DeleteFile(Dir / "08ACME/EMPLOYEE.DBF");
         BackupClientTo(Dir / "bak/");
-        EXPECT_THAT(Shown(), ElementsAre("Back of " + Dir / "08ACME/EMPLOYEE.DBF failed",
-                                         earlier ? "Nothing was changed in " + Dir / "bak/08ACME/" +
-                                                           ": it holds the earlier back-up still."
-                                                 : "No back-up of 08ACME was made in " + Dir / "bak/" + ".",
-                                         ClientInUseMessage + ("\nThe file " + Dir / "08ACME/EMPLOYEE.DBF") +
-                                                 " does not exist."));
+        EXPECT_THAT(
+                Shown(),
+                ElementsAre("Back up of " + Dir / "08ACME/EMPLOYEE.DBF failed: No such file or directory.",
+                            earlier ? "Nothing was changed in " + Dir / "bak/08ACME/" +
+                                              ": it holds the earlier back-up still."
+                                    : "No back-up of 08ACME was made in " + Dir / "bak/" + ".",
+                            ClientInUseMessage + ("\nThe file " + Dir / "08ACME/EMPLOYEE.DBF") +
+                                    " does not exist."));
         EXPECT_EQ(TableBytes(Dir / "bak/08ACME/"), before);
         EXPECT_EQ(DirectoryExists(Dir / "bak/08ACME"), earlier);
         // Nothing half made is left beside it.

@@ -4,8 +4,12 @@
  * counted, in the order the program makes them:
  *   FAULT_LOG=path     appends "<n> <call> <path>" for each one;
  *   FAULT_AT="n kill"  kills the program (SIGKILL) as it makes the n-th;
- *   FAULT_AT="n eio"   fails the n-th with EIO and lets the program go on.
- * Descriptors are named by /proc/self/fd. */
+ *   FAULT_AT="n eio"   fails the n-th with EIO and lets the program go on;
+ *   FAULT_AT="n stop"  stops the program (SIGSTOP) as it makes the n-th, its
+ *                      files held, for another program to meet it there.
+ * With FAULT_NO_TMPFILE set, an unnamed file (O_TMPFILE) is refused with
+ * EOPNOTSUPP under FAULT_ROOT, as a file system that cannot make one (a network
+ * share) refuses it. Descriptors are named by /proc/self/fd. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -13,6 +17,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,6 +75,8 @@ static int fault(const char* call, const char* path)
         return 0;
     if (strcmp(kind, "kill") == 0)
         raise(SIGKILL);
+    if (strcmp(kind, "stop") == 0)
+        raise(SIGSTOP);
     return strcmp(kind, "eio") == 0;
 }
 
@@ -86,6 +93,26 @@ static int fd_fault(const char* call, int fd)
         errno = EIO;                                                                                         \
         return value;                                                                                        \
     } while (0)
+
+static int refuses_unnamed(const char* path, int flags)
+{
+    return (flags & O_TMPFILE) == O_TMPFILE && getenv("FAULT_NO_TMPFILE") && under_root(path);
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    if (refuses_unnamed(path, flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return REAL("open", int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 ssize_t write(int fd, const void* buffer, size_t count)
 {

@@ -6,12 +6,22 @@
 //   operation_peer <program dir> yearend <new client ID>
 //   operation_peer <program dir> reconstruct
 //   operation_peer <program dir> post <recipient ID> <amount>
+//   operation_peer <program dir> delete <recipient ID>
+//   operation_peer <program dir> newpayment <recipient ID> <amount>
+//   operation_peer <program dir> newclient <client ID>
+//   operation_peer <program dir> choose <client ID> <amount>
 // The program starts in the program directory as it does (its settings, the
 // start-up's repairs, the stored client opened), runs the operation with every
 // question answered Yes, and ends as the main menu's close ends it. Each message
 // shown is written to standard output, one a line, its line breaks as " | ".
+// "choose" is Change Client to the client ID, as a user who reads the list and
+// picks it, or who picks it from a list read before (a row the list hides), then
+// a payment to R1 there; it writes "LIST" and the IDs listed, then "POSTED" and
+// the client when the payment went in.
 
 #include <unistd.h>
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +31,8 @@
 #include "app/totstart.h"
 #include "app/user.h"
 #include "maintenance/datamaintenance.h"
+#include "maintenance/edittrans.h"
+#include "maintenance/transactions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/scripteddialogs.h"
 #include "platform/vcl/forms/application.h"
@@ -43,6 +55,113 @@ void Post(const String& Recipient, const String& Amount)
             DClientDataBase->RecalcRecipientTotals();
             break;
         }
+}
+
+// The recipient's transaction grid, with Script run on it once it is up.
+void WithGrid(const String& Recipient, const std::function<void(TFTransactions*)>& Script)
+{
+    TDaroruTable* recipients = DClientDataBase->tblEmployee;
+    for (recipients->First(); !recipients->Eof(); recipients->Next())
+        if (Trim(recipients->FieldByName("ID")->AsString()) == Recipient)
+            break;
+    TDaroruTable* payments = DClientDataBase->tblTransactions;
+    payments->SetFilter(RecipientTransactionsFilter(Recipient));
+    payments->SetFiltered(true);
+    payments->First();
+    WhenShown<TFTransactions>([Script](TFTransactions* Grid) {
+        Script(Grid);
+        Grid->Close();
+    });
+    ShowTransactions();
+}
+
+// Delete on the first payment of the recipient's transaction grid.
+void DeletePayment(const String& Recipient)
+{
+    WithGrid(Recipient, [](TFTransactions* Grid) {
+        Grid->SetActiveControl(Grid->dwDBGrid1);
+        PressKey(Grid, Qt::Key_Delete);
+    });
+}
+
+// New Trans. in the recipient's grid: a payment of Amount typed into the editor,
+// then Finished; an editor shown again (the payment refused) is cancelled.
+void NewPayment(const String& Recipient, const String& Amount)
+{
+    WithGrid(Recipient, [Amount](TFTransactions* Grid) {
+        bool typed = false;
+        QTimer editors;
+        QObject::connect(&editors, &QTimer::timeout, [&typed, Amount] {
+            for (int i = Screen()->FormCount() - 1; i >= 0; --i) {
+                auto* editor = dynamic_cast<TFEditTrans*>(Screen()->Forms(i));
+                if (!editor || !editor->Modal() || editor->ModalResult() != mrNone)
+                    continue;
+                if (typed) {
+                    editor->BitBtn4->Click();
+                    return;
+                }
+                typed = true;
+                TypeText(editor, "123108");
+                for (int n = 0; n < 3; ++n)
+                    PressKey(editor, Qt::Key_Return);
+                TypeText(editor, Amount.c_str());
+                PressKey(editor, Qt::Key_Return);
+                editor->BitBtn2->Click();
+                return;
+            }
+        });
+        editors.start(20);
+        Grid->BitBtn1->Click();
+        editors.stop();
+    });
+}
+
+// The pick list's IDs as Change Client shows them.
+String Listed()
+{
+    String ids;
+    DClientDataBase->OpenClientList();
+    TDaroruTable* list = DClientDataBase->tblClientList;
+    for (list->First(); !list->Eof(); list->Next())
+        ids += " " + Trim(list->FieldByName("ID")->AsString());
+    DClientDataBase->CloseClientList();
+    return ids;
+}
+
+void Choose(const String& ID, const String& Amount)
+{
+    std::printf("LIST%s\n", Listed().c_str());
+    MenuForms.ClientBasic = [](bool) {};
+    MenuForms.ClientSelection = [ID](bool& NewClient) {
+        NewClient = false;
+        TDaroruTable* list = DClientDataBase->tblClientList;
+        list->SetFiltered(false);
+        for (list->First(); !list->Eof(); list->Next())
+            if (Trim(list->FieldByName("ID")->AsString()) == ID)
+                return true;
+        return false;
+    };
+    FTotStart->KVButton4Click(nullptr);
+    if (FMain->User->ClientID != ID || !DClientDataBase->tblClient->Active())
+        return;
+    Post("R1", Amount);
+    std::printf("POSTED %s\n", ID.c_str());
+}
+
+void NewClient(const String& ID)
+{
+    MenuForms.ClientSelection = [](bool& NewClient) {
+        NewClient = true;
+        return true;
+    };
+    MenuForms.ClientBasic = [](bool) {
+        DClientDataBase->tblClient->FieldByName("NAME1")->SetAsString("NEW CO");
+    };
+    WhenShown<TFGetFileID>([ID](TFGetFileID* Form) {
+        TypeText(Form, ID.c_str());
+        PressKey(Form, Qt::Key_Return);
+    });
+    FTotStart->KVButton4Click(nullptr);
 }
 
 }  // namespace
@@ -73,6 +192,14 @@ int main(int argc, char** argv)
             ReconstructClientList(FTotStart, FTotStart->tblNewClient);
         else if (operation == "post")
             Post(arg(3), arg(4));
+        else if (operation == "choose")
+            Choose(arg(3), arg(4));
+        else if (operation == "delete")
+            DeletePayment(arg(3));
+        else if (operation == "newpayment")
+            NewPayment(arg(3), arg(4));
+        else if (operation == "newclient")
+            NewClient(arg(3));
         else if (operation == "yearend") {
             const String id = arg(3);
             WhenShown<TFGetFileID>([id](TFGetFileID* Form) {

@@ -12,7 +12,9 @@
 // STOPPED_KEEP=folder keeps the program directory of the first wrong run there.
 
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -153,12 +155,13 @@ protected:
             fs::copy(Base(), Program(), fs::copy_options::recursive);
     }
 
-    // Runs the operation, stopped or failed at the change Fault ("n kill", "n eio",
-    // "" for none), its changes logged to Log when one is named.
-    TRun Run(const std::vector<String>& Operation, const String& Fault, const String& Log = "") const
+    // The command that runs the operation, stopped or failed at the change Fault
+    // ("n kill", "n eio", "n stop", "" for none), its changes logged to Log when
+    // one is named.
+    String Command(const std::vector<String>& Operation, const String& Fault, const String& Log) const
     {
-        String command =
-                "QT_QPA_PLATFORM=offscreen FAULT_ROOT='" + Program() + "' LD_PRELOAD='" FAULT_SHIM_PATH "'";
+        String command = "exec env QT_QPA_PLATFORM=offscreen FAULT_ROOT='" + Program() +
+                         "' LD_PRELOAD='" FAULT_SHIM_PATH "'" + Environment;
         if (!Fault.empty())
             command += " FAULT_AT='" + Fault + "'";
         if (!Log.empty())
@@ -166,7 +169,15 @@ protected:
         command += " '" OPERATION_PEER_PATH "' '" + Program() + "'";
         for (const String& arg : Operation)
             command += " '" + arg + "'";
-        command += " 2>/dev/null";
+        return command + " 2>/dev/null";
+    }
+
+    // Runs the operation, stopped or failed at the change Fault. Unless Beside
+    // another program that holds its files, it returns once its own holds are gone.
+    TRun Run(const std::vector<String>& Operation, const String& Fault, const String& Log = "",
+             bool Beside = false) const
+    {
+        const String command = Command(Operation, Fault, Log);
         TRun run;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -176,11 +187,41 @@ protected:
         run.Killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128);
         EXPECT_TRUE(run.Killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << command << "\n"
                                                                                    << run.Output;
-        // An ended process's holds on its files go with it, not always at the very
-        // moment its end is reported.
+        if (!Beside)
+            WaitForHoldsToGo();
+        return run;
+    }
+
+    // An ended process's holds on its files go with it, not always at the very
+    // moment its end is reported.
+    void WaitForHoldsToGo() const
+    {
         for (int i = 0; i < 500 && AnyHeld(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return run;
+    }
+
+    // Starts the operation stopped (SIGSTOP) at the change N, its files held as it
+    // holds them there, and returns once it stands there (or has ended before).
+    pid_t Stopped(const std::vector<String>& Operation, size_t N) const
+    {
+        const String command = Command(Operation, std::to_string(N) + " stop", "") + " >/dev/null";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, WUNTRACED);
+        return pid;
+    }
+
+    // Kills a stopped operation and waits for its end.
+    void Kill(pid_t Pid) const
+    {
+        ::kill(Pid, SIGKILL);
+        int status = 0;
+        ::waitpid(Pid, &status, 0);
+        WaitForHoldsToGo();
     }
 
     // Whether another open holds a table file under the program directory.
@@ -336,6 +377,7 @@ protected:
             for (const char* mode : {"kill", "eio"}) {
                 Reset(Empty);
                 const TRun stopped = Run(Operation, std::to_string(n) + " " + mode);
+                LastKilled = stopped.Killed;
                 const TRun again = Run({"start"}, "");
                 String outcome;
                 String fault = Judge(MessagesOf(stopped.Output), outcome);
@@ -371,7 +413,8 @@ protected:
     {
         const std::vector<String> held = TableBytes(Folder);
         if (held == New) {
-            Outcome = ToldDone ? "new set, told done" : "new set";
+            Outcome = ToldDone ? "new set, told done"
+                               : (Messages.empty() ? "new set" : "new set, told: " + Messages.back());
             return "";
         }
         if (held == Old && !ToldDone) {
@@ -383,6 +426,10 @@ protected:
     }
 
     std::vector<String> Earlier, Later;
+    // Whether the run just judged was killed (else it failed and went on).
+    bool LastKilled = false;
+    // More of the operations' environment, " NAME=value" each.
+    String Environment;
 };
 
 TEST_F(StoppedOperationTest, BackUpLeavesTheEarlierBackUpOrTheNewOneWhole)
@@ -409,16 +456,24 @@ TEST_F(StoppedOperationTest, BackUpLeavesTheEarlierBackUpOrTheNewOneWhole)
 TEST_F(StoppedOperationTest, RestoreLeavesTheOldTablesOrTheRestoredOnes)
 {
     MakeBase();
-    EveryPoint("restore", {"restore", Program() + "bak/08ACME/"}, false,
-               [this](const std::vector<String>& Messages, String& Outcome) -> String {
-                   // The restore's old tables are the client's later ones; its new, the back-up's.
-                   if (String wrong = OneMoment(Program() + "08ACME/", Later, Earlier,
-                                                AnyStartsWith(Messages, "Restoration for 08ACME complete"),
-                                                Messages, Outcome);
-                       !wrong.empty())
-                       return wrong;
-                   return ClientWhole(Program() + "08ACME/");
-               });
+    EveryPoint(
+            "restore", {"restore", Program() + "bak/08ACME/"}, false,
+            [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                // The restore's old tables are the client's later ones; its new, the back-up's.
+                if (String wrong = OneMoment(Program() + "08ACME/", Later, Earlier,
+                                             AnyStartsWith(Messages, "Restoration for 08ACME complete"),
+                                             Messages, Outcome);
+                    !wrong.empty())
+                    return wrong;
+                // A restore a failure stopped says which tables the client keeps.
+                const bool restored = Outcome.rfind("new set", 0) == 0;
+                if (!LastKilled && !restored && !AnyStartsWith(Messages, "No restoration took place"))
+                    return "the old tables stand, and the user was not told so";
+                if (!LastKilled && restored && !AnyStartsWith(Messages, "Restoration for 08ACME complete") &&
+                    !AnyStartsWith(Messages, "were restored") && !AnyStartsWith(Messages, "were copied in"))
+                    return "restored, and the user was not told so";
+                return ClientWhole(Program() + "08ACME/");
+            });
 }
 
 TEST_F(StoppedOperationTest, YearEndLeavesTheNewClientWholeOrNothingOfIt)
@@ -440,14 +495,107 @@ TEST_F(StoppedOperationTest, YearEndLeavesTheNewClientWholeOrNothingOfIt)
                            return "told finished, but 09ACME is not there";
                        if (list.find("09ACME") != String::npos)
                            return "09ACME is listed but not there";
+                       // A failure the update gave up on says the new year was not made.
+                       if (!LastKilled && !AnyStartsWith(Messages, "the new year was not made") &&
+                           !AnyStartsWith(Messages, "Year end update aborted"))
+                           return "given up without saying the new year was not made";
                        Outcome = "no new client";
                    } else {
                        if (String wrong = ClientWhole(Program() + "09ACME/"); !wrong.empty())
                            return "09ACME is there but not whole: " + wrong;
-                       Outcome = String("new client whole") + (finished ? ", told finished" : "") +
-                                 (list.find("09ACME") != String::npos ? ", listed" : ", not listed");
+                       // Only a list another program holds may be without it, the user told.
+                       if (list.find("09ACME") == String::npos)
+                           return "09ACME is whole but not listed";
+                       Outcome = String("new client whole, listed") + (finished ? ", told finished" : "");
                    }
                    if (!Messages.empty() && !finished)
+                       Outcome += ", told: " + Messages.back();
+                   return "";
+               });
+}
+
+// A second program, started before, meets the update stopped at each of its
+// changes: the client being made is neither listed to it nor opened by it, and
+// what it posts in a client it could open is there after the next start.
+TEST_F(StoppedOperationTest, ASecondProgramNeitherListsNorOpensAClientTheYearEndIsMaking)
+{
+    MakeBase();
+    const std::vector<TPoint> points = Points({"yearend", "09ACME"}, false);
+    ASSERT_FALSE(points.empty());
+    std::ostringstream table;
+    table << "yearend with a second program: " << points.size()
+          << " changes of the disk, each stopped there\n";
+    int wrong = 0;
+    for (size_t n = 1; n <= points.size(); ++n) {
+        if (std::getenv("STOPPED_ONLY") && n != std::stoul(std::getenv("STOPPED_ONLY")))
+            continue;
+        Reset(false);
+        const pid_t update = Stopped({"yearend", "09ACME"}, n);
+        const TRun second = Run({"choose", "09ACME", "5.00"}, "", "", true);
+        Kill(update);
+        Run({"start"}, "");
+        const size_t listAt = second.Output.find("LIST");
+        const bool listed =
+                listAt != String::npos &&
+                second.Output.substr(listAt, second.Output.find('\n', listAt) - listAt).find("09ACME") !=
+                        String::npos;
+        const bool posted = second.Output.find("POSTED 09ACME") != String::npos;
+        const bool stands = DClientDataBase->HasClientTables("09ACME");
+        String fault;
+        if (stands) {
+            fault = ClientWhole(Program() + "09ACME/");
+            if (fault.empty() && PickListIDs().find("09ACME") == String::npos)
+                fault = "09ACME is whole but not listed";
+            if (fault.empty() && posted && Dbfread(Program() + "09ACME/").at("TOTTRANS.DBF") != "1")
+                fault = "the payment the second program posted in 09ACME is gone";
+        } else if (posted) {
+            fault = "09ACME, where the second program posted a payment, was removed";
+        } else if (listed) {
+            fault = "09ACME was listed to the second program, then removed";
+        }
+        table << n << "\t" << points[n - 1].Call << "\t" << points[n - 1].File << "\t"
+              << (fault.empty() ? String(stands ? "09ACME stands" : "no 09ACME") +
+                                          (listed ? ", listed" : "") + (posted ? ", posted there" : "")
+                                : "WRONG " + fault)
+              << "\n";
+        if (!fault.empty() && ++wrong <= 5)
+            ADD_FAILURE() << "stopped at change " << n << " (" << points[n - 1].Call << " "
+                          << points[n - 1].File << "): " << fault << "\n"
+                          << second.Output;
+    }
+    const String folder = TOTAMUND_ARTIFACT_DIR "/stopped/";
+    ForceDirectories(folder);
+    std::ofstream(folder + "yearend-second-program.txt") << table.str();
+    EXPECT_EQ(wrong, 0) << table.str();
+}
+
+// A new client stopped or failed at each change of its making is, after the next
+// start, whole and listed or not there at all, and its ID can be made again.
+TEST_F(StoppedOperationTest, ANewClientIsWholeAndListedOrNotThere)
+{
+    MakeBase();
+    EveryPoint("newclient", {"newclient", "09NEW"}, false,
+               [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                   const String list = PickListIDs();
+                   if (list.rfind("WRONG", 0) == 0)
+                       return "the pick list: " + list;
+                   if (DClientDataBase->HasClientTables("09NEW")) {
+                       if (String wrong = ClientWhole(Program() + "09NEW/"); !wrong.empty())
+                           return "09NEW is there but not whole: " + wrong;
+                       if (list.find("09NEW") == String::npos)
+                           return "09NEW is whole but not listed";
+                       Outcome = "new client whole, listed";
+                   } else {
+                       if (list.find("09NEW") != String::npos)
+                           return "09NEW is listed but not there";
+                       if (!LastKilled && !AnyStartsWith(Messages, "could not be"))
+                           return "not made, and not told so";
+                       Run({"newclient", "09NEW"}, "");
+                       if (!DClientDataBase->HasClientTables("09NEW") || PickListIDs() != "08ACME 09NEW")
+                           return "09NEW cannot be made again: " + PickListIDs();
+                       Outcome = "no new client, made again";
+                   }
+                   if (!Messages.empty())
                        Outcome += ", told: " + Messages.back();
                    return "";
                });
@@ -466,17 +614,42 @@ TEST_F(StoppedOperationTest, ReconstructLeavesTheOldListOrTheNewOne)
                });
 }
 
-TEST_F(StoppedOperationTest, AFirstStartLeavesAPickListWithItsTags)
+// A first start leaves an empty pick list with its tags. The settings written at
+// its end among its changes: a failed write of theirs says what failed and that
+// the settings saved before stay.
+class FirstStartTest : public StoppedOperationTest {
+protected:
+    void EveryPointOfAFirstStart(const String& Name)
+    {
+        EveryPoint(Name, {"start"}, true,
+                   [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                       const String list = PickListIDs();
+                       if (list != "")
+                           return "the pick list: " + list;
+                       for (const String& message : Messages)
+                           if (message.find("TOTUSER.USR") != String::npos &&
+                               (message.find("The settings could not be saved") == String::npos ||
+                                message.find("Input/output error") == String::npos))
+                               return "the settings' failure told as: " + message;
+                       Outcome = Messages.empty() ? "empty list with its tags" : "told: " + Messages.back();
+                       return "";
+                   });
+    }
+};
+
+TEST_F(FirstStartTest, AFirstStartLeavesAPickListWithItsTags) { EveryPointOfAFirstStart("firststart"); }
+
+// On a file system that cannot make unnamed files (a network share), the start's
+// write test names its file: stopped or failed anywhere, nothing of it is left
+// after the next start.
+TEST_F(FirstStartTest, AFirstStartWithoutUnnamedFilesLeavesNoWriteTestBehind)
 {
-    EveryPoint("firststart", {"start"}, true,
-               [this](const std::vector<String>& Messages, String& Outcome) -> String {
-                   const String list = PickListIDs();
-                   if (list != "")
-                       return "the pick list: " + list;
-                   Outcome = Messages.empty() ? "empty list with its tags"
-                                              : "list whole, told: " + Messages.back();
-                   return "";
-               });
+    Environment = " FAULT_NO_TMPFILE=1";
+    const std::vector<TPoint> points = Points({"start"}, true);
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const TPoint& P) {
+        return P.Call == "unlink" && P.File.rfind(".WRITABLE.TMP.", 0) == 0;
+    })) << "the write test did not name a file";
+    EveryPointOfAFirstStart("firststart-named-probe");
 }
 
 TEST_F(StoppedOperationTest, APaymentStoppedBeforeItsTotalsIsCountedAtTheNextOpening)
@@ -487,6 +660,54 @@ TEST_F(StoppedOperationTest, APaymentStoppedBeforeItsTotalsIsCountedAtTheNextOpe
                    const std::map<String, String> read = Dbfread(Program() + "08ACME/");
                    Outcome = "payments " + read.at("TOTTRANS.DBF") +
                              (Messages.empty() ? String() : ", told: " + Messages.back());
+                   return ClientWhole(Program() + "08ACME/");
+               });
+}
+
+// A payment typed into the grid's editor, stopped or failed at each change: after
+// the next start it is there or not, the totals those of the payments; one that
+// was written is never said not to be (and not asked for again), one that was not
+// is said so, and the engine's own words never reach the user.
+TEST_F(StoppedOperationTest, APaymentTypedIsWrittenOrSaidNotToBe)
+{
+    MakeBase();
+    EveryPoint("newpayment", {"newpayment", "R3", "12.34"}, false,
+               [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                   const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+                   if (payments != "5" && payments != "6")
+                       return "payments " + payments;
+                   if (AnyStartsWith(Messages, "must be in Edit or Insert mode"))
+                       return "the engine's words were shown";
+                   const bool toldNotWritten =
+                           AnyStartsWith(Messages, "MESSAGE Unable to write the record") ||
+                           AnyStartsWith(Messages, "EXCEPTION Unable to write the record");
+                   if (payments == "6" && toldNotWritten)
+                       return "the payment was written, but the user was told it was not";
+                   if (payments == "5" && !LastKilled && !toldNotWritten)
+                       return "the payment was not written, and the user was not told";
+                   Outcome = (payments == "6" ? "written" : "not written") +
+                             (Messages.empty() ? String() : ", told: " + Messages.back());
+                   return ClientWhole(Program() + "08ACME/");
+               });
+}
+
+// A payment deleted from the grid, stopped or failed at each change: after the
+// next start it is gone or still there, the totals those of the payments, and a
+// delete that failed said so.
+TEST_F(StoppedOperationTest, APaymentDeletedIsGoneOrStaysAndAFailureIsSaid)
+{
+    MakeBase();
+    EveryPoint("delete", {"delete", "R1"}, false,
+               [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                   const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+                   if (payments != "4" && payments != "5")
+                       return "payments " + payments;
+                   const bool told = AnyStartsWith(Messages, "could not be deleted") ||
+                                     AnyStartsWith(Messages, "could not be brought up to date");
+                   if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
+                       return "the payment stays, and the user was not told";
+                   Outcome = (payments == "4" ? "deleted" : "stays") +
+                             (told ? ", told: " + Messages.back() : String());
                    return ClientWhole(Program() + "08ACME/");
                });
 }

@@ -488,6 +488,34 @@ TEST_F(TransactionChangesTest, TotalsTooLargeAreSaidAndCanBePutRight)
     EXPECT_THAT(StoredTotals("A1"), ElementsAre(6000150.5, 0, 0, 0, 0, 0));
 }
 
+// A payment posted whose totals the recipient's fields cannot hold is written and
+// said to be written: the user is told only the totals lag, never that the record
+// was not written, and it is not asked for again.
+TEST_F(TransactionChangesTest, APaymentWhoseTotalsCannotBeStoredIsToldWritten)
+{
+    AddTransaction("A1", 20, "05/01/2008", 6000000, "SALE ONE");
+    ScriptEditors({
+            [](TFEditTrans* Editor) {
+                TypeTransaction(Editor, "050208", "SALE TWO", "6000000");
+                Editor->BitBtn2->Click();  // Finished: posted, the loop ends
+            },
+    });
+    std::vector<String> rows;
+    WithGrid("A1", [&](TFTransactions* Grid) {
+        Dialogs.Messages.clear();
+        Grid->BitBtn1->Click();
+        rows = GridRows();
+    });
+    EXPECT_TRUE(EditorsDone());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_THAT(Shown()[0],
+                ::testing::StartsWith("The change of the payments was written, but the recipient's "
+                                      "totals could not be brought up to date: "));
+    EXPECT_THAT(Shown()[0], ::testing::HasSubstr("too large"));
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.back(), "1|05/02/2008|SALE TWO|6000000.00");
+}
+
 // A recipient kept from before IDs were checked keeps its own transactions and totals.
 TEST_F(TransactionChangesTest, RecipientWithAQuoteInItsID)
 {

@@ -1,5 +1,6 @@
 #include "platform/rtl/fileops.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,28 +252,42 @@ TEST(DirectoryWritable, ProbesWithoutLeavingAFile)
 }
 
 // What a copy stopped half-way leaves beside its target goes; the files of the
-// directory, and a temporary a copy is writing now, stay.
-TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeft)
+// directory, a user's hidden files however much their names look like a
+// temporary, and a temporary a copy is writing now, stay.
+TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeftAndNothingElse)
 {
     TempDir dir;
-    for (const char* name : {".TOTTRANS.DBF.NEW.a1B2c3", ".TOTUSER.USR.Zz9yX8", ".EMPLOYEE.BAK.000000",
-                             ".CLIENTLIST.DBF.new-999999999"})
+    for (const char* name : {".TOTTRANS.DBF.totamund-a1B2c3", ".TOTUSER.USR.totamund-Zz9yX8",
+                             ".EMPLOYEE.BAK.totamund-000000", ".CLIENTLIST.DBF.new-999999999"})
         dir.Write(name, "part");
     // A table this process is making.
-    dir.Write(".PRINT.DBF.new-" + std::to_string(::getpid()), "being made");
-    for (const char* name : {"TOTTRANS.DBF", ".hidden", ".A.B.toolong7", ".short.abc", "X.DBF.abcdef"})
+    const String making = ".PRINT.DBF.new-" + std::to_string(::getpid());
+    dir.Write(making, "being made");
+    const Names kept {".1099 letter.draft1", ".A.B.toolong7", ".CLIENT.DBF.saved1",   ".hidden",
+                      ".notes.backup",       ".short.abc",    ".TOTTRANS.DBF.a1B2c3", ".x.totamund-abc",
+                      "TOTTRANS.DBF",        "X.DBF.abcdef",  "X.DBF.totamund-abcdef"};
+    for (const String& name : kept)
         dir.Write(name, "kept");
-    dir.Write(".CLIENT.DBF.q1w2e3", "being written");
+    dir.Write(".CLIENT.DBF.totamund-q1w2e3", "being written");
     auto writing = std::make_unique<sharelocks::FileClaim>();
-    ASSERT_TRUE(writing->Claim(dir / ".CLIENT.DBF.q1w2e3"));
+    ASSERT_TRUE(writing->Claim(dir / ".CLIENT.DBF.totamund-q1w2e3"));
     EXPECT_FALSE(RemoveLeftTemporaries(dir.Path()));
-    EXPECT_EQ(ListFiles(dir.Path(), "*"), (Names {".A.B.toolong7", ".CLIENT.DBF.q1w2e3", ".hidden",
-                                                  ".PRINT.DBF.new-" + std::to_string(::getpid()),
-                                                  ".short.abc", "TOTTRANS.DBF", "X.DBF.abcdef"}));
+    Names expected = kept;
+    expected.push_back(".CLIENT.DBF.totamund-q1w2e3");
+    expected.push_back(making);
+    const auto sorted = [](Names N) {
+        std::sort(N.begin(), N.end());
+        return N;
+    };
+    EXPECT_EQ(sorted(ListFiles(dir.Path(), "*")), sorted(expected));
     writing.reset();
     EXPECT_TRUE(RemoveLeftTemporaries(dir.Path()));
-    EXPECT_FALSE(FileExists(dir / ".CLIENT.DBF.q1w2e3"));
+    EXPECT_FALSE(FileExists(dir / ".CLIENT.DBF.totamund-q1w2e3"));
     // A copy that ran to its end leaves nothing of the kind.
     ASSERT_TRUE(CopyFile(dir / "TOTTRANS.DBF", dir / "COPY.DBF", false));
-    EXPECT_EQ(ListFiles(dir.Path(), ".*").size(), 4u);
+    expected.pop_back();
+    expected.pop_back();
+    expected.push_back(making);
+    expected.push_back("COPY.DBF");
+    EXPECT_EQ(sorted(ListFiles(dir.Path(), "*")), sorted(expected));
 }

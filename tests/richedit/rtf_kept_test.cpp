@@ -219,6 +219,9 @@ const std::vector<KeptCase>& Cases()
             // page numbers restarted in Roman figures, a paragraph kept with the next and
             // one with a page break before it.
             {"pages", {}, false, true},
+            // Hebrew and Vietnamese runs, each ending in a letter a combining mark could
+            // follow, and a font named in Hebrew letters.
+            {"letterruns", {}, true},
     };
     return cases;
 }

@@ -1857,8 +1857,8 @@ private:
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
-        // empty block.
-        if (FParagraphHasContent)
+        // empty block. Groups kept before any text (a bookmark) are of the cell's paragraph.
+        if (FParagraphHasContent && !TakeBackLeadingKept())
             FinishParagraph(true);
         if (FParagraphHasContent || FCursor.block().length() > 1)
             FCursor.insertBlock(QTextBlockFormat(), FCursor.charFormat());
@@ -1884,6 +1884,31 @@ private:
         TableInProgress table;
         table.Table = FCursor.insertTable(1, columns, format);
         FTables.push_back(table);
+        // (The cursor stands in the first cell.)
+        PutKeptAwaiting(FCursor);
+    }
+
+    // A paragraph that holds nothing but kept groups when its table begins gives them back
+    // to wait for its first cell, as \pard before \intbl only resets its properties; false
+    // when it holds more.
+    bool TakeBackLeadingKept()
+    {
+        const QTextBlock block = FCursor.block();
+        if (!FCursor.atBlockEnd() || FMarkDue)
+            return false;
+        std::vector<QTextImageFormat> kept;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+            if (!format.isValid() || !format.hasProperty(KeptGroup) || format.width() != 0)
+                return false;
+            kept.insert(kept.end(), static_cast<size_t>(it.fragment().length()), format);
+        }
+        QTextCursor range(FCursor);
+        range.setPosition(block.position(), QTextCursor::KeepAnchor);
+        range.removeSelectedText();
+        FKeptAwaiting.insert(FKeptAwaiting.begin(), kept.begin(), kept.end());
+        FParagraphHasContent = false;
+        return true;
     }
 
     // The table that ends right before the cursor, in an empty block of its own: the one

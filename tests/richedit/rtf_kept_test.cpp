@@ -222,6 +222,13 @@ const std::vector<KeptCase>& Cases()
             // Hebrew and Vietnamese runs, each ending in a letter a combining mark could
             // follow, and a font named in Hebrew letters.
             {"letterruns", {}, true},
+            // List labels and bookmarks before a table's first paragraph, of a list the file
+            // defines and of one known by its labels alone: they are the cell's. (LibreOffice
+            // ignores the labels of a list the file does not define.)
+            {"tablelabels",
+             {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
+              "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",
+              "b) second letter", "After the lists."}},
     };
     return cases;
 }

@@ -1584,8 +1584,13 @@ private:
         FParagraphHasContent = true;
     }
 
-    // Where the cursor stands with the run and paragraph mark not yet in the document.
-    int Position() const { return FCursor.position() + static_cast<int>(FRun.size()) + (FMarkDue ? 1 : 0); }
+    // Where the cursor stands with the run, paragraph mark and kept groups not yet in the
+    // document (those waiting for a cell count as read: a field holding one is not empty).
+    int Position() const
+    {
+        return FCursor.position() + static_cast<int>(FRun.size()) + (FMarkDue ? 1 : 0) +
+               static_cast<int>(FKeptAwaiting.size());
+    }
 
     // The character format of a group's text.
     const QTextCharFormat& CharFormat(const CharState& Chars, int ResultOf)
@@ -1857,8 +1862,9 @@ private:
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
-        // empty block. Groups kept before any text (a bookmark) are of the cell's paragraph.
-        if (FParagraphHasContent && !TakeBackLeadingKept())
+        // empty block. Groups kept before any text of an outer table's paragraph (a
+        // bookmark) are of its first cell's.
+        if (FParagraphHasContent && !(FTables.empty() && TakeBackLeadingKept()))
             FinishParagraph(true);
         if (FParagraphHasContent || FCursor.block().length() > 1)
             FCursor.insertBlock(QTextBlockFormat(), FCursor.charFormat());
@@ -2441,6 +2447,19 @@ private:
         return fonts;
     }
 
+    // Gives Format the fields (and link) of the text Around, and no others.
+    static void TakeFieldsAround(QTextFormat& Format, const QTextCharFormat& Around)
+    {
+        for (const int property :
+             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
+              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)}) {
+            if (Around.hasProperty(property))
+                Format.setProperty(property, Around.property(property));
+            else
+                Format.clearProperty(property);
+        }
+    }
+
     // A group the document does not show, or a word that stands for text other readers
     // make (a page number), is kept as read on a character that shows nothing.
     void Keep(const QByteArray& Raw)
@@ -2449,12 +2468,7 @@ private:
         EnterTables(ParagraphDepth(), false);
         QTextImageFormat anchor;
         // Inside a field's result it is part of the result.
-        const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
-        for (const int property :
-             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
-              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)})
-            if (around.hasProperty(property))
-                anchor.setProperty(property, around.property(property));
+        TakeFieldsAround(anchor, CharFormat(Peek().Chars, Peek().ResultOf));
         anchor.setWidth(0);
         anchor.setHeight(0);
         anchor.setProperty(KeptGroup, Raw);
@@ -2644,11 +2658,27 @@ private:
             FParagraphHasContent = true;
             return;
         }
-        QTextCharFormat kept;
-        kept.setProperty(KeptGroup, raw);
-        kept.setProperty(KeptGroupId, id);
-        kept.setProperty(KeptGroupFonts, FontsNamed(raw));
-        range.mergeCharFormat(kept);
+        // The fields its result holds are written inside the group: its characters are
+        // only in those around the object.
+        const QTextCharFormat around = CharFormat(Peek().Chars, G.ResultOf);
+        const QVariantList fonts = FontsNamed(raw);
+        const int start = range.selectionStart(), end = range.selectionEnd();
+        for (auto it = range.block().begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), start);
+            const int to = std::min(fragment.position() + fragment.length(), end);
+            if (from >= to)
+                continue;
+            QTextCharFormat kept = fragment.charFormat();
+            TakeFieldsAround(kept, around);
+            kept.setProperty(KeptGroup, raw);
+            kept.setProperty(KeptGroupId, id);
+            kept.setProperty(KeptGroupFonts, fonts);
+            QTextCursor part(FCursor.document());
+            part.setPosition(from);
+            part.setPosition(to, QTextCursor::KeepAnchor);
+            part.setCharFormat(kept);
+        }
     }
 
     // A result that is one table (nothing before it but the block Qt puts before a table)

@@ -225,6 +225,9 @@ const std::vector<KeptCase>& Cases()
             // List labels and bookmarks before a table's first paragraph, of a list the file
             // defines and of one known by its labels alone: they are the cell's. (LibreOffice
             // ignores the labels of a list the file does not define.)
+            // An object whose result is a link, and a field holding only a kept group at the
+            // start of a row's cell.
+            {"keptinresults", {}},
             {"tablelabels",
              {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
               "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",

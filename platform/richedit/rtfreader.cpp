@@ -937,8 +937,7 @@ private:
             BreakMark(W == "page");
         else if (W == "pagebb")
             p.PageBreakBefore = !HasParameter || Value != 0;
-        else if (W == "keep" || W == "keepn" || W == "widctlpar" || W == "nowidctlpar" || W == "hyphpar" ||
-                 W == "noline" || W == "outlinelevel") {
+        else if (IsKeptParagraphWord(W)) {
             if (p.KeptWords.size() < 256)
                 p.KeptWords += Spelled(W, HasParameter, Value);
         } else if (W == "cs" || W == "ds" || W == "ts")
@@ -946,6 +945,24 @@ private:
         else
             return false;
         return true;
+    }
+
+    // Words of a paragraph the editor keeps without showing them: pagination, the frame a
+    // paragraph is positioned in, its direction.
+    static bool IsKeptParagraphWord(const WordName& W)
+    {
+        static constexpr std::array<std::string_view, 46> words {
+                "keep",         "keepn",      "widctlpar",  "nowidctlpar", "hyphpar",   "noline",
+                "outlinelevel", "absw",       "absh",       "phmrg",       "phpg",      "phcol",
+                "posx",         "posnegx",    "posxc",      "posxi",       "posxo",     "posxl",
+                "posxr",        "pvmrg",      "pvpg",       "pvpara",      "posy",      "posnegy",
+                "posyil",       "posyt",      "posyc",      "posyb",       "posyin",    "posyout",
+                "abslock",      "nowrap",     "dxfrtext",   "dfrmtxtx",    "dfrmtxty",  "overlay",
+                "dropcapli",    "dropcapt",   "absnoovrlp", "frmtxlrtb",   "frmtxtbrl", "frmtxbtlr",
+                "frmtxlrtbv",   "frmtxtbrlv", "rtlpar",     "ltrpar",
+        };
+        static const WordSet kept(words);
+        return kept.Has(W);
     }
 
     // Words that open a destination; true when W was one.
@@ -2429,7 +2446,9 @@ private:
             const qsizetype digits = at;
             while (at < Raw.size() && Raw[at] >= '0' && Raw[at] <= '9' && at - digits < 9)
                 ++at;
-            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : -1;
+            // (A word without a number is read as 0: "\f" is font 0.)
+            const bool bare = at == digits && (at == Raw.size() || Raw[at] != '-');
+            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : bare ? 0 : -1;
             if (name == "bin" && number > 0)
                 at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
             else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {

@@ -3,8 +3,8 @@
 // originals and the saved files side by side (one run to text, one to HTML, one to its flat
 // document, one to PDF): the saved file's text (list labels and cells included) and its notes,
 // headers and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised
-// text, form fields and pages are the original's; where the case says so, LibreOffice draws
-// the saved file in the original's fonts.
+// text, form fields, frames, paragraph directions and pages are the original's; where the
+// case says so, LibreOffice draws the saved file in the original's fonts.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
 
@@ -94,6 +94,40 @@ QStringList FormFields(const QString& Document)
         }
         out << parts.join(" | ");
     }
+    return out;
+}
+
+// Where the paragraphs of LibreOffice's flat document stand: each frame's place and width,
+// and each paragraph's direction where its style gives one, a line a thing.
+QStringList Layout(const QString& Document)
+{
+    static const QRegularExpression frame(QStringLiteral("<draw:frame ([^>]*)>"));
+    static const QRegularExpression place(
+            QStringLiteral("(text:anchor-type|svg:x|svg:y|svg:width)=\"([^\"]*)\""));
+    static const QRegularExpression style(
+            QStringLiteral("<style:style style:name=\"([^\"]*)\" "
+                           "style:family=\"paragraph\"[^>]*>(.*?)</style:style>"),
+            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression mode(QStringLiteral("style:writing-mode=\"([^\"]*)\""));
+    static const QRegularExpression paragraph(QStringLiteral("<text:[ph] text:style-name=\"([^\"]*)\""));
+    QStringList out;
+    for (auto it = frame.globalMatch(Document); it.hasNext();) {
+        QStringList parts;
+        for (auto each = place.globalMatch(it.next().captured(1)); each.hasNext();) {
+            const QRegularExpressionMatch attribute = each.next();
+            parts << attribute.captured(1) + '=' + attribute.captured(2);
+        }
+        out << "frame: " + parts.join(' ');
+    }
+    QHash<QString, QString> modes;
+    for (auto it = style.globalMatch(Document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        modes.insert(match.captured(1), mode.match(match.captured(2)).captured(1));
+    }
+    const QString body = Document.mid(Document.indexOf(QLatin1String("<office:body>")));
+    for (auto it = paragraph.globalMatch(body); it.hasNext();)
+        if (const QString direction = modes.value(it.next().captured(1)); !direction.isEmpty())
+            out << "direction: " + direction;
     return out;
 }
 
@@ -225,8 +259,12 @@ const std::vector<KeptCase>& Cases()
             // List labels and bookmarks before a table's first paragraph, of a list the file
             // defines and of one known by its labels alone: they are the cell's. (LibreOffice
             // ignores the labels of a list the file does not define.)
-            // An object whose result is a link, and a field holding only a kept group at the
-            // start of a row's cell.
+            // Paragraphs in frames placed on the page and at a margin.
+            {"frames", {}},
+            // A right-to-left paragraph of Hebrew and Latin runs between left-to-right ones.
+            {"direction", {}},
+            // Objects whose results are a link and text going back to the first font by a
+            // bare word, and a field holding only a kept group at the start of a row's cell.
             {"keptinresults", {}},
             {"tablelabels",
              {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
@@ -288,6 +326,8 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
         EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
                   FormFields(originalDocument).join('\n').toStdString());
+        EXPECT_EQ(Layout(savedDocument).join('\n').toStdString(),
+                  Layout(originalDocument).join('\n').toStdString());
         const QString originalPdf = home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)),
                       savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
         ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";

@@ -291,4 +291,12 @@ QByteArray CodePageEncoder::Encode(char32_t C)
     return bytes;
 }
 
+bool CodePageEncoder::Joins(const QByteArray& First, const QByteArray& Second) const
+{
+    if (First.isEmpty() || Second.isEmpty())
+        return false;
+    return DecodeCodePage(First + Second, FCodePage).size() <
+           DecodeCodePage(First, FCodePage).size() + DecodeCodePage(Second, FCodePage).size();
+}
+
 }  // namespace rtf

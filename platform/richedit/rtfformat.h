@@ -60,6 +60,10 @@ enum CharProperty {
     FieldOuterInstructions,
     // Hidden text (\v): kept and written as hidden, though the editor shows it.
     HiddenText,
+    // Text in a symbol font the file gave in its Unicode form (\u): written so again, with
+    // the font's byte as the fallback (other readers take a bare byte as the font's own
+    // private use character).
+    SymbolUnicodeText,
 };
 
 constexpr QChar RawInstructionMark(1);

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -188,6 +189,8 @@ struct CharState {
     bool Caps = false, SmallCaps = false;
     int Color = 0, Highlight = 0, Background = 0;
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
+    // Text in a symbol font given in its Unicode form (\u), not as the font's bytes.
+    bool SymbolUnicode = false;
     bool operator==(const CharState&) const = default;
 };
 
@@ -1472,6 +1475,10 @@ private:
             return;
         Flush();
         const char16_t unit = static_cast<char16_t>(Value < 0 ? Value + 65536 : Value);
+        // (Those RTF has words or escapes for, and those without a byte in the page of a
+        // symbol font, are the same in either form.)
+        FUnicodeText = EncodeCp1252(QChar(unit)) >= 0 && !(unit == '\\' || unit == '{' || unit == '}' ||
+                                                           unit == '\t' || unit == 0x00A0 || unit == 0x00AD);
         if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
             FHighSurrogate = 0;
@@ -1483,6 +1490,7 @@ private:
             Insert(QString(QChar(QChar::ReplacementCharacter)));
         else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
+        FUnicodeText = false;
         FSkipCount = Peek().UnicodeSkip;
     }
 
@@ -1493,7 +1501,9 @@ private:
         if (!FHighSurrogate)
             return;
         FHighSurrogate = 0;
+        const bool unicodeText = std::exchange(FUnicodeText, false);
         Insert(QString(QChar(QChar::ReplacementCharacter)));
+        FUnicodeText = unicodeText;
     }
 
     void SkipBinary(int Count)
@@ -1516,6 +1526,12 @@ private:
 
     int CurrentCodePage() const
     {
+        const auto it = FFonts.find(CurrentFont());
+        return it != FFonts.end() ? it->CodePage : FCodePage;
+    }
+
+    int CurrentFont() const
+    {
         // Bytes are in the font of the kind of characters said last.
         const CharState& chars = Peek().Chars;
         const int kind = chars.FontOf(chars.Kind);
@@ -1523,8 +1539,7 @@ private:
         // The text of an older numbering's label is in the numbering's font (\pnf).
         if (Peek().Dest == Destination::NumberText && ParagraphGroup().Para.Numbering.Font >= 0)
             font = ParagraphGroup().Para.Numbering.Font;
-        const auto it = FFonts.find(font);
-        return it != FFonts.end() ? it->CodePage : FCodePage;
+        return font;
     }
 
     void Insert(const QString& Text)
@@ -1542,8 +1557,19 @@ private:
         case Destination::Text: break;
         default: return;
         }
-        if (!g.Chars.HasKindFonts()) {
-            AddToRun(Text, g.Chars);
+        // Other readers take a symbol font's bytes as its own private use characters, and
+        // its Unicode form as the characters it names: the text keeps which form it had.
+        CharState symbolUnicode;
+        if (FUnicodeText) {
+            const auto font = FFonts.constFind(CurrentFont());
+            if (font != FFonts.constEnd() && IsSymbolFont(*font)) {
+                symbolUnicode = g.Chars;
+                symbolUnicode.SymbolUnicode = true;
+            }
+        }
+        const CharState& state = symbolUnicode.SymbolUnicode ? symbolUnicode : g.Chars;
+        if (!state.HasKindFonts()) {
+            AddToRun(Text, state);
             return;
         }
         // Each kind of character in its own font. Spaces, digits and punctuation are of
@@ -1567,7 +1593,7 @@ private:
             qsizetype end = start + 1;
             while (end < Text.size() && kindOf(Text[end]) == kind)
                 ++end;
-            CharState chars = g.Chars;
+            CharState chars = state;
             chars.Font = chars.FontOf(kind) >= 0 ? chars.FontOf(kind) : chars.Font;
             chars.Kind = CharacterKind::Any;
             chars.LowFont = chars.HighFont = chars.DoubleByteFont = -1;
@@ -1632,6 +1658,8 @@ private:
             format.setFontCapitalization(ch.Caps ? QFont::AllUppercase : QFont::SmallCaps);
         if (ch.Hidden)
             format.setProperty(HiddenText, true);
+        if (ch.SymbolUnicode)
+            format.setProperty(SymbolUnicodeText, true);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -2682,6 +2710,8 @@ private:
         const QTextCharFormat around = CharFormat(Peek().Chars, G.ResultOf);
         const QVariantList fonts = FontsNamed(raw);
         const int start = range.selectionStart(), end = range.selectionEnd();
+        // (The formats change once all are read: a change merges the fragments around it.)
+        std::vector<std::tuple<int, int, QTextCharFormat>> parts;
         for (auto it = range.block().begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int from = std::max(fragment.position(), start);
@@ -2693,6 +2723,9 @@ private:
             kept.setProperty(KeptGroup, raw);
             kept.setProperty(KeptGroupId, id);
             kept.setProperty(KeptGroupFonts, fonts);
+            parts.emplace_back(from, to, kept);
+        }
+        for (const auto& [from, to, kept] : parts) {
             QTextCursor part(FCursor.document());
             part.setPosition(from);
             part.setPosition(to, QTextCursor::KeepAnchor);
@@ -2761,6 +2794,8 @@ private:
     int FKeptGroups = 0;
     // Kept groups read between cells, not yet in the document.
     std::vector<QTextImageFormat> FKeptAwaiting;
+    // The text being inserted is a character given in its Unicode form (\u).
+    bool FUnicodeText = false;
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;

@@ -305,7 +305,8 @@ private:
             }
             Characters(Out, formatIndex, chars);
             const QString text = fragment.text();
-            Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder);
+            Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder,
+                 chars.boolProperty(SymbolUnicodeText));
         }
         CloseToggles(Out);
     }
@@ -615,11 +616,15 @@ private:
         return static_cast<int>(FColors.size());
     }
 
-    // Text in the code page of its font; what the page cannot hold goes as Unicode.
-    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder)
+    // Text in the code page of its font; what the page cannot hold goes as Unicode, and so
+    // does text in its UnicodeForm, with the page's byte for readers that take no Unicode.
+    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false)
     {
+        // The bytes of the character written last in the page.
+        QByteArray before;
         for (qsizetype i = 0; i < S.size(); ++i) {
             const char16_t u = S[i].unicode();
+            QByteArray written;
             if (u == '\\' || u == '{' || u == '}') {
                 Out += '\\';
                 Out += static_cast<char>(u);
@@ -633,18 +638,25 @@ private:
                 Out += "\\-";
             else if (u < 0x20)
                 continue;
-            else if (u < 0x80)
+            else if (u < 0x80 && !UnicodeForm) {
                 Out += static_cast<char>(u);
-            else {
+                written = QByteArray(1, static_cast<char>(u));
+            } else {
                 const bool pair = QChar::isHighSurrogate(u) && i + 1 < S.size() &&
                                   QChar::isLowSurrogate(S[i + 1].unicode());
                 const char32_t code = pair ? QChar::surrogateToUcs4(u, S[i + 1].unicode()) : u;
                 const QByteArray bytes = Encoder.Encode(code);
-                if (!bytes.isEmpty()) {
+                // A mark whose bytes would join the letter before into another character
+                // goes as Unicode.
+                const bool joins = QChar::isMark(code) && Encoder.Joins(before, bytes);
+                if (!bytes.isEmpty() && !UnicodeForm && !joins) {
                     for (const char b : bytes)
                         Out += "\\'" + Hex(b);
+                    written = bytes;
                 } else {
-                    Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + '?';
+                    const QByteArray fallback =
+                            UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0]) : "?";
+                    Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + fallback;
                     if (pair)
                         Out += "\\u" +
                                QByteArray::number(
@@ -654,6 +666,7 @@ private:
                 if (pair)
                     ++i;
             }
+            before = written;
         }
     }
 

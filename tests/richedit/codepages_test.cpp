@@ -157,3 +157,28 @@ TEST(RtfCodePages, EveryPageReadsItsRunsWholeThroughThreeSaves)
         }
     }
 }
+
+// A letter and a mark read in runs of their own stay two characters through saves, though
+// the page's bytes for them together read as one.
+TEST(RtfCodePages, ALetterAndAMarkReadApartStayApart)
+{
+    const struct {
+        int Charset;
+        const char* Text;
+        const char16_t Expected[3];
+    } cases[] = {
+            {177, "\\'e0{\\'c8}", {0x05D0, 0x05B8, 0}},
+            {163, "a{\\'ec}", {'a', 0x0301, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString expected = QString::fromUtf16(c.Expected);
+        auto document =
+                rtftest::Read("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset" + QByteArray::number(c.Charset) +
+                              " Font;}}\\f0 " + QByteArray(c.Text) + "\\par}");
+        for (int save = 0; save <= 3; ++save) {
+            EXPECT_EQ(document->firstBlock().text().toStdU16String(), expected.toStdU16String()) << save;
+            document = rtftest::Read(rtf::WriteRtf(*document));
+        }
+    }
+}

@@ -266,6 +266,9 @@ const std::vector<KeptCase>& Cases()
             // Objects whose results are a link and text going back to the first font by a
             // bare word, and a field holding only a kept group at the start of a row's cell.
             {"keptinresults", {}},
+            // Characters of a symbol font in their Unicode form (a field's result among them)
+            // and as the font's own bytes.
+            {"symbolfont", {}},
             {"tablelabels",
              {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
               "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",

@@ -184,7 +184,7 @@ private:
     // converter to its initial state.
     int Step(QString& Text, char** In, size_t* InLeft)
     {
-        std::array<char, 4096> buffer {};
+        std::array<char, 4096> buffer;  // (what iconv writes is all that is read)
         char* out = buffer.data();
         size_t outLeft = buffer.size();
         const int error = iconv(FHandle, In, InLeft, &out, &outLeft) == static_cast<size_t>(-1) ? errno : 0;

@@ -620,11 +620,11 @@ private:
     // does text in its UnicodeForm, with the page's byte for readers that take no Unicode.
     static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false)
     {
-        // The bytes of the character written last in the page.
-        QByteArray before;
+        // The character written last in the page's bytes (0: none).
+        char32_t before = 0;
         for (qsizetype i = 0; i < S.size(); ++i) {
             const char16_t u = S[i].unicode();
-            QByteArray written;
+            char32_t inPage = 0;
             if (u == '\\' || u == '{' || u == '}') {
                 Out += '\\';
                 Out += static_cast<char>(u);
@@ -640,7 +640,7 @@ private:
                 continue;
             else if (u < 0x80 && !UnicodeForm) {
                 Out += static_cast<char>(u);
-                written = QByteArray(1, static_cast<char>(u));
+                inPage = u;
             } else {
                 const bool pair = QChar::isHighSurrogate(u) && i + 1 < S.size() &&
                                   QChar::isLowSurrogate(S[i + 1].unicode());
@@ -648,11 +648,12 @@ private:
                 const QByteArray bytes = Encoder.Encode(code);
                 // A mark whose bytes would join the letter before into another character
                 // goes as Unicode.
-                const bool joins = QChar::isMark(code) && Encoder.Joins(before, bytes);
+                const bool joins =
+                        QChar::isMark(code) && before && Encoder.Joins(Encoder.Encode(before), bytes);
                 if (!bytes.isEmpty() && !UnicodeForm && !joins) {
                     for (const char b : bytes)
                         Out += "\\'" + Hex(b);
-                    written = bytes;
+                    inPage = code;
                 } else {
                     const QByteArray fallback =
                             UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0]) : "?";
@@ -666,7 +667,7 @@ private:
                 if (pair)
                     ++i;
             }
-            before = written;
+            before = inPage;
         }
     }
 

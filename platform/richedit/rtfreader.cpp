@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -345,6 +346,14 @@ private:
 };
 
 // A table being read, at one depth of nesting.
+// A cell of a row's definition: its right edge (\cellx) and the merges it is in.
+struct CellDefinition {
+    int Edge = 0;
+    int Merge = 0;
+    bool operator==(const CellDefinition&) const = default;
+};
+enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
+
 struct TableInProgress {
     // Gone when an object that held the table is kept in its place.
     QPointer<QTextTable> Table;
@@ -353,6 +362,15 @@ struct TableInProgress {
     int ColumnsFilled = 0;
     // The cell at Row, Column is not open yet: it opens with what comes next.
     bool CellPending = false;
+    // The right edges of the columns of the last row that had a cell in each (an outer
+    // table's), and the first and last of them each cell of the row being read covers,
+    // where its cells span columns of the rows above (empty: a column a cell).
+    std::vector<int> Grid;
+    std::vector<std::pair<int, int>> Spans;
+    // The row's definition when its first cell opened (the spans follow it).
+    std::vector<CellDefinition> DefinedAtOpen;
+    // The row's cells are placed over the columns of the rows above.
+    bool Spread = false;
 };
 
 struct Font {
@@ -1855,13 +1873,6 @@ private:
 
     // ---- tables
 
-    // A cell of a row definition: its right edge and how it merges (CellMerges).
-    struct CellDefinition {
-        int Edge = 0;
-        int Merge = 0;
-    };
-    enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
-
     std::vector<CellDefinition>& RowEdges()
     {
         const Group& g = Peek();
@@ -1901,15 +1912,19 @@ private:
 
     void OpenTable()
     {
+        // Groups kept before any text of an outer table's paragraph (a bookmark) are of its
+        // first cell's.
+        if (FParagraphHasContent && FTables.empty())
+            TakeBackLeadingKept();
         if (QTextTable* before = TableJustBefore()) {
             // Rows that follow a table with nothing between are more of its rows.
-            FTables.push_back(TableInProgress {before, before->rows(), 0, before->columns(), true});
+            FTables.push_back(TableInProgress {
+                    before, before->rows(), 0, before->columns(), true, FClosedGrid, {}, {}, false});
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
-        // empty block. Groups kept before any text of an outer table's paragraph (a
-        // bookmark) are of its first cell's.
-        if (FParagraphHasContent && !(FTables.empty() && TakeBackLeadingKept()))
+        // empty block.
+        if (FParagraphHasContent)
             FinishParagraph(true);
         if (FParagraphHasContent || FCursor.block().length() > 1)
             FCursor.insertBlock(QTextBlockFormat(), FCursor.charFormat());
@@ -1933,6 +1948,8 @@ private:
         const int columns = std::clamp(static_cast<int>(edges.size()), 1, MaxTableColumns);
         format.setColumnWidthConstraints(ColumnWidths(edges, columns));
         TableInProgress table;
+        if (FTables.empty())
+            table.DefinedAtOpen = RowEdgesOf(1);
         table.Table = FCursor.insertTable(1, columns, format);
         FTables.push_back(table);
         // (The cursor stands in the first cell.)
@@ -2040,15 +2057,114 @@ private:
         return -1;
     }
 
+    // Where the cells of a row defined as Cells stand in the columns of Grid, each ending at
+    // an edge of the grid, as far as they do (those after go on in columns of their own);
+    // empty where each cell is a column.
+    static std::vector<std::pair<int, int>> SpansOf(const std::vector<int>& Grid,
+                                                    const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<std::pair<int, int>> spans;
+        bool spread = false;
+        int first = 0;
+        for (const CellDefinition& cell : Cells) {
+            const auto at =
+                    std::find(Grid.begin() + std::min<size_t>(first, Grid.size()), Grid.end(), cell.Edge);
+            if (at == Grid.end())
+                break;
+            const int last = static_cast<int>(at - Grid.begin());
+            spread = spread || last != first;
+            spans.emplace_back(first, last);
+            first = last + 1;
+        }
+        return spread ? spans : std::vector<std::pair<int, int>>();
+    }
+
+    // The spans of a row's first Count cells, empty where each of them is a column.
+    static std::vector<std::pair<int, int>> SpansPlaced(const std::vector<std::pair<int, int>>& Spans,
+                                                        int Count)
+    {
+        std::vector<std::pair<int, int>> placed(Spans.begin(),
+                                                Spans.begin() + std::min<size_t>(Spans.size(), Count));
+        const bool spread = std::any_of(placed.begin(), placed.end(),
+                                        [](const auto& span) { return span.second > span.first; });
+        return spread ? placed : std::vector<std::pair<int, int>>();
+    }
+
+    static QList<int> EdgesOf(const std::vector<CellDefinition>& Cells)
+    {
+        QList<int> edges;
+        for (const CellDefinition& cell : Cells)
+            edges << cell.Edge;
+        return edges;
+    }
+
+    // The definitions of a row's first Count cells as read: a cell its row does not define
+    // is as wide as a cell with no width.
+    static std::vector<CellDefinition> CellsRead(int Count, const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<CellDefinition> read(Cells.begin(),
+                                         Cells.begin() + std::min<size_t>(Count, Cells.size()));
+        while (static_cast<int>(read.size()) < Count)
+            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0});
+        return read;
+    }
+
+    // The definitions of the row's cells as they are written: a cell over columns of the
+    // rows above ends where the last of them does.
+    static std::vector<CellDefinition> CellsPlaced(const TableInProgress& T,
+                                                   const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<CellDefinition> placed;
+        for (size_t at = 0; at < static_cast<size_t>(T.Column); ++at) {
+            CellDefinition cell =
+                    at < Cells.size()
+                            ? Cells[at]
+                            : CellDefinition {(placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips,
+                                              0};
+            if (at < T.Spans.size())
+                cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
+            placed.push_back(cell);
+        }
+        return placed;
+    }
+
+    // A row with as many cells as the grid has columns or more is the grid of the rows after:
+    // the right edges of its cells as the document keeps them.
+    static void KeepGrid(TableInProgress& T, const std::vector<CellDefinition>& Cells)
+    {
+        if (!SpansPlaced(T.Spans, T.Column).empty() || T.Column < static_cast<int>(T.Grid.size()))
+            return;
+        T.Grid.clear();
+        for (const CellDefinition& cell : CellsRead(T.Column, Cells))
+            T.Grid.push_back(cell.Edge);
+    }
+
+    // The column the row's cell stands in (cells after those its row defines go after them).
+    static int ColumnOf(const TableInProgress& T, int Cell)
+    {
+        if (T.Spans.empty())
+            return Cell;
+        const auto defined = static_cast<int>(T.Spans.size());
+        return Cell < defined ? T.Spans[static_cast<size_t>(Cell)].first
+                              : T.Spans.back().second + 1 + Cell - defined;
+    }
+
     void OpenPendingCell(TableInProgress& T)
     {
         if (!T.CellPending)
             return;
         T.CellPending = false;
-        T.ColumnsFilled = std::max(T.ColumnsFilled, T.Column + 1);
+        // A row of an outer table defined before its cells: those that cover several columns
+        // of the rows above stand over them.
+        if (T.Column == 0 && &T == &FTables.front()) {
+            T.DefinedAtOpen = RowEdgesOf(1);
+            T.Spans = SpansOf(T.Grid, T.DefinedAtOpen);
+        }
+        const int column = ColumnOf(T, T.Column);
+        T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
         if (T.Row >= T.Table->rows())
             T.Table->appendRows(T.Row - T.Table->rows() + 1);
-        while (T.Column >= T.Table->columns()) {
+        while (column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
             // Qt gives a new cell its neighbour's formats: in the rows before it is padding
@@ -2062,7 +2178,7 @@ private:
             }
         }
         LeaveBlockAhead();
-        FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
+        FCursor = T.Table->cellAt(T.Row, column).firstCursorPosition();
         PutKeptAwaiting(FCursor);
     }
 
@@ -2110,10 +2226,15 @@ private:
             FinishParagraph(true);
             ++table.Column;
         } else if (!FKeptAwaiting.empty()) {
-            QTextCursor last = table.Table->cellAt(table.Row, table.Column - 1).lastCursorPosition();
+            QTextCursor last =
+                    table.Table->cellAt(table.Row, ColumnOf(table, table.Column - 1)).lastCursorPosition();
             PutKeptAwaiting(last);
         }
-        EndRow(table, RowEdgesOf(Depth));
+        const std::vector<CellDefinition> cells = RowEdgesOf(Depth);
+        EndRow(table, cells);
+        KeepGrid(table, cells);
+        table.Spans.clear();
+        table.DefinedAtOpen.clear();
         ++table.Row;
         table.Column = 0;
         table.CellPending = true;
@@ -2126,6 +2247,60 @@ private:
     // the cells its definition merges.
     void EndRow(const TableInProgress& T, const std::vector<CellDefinition>& Cells)
     {
+        if (&T == &FTables.front()) {
+            TableInProgress row = T;
+            row.Spans = SpansPlaced(T.Spans, T.Column);
+            EndRow(row, Cells);
+            if (row.Spans == SpansPlaced(SpansOf(T.Grid, CellsPlaced(row, Cells)), T.Column))
+                return;
+            // A row defined (or defined further) after its cells were placed, as its
+            // definition then places them: it is written before its cells again (a cell
+            // merged from a row above keeps it for this row).
+            const QList<int> definedAtOpen = EdgesOf(
+                    CellsRead(std::min(T.Column, static_cast<int>(T.DefinedAtOpen.size())), T.DefinedAtOpen));
+            for (int column = 0; column < T.Table->columns(); ++column) {
+                QTextTableCell cell = T.Table->cellAt(T.Row, column);
+                if (cell.column() != column)
+                    continue;
+                QTextCharFormat format = cell.format();
+                QVariantMap rows = format.property(CellRowDefinedAtOpen).toMap();
+                rows.insert(QString::number(T.Row - cell.row()), QVariant::fromValue(definedAtOpen));
+                format.setProperty(CellRowDefinedAtOpen, rows);
+                cell.setFormat(format);
+            }
+            return;
+        }
+        if (!T.Spans.empty()) {
+            // Cells over several columns are merged over them, as cells the row merged.
+            TableInProgress spread = T;
+            spread.Spans.clear();
+            spread.Spread = true;
+            std::vector<CellDefinition> columns;
+            // (Such a row's own horizontal merges give way to the spans.)
+            const std::vector<CellDefinition> placed = CellsPlaced(T, Cells);
+            for (size_t at = 0; at < placed.size(); ++at) {
+                const int down = placed[at].Merge & (MergeDownFirst | MergeDownOn);
+                if (at >= T.Spans.size()) {
+                    columns.push_back({placed[at].Edge, down});
+                    continue;
+                }
+                const auto [first, last] = T.Spans[at];
+                for (int column = first; column <= last; ++column) {
+                    const int across = last == first ? 0 : column == first ? MergeFirst : MergeOn;
+                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down});
+                }
+            }
+            spread.Column = static_cast<int>(columns.size());
+            EndRow(spread, columns);
+            for (const auto& [first, last] : T.Spans)
+                if (last > first) {
+                    QTextTableCell cell = T.Table->cellAt(T.Row, first);
+                    QTextCharFormat format = cell.format();
+                    format.setProperty(CellSpansColumns, true);
+                    cell.setFormat(format);
+                }
+            return;
+        }
         if (T.Row >= T.Table->rows())
             return;
         // The row's cells are new: their formats need not be read first.
@@ -2273,10 +2448,20 @@ private:
                 (mergeOf(column) & MergeDownFirst))
                 continue;
             const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
+            // (A cell over columns of the rows above and one its row merged are not one.)
             if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
-                !above.format().hasProperty(CellVerticalMerge))
+                !above.format().hasProperty(CellVerticalMerge) ||
+                above.format().boolProperty(CellSpansColumns) != (T.Spread && cell.columnSpan() > 1))
                 continue;
             TakeCovered(cell, column, QPoint(0, T.Row - above.row()), covered);
+            // The rows the merge covers keep their own right edges, written in their rows.
+            QTextTableCell first = above;
+            QTextCharFormat format = first.format();
+            QList<int> coveredEdges = format.property(CellCoveredEdges).value<QList<int>>();
+            for (int each = column; each < column + cell.columnSpan(); ++each)
+                coveredEdges.append(edges[static_cast<size_t>(each)]);
+            format.setProperty(CellCoveredEdges, QVariant::fromValue(coveredEdges));
+            first.setFormat(format);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
         return covered;
@@ -2291,13 +2476,17 @@ private:
                 FinishParagraph(true);
             ++table.Column;
         }
-        if (table.Column > 0)
-            EndRow(table, RowEdgesOf(static_cast<int>(FTables.size())));
+        if (table.Column > 0) {
+            const std::vector<CellDefinition> cells = RowEdgesOf(static_cast<int>(FTables.size()));
+            EndRow(table, cells);
+            KeepGrid(table, cells);
+        }
         RemoveColumnsFrom(*table.Table, std::max(table.ColumnsFilled, 1));
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
         FCursor.setPosition(table.Table->lastPosition() + 1);
         FClosedTable = table.Table;
+        FClosedGrid = table.Grid;
         FTables.pop_back();
         FParagraphHasContent = false;
         FEndedByMark = false;
@@ -2723,6 +2912,7 @@ private:
             kept.setProperty(KeptGroup, raw);
             kept.setProperty(KeptGroupId, id);
             kept.setProperty(KeptGroupFonts, fonts);
+            kept.setProperty(KeptGroupAround, QVariant::fromValue<QTextFormat>(around));
             parts.emplace_back(from, to, kept);
         }
         for (const auto& [from, to, kept] : parts) {
@@ -2873,6 +3063,7 @@ private:
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
     QPointer<QTextTable> FClosedTable;
+    std::vector<int> FClosedGrid;  // its columns' right edges, where rows span them
     // How the cell whose edge comes next merges (CellMerges).
     int FCellMerge = 0;
     // How many outer rows have ended.

@@ -160,6 +160,8 @@ private:
             // The cells of the row in order: the cell that holds each, and where it stands in
             // that one when a merge covers it.
             std::vector<std::pair<QTextTableCell, QPoint>> cells;
+            // The definition the row had before its cells, where it had another after them.
+            QByteArray definedBefore;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
@@ -169,7 +171,17 @@ private:
                     cell.rowSpan() == 1 && cell.columnSpan() == 1)
                     continue;
                 const QList<int> edges = format.property(CellMergedEdges).value<QList<int>>();
-                if (spanned < edges.size())
+                const bool oneCell = format.boolProperty(CellSpansColumns) && !edges.isEmpty();
+                if (oneCell && spanned > 0)
+                    continue;
+                const QList<int> covered = format.property(CellCoveredEdges).value<QList<int>>();
+                const qsizetype coveredAt = (row - cell.row() - 1) * cell.columnSpan() +
+                                            (oneCell ? cell.columnSpan() - 1 : spanned);
+                if (row > cell.row() && coveredAt < covered.size())
+                    edge = covered[coveredAt];
+                else if (oneCell)
+                    edge = edges.last();
+                else if (spanned < edges.size())
                     edge = edges[spanned];
                 else if (spanned + 1 == cell.columnSpan() && format.hasProperty(CellRightEdge))
                     edge = format.intProperty(CellRightEdge);
@@ -177,19 +189,27 @@ private:
                     edge += DefaultCellTwips;
                 if (cell.rowSpan() > 1)
                     definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-                if (cell.columnSpan() > 1)
+                if (cell.columnSpan() > 1 && !oneCell)
                     definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
+                const QVariant atOpen = format.property(CellRowDefinedAtOpen)
+                                                .toMap()
+                                                .value(QString::number(row - cell.row()));
+                if (atOpen.isValid() && definedBefore.isEmpty()) {
+                    definedBefore = "\\trowd";
+                    for (const int before : atOpen.value<QList<int>>())
+                        definedBefore += "\\cellx" + QByteArray::number(before);
+                }
                 cells.emplace_back(cell, QPoint(spanned, row - cell.row()));
                 for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
-                Out += definition + "\r\n";
+                Out += (definedBefore.isEmpty() ? definition : definedBefore) + "\r\n";
             for (const auto& [cell, at] : cells)
                 CellContent(Out, cell, at, Depth, cellMark);
             if (Depth == 1)
-                Out += (nested ? definition : QByteArray()) + "\\row\r\n";
+                Out += (nested || !definedBefore.isEmpty() ? definition : QByteArray()) + "\\row\r\n";
             else
                 Out += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
         }
@@ -289,6 +309,10 @@ private:
                     // An object's result is in the format around it, as it was read.
                     if (chars.isImageFormat())
                         CloseToggles(Out);
+                    else if (chars.hasProperty(KeptGroupAround))
+                        // (Kept groups' ids are apart from the document's format indexes.)
+                        Characters(Out, -id,
+                                   chars.property(KeptGroupAround).value<QTextFormat>().toCharFormat());
                     else
                         Characters(Out, formatIndex, chars);
                     Out += chars.property(KeptGroup).toByteArray();

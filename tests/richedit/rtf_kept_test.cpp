@@ -14,7 +14,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextFrame>
+#include <QTextTable>
+#include <map>
 
+#include "platform/richedit/rtfformat.h"
 #include "platform/richedit/rtfwriter.h"
 #include "tests/richedit/rtfdescribe.h"
 #include "tests/richedit/rtffixture.h"
@@ -131,6 +135,33 @@ QStringList Layout(const QString& Document)
     return out;
 }
 
+// The cells of the document's tables as HtmlParts gives LibreOffice's, a line a cell: how
+// many columns and rows it covers where more than one.
+QStringList OwnCells(const QTextDocument& Document)
+{
+    QStringList out;
+    for (QTextFrame* frame : Document.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column ||
+                    (cell.format().boolProperty(rtf::CellPadding) &&
+                     cell.firstPosition() == cell.lastPosition()))
+                    continue;
+                QStringList spans;
+                if (cell.columnSpan() > 1)
+                    spans << QStringLiteral("colspan=\"%1\"").arg(cell.columnSpan());
+                if (cell.rowSpan() > 1)
+                    spans << QStringLiteral("rowspan=\"%1\"").arg(cell.rowSpan());
+                out << "cell: " + spans.join(' ');
+            }
+    }
+    return out;
+}
+
 // The fonts LibreOffice draws a document with (it puts its own for those it lacks).
 QStringList DrawnFonts(const QString& Pdf)
 {
@@ -163,6 +194,9 @@ struct KeptCase {
     bool Fonts = false;
     // The saved file's pages show the original's text (headers and page numbers too).
     bool PageText = false;
+    // The editor shows the original's table cells, each over the columns LibreOffice shows
+    // it over.
+    bool Cells = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -269,6 +303,8 @@ const std::vector<KeptCase>& Cases()
             // Characters of a symbol font in their Unicode form (a field's result among them)
             // and as the font's own bytes.
             {"symbolfont", {}},
+            // Rows whose cells cover several columns of the rows above.
+            {"spanning", {}, false, false, true},
             {"tablelabels",
              {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
               "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",
@@ -284,6 +320,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     const TempDir scratch("rtf-kept");
     const QDir home(QString::fromStdString(scratch.Root()));
     QStringList files;
+    std::map<std::string, QStringList> ownCells;
     for (const KeptCase& c : Cases()) {
         const QByteArray original = rtftest::FixtureBytes(QStringLiteral("kept/%1.rtf").arg(c.Name));
         ASSERT_FALSE(original.isEmpty()) << c.Name;
@@ -294,6 +331,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
                       c.Text.join('\n').toStdString())
                     << c.Name;
         }
+        ownCells[c.Name] = OwnCells(*document);
         const QByteArray saved = rtf::WriteRtf(*document);
         rtftest::WriteFile(home.filePath(QStringLiteral("%1.rtf").arg(c.Name)), original);
         rtftest::WriteFile(home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name)), saved);
@@ -324,6 +362,11 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedHtml.isEmpty()) << "LibreOffice wrote no HTML";
         EXPECT_EQ(HtmlParts(savedHtml).join('\n').toStdString(),
                   HtmlParts(originalHtml).join('\n').toStdString());
+        if (c.Cells) {
+            const QStringList cells =
+                    HtmlParts(originalHtml).filter(QRegularExpression(QStringLiteral("^cell:")));
+            EXPECT_EQ(ownCells[c.Name].join('\n').toStdString(), cells.join('\n').toStdString());
+        }
         const QString originalDocument = converted("fodt", "", "fodt"),
                       savedDocument = converted("fodt", "saved-", "fodt");
         ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";

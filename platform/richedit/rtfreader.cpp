@@ -1537,8 +1537,11 @@ private:
     {
         if (FPending.isEmpty())
             return;
-        const QString text = DecodeCodePage(FPending, CurrentCodePage());
+        QString text = DecodeCodePage(FPending, CurrentCodePage());
         FPending.resize(0);  // keeps its memory for the next text
+        // The pages not built on ASCII (EBCDIC) give control characters for bytes from 0x20:
+        // dropped as the bytes below 0x20 are, and as the writer drops them.
+        text.removeIf([](QChar C) { return C.unicode() < 0x20 && C != QLatin1Char('\t'); });
         Insert(text);
     }
 

@@ -182,3 +182,29 @@ TEST(RtfCodePages, ALetterAndAMarkReadApartStayApart)
         }
     }
 }
+
+// The EBCDIC pages, of Latin and of the Far East, give control characters for bytes from
+// 0x20: they are no text, as the bytes below 0x20 are none, and a save reads back as it was
+// written.
+TEST(RtfCodePages, EbcdicPagesGiveNoControlCharactersAndSaveAsTheyRead)
+{
+    QByteArray bytes;
+    for (int byte = 0x20; byte <= 0xFF; ++byte)
+        bytes += char(byte);
+    for (const int codePage : {500, 1047, 1140, 930, 933, 935, 937, 939, 1364, 1390, 1399}) {
+        SCOPED_TRACE(codePage);
+        auto document = rtftest::Read("{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage) +
+                                      "{\\fonttbl{\\f0\\fnil\\fcharset1 Font;}}\\f0 \\'c1" + Escaped(bytes) +
+                                      "\\'c2\\par}");
+        const QString text = document->firstBlock().text();
+        // Read in the page: its letters where ASCII has others.
+        EXPECT_TRUE(text.startsWith(QLatin1Char('A')) && text.endsWith(QLatin1Char('B')));
+        EXPECT_EQ(document->blockCount(), 1);
+        for (const QChar c : text)
+            EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\t')) << int(c.unicode());
+        const QByteArray written = rtf::WriteRtf(*document);
+        const auto again = rtftest::Read(written);
+        EXPECT_EQ(again->toPlainText().toStdU16String(), document->toPlainText().toStdU16String());
+        EXPECT_EQ(rtf::WriteRtf(*again), written);
+    }
+}

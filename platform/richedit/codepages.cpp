@@ -156,15 +156,12 @@ public:
         QByteArray input = Bytes;
         char* in = input.data();
         size_t inLeft = static_cast<size_t>(input.size());
-        std::array<char, 4096> buffer {};
         while (inLeft > 0) {
-            char* out = buffer.data();
-            size_t outLeft = buffer.size();
-            const size_t done = iconv(FHandle, &in, &inLeft, &out, &outLeft);
-            const auto written = static_cast<qsizetype>(buffer.size() - outLeft);
-            text.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), written / 2));
-            if (done != static_cast<size_t>(-1) || errno == E2BIG)
+            const int error = Step(text, &in, &inLeft);
+            if (error == 0 || error == E2BIG)
                 continue;
+            // The letter a page holds back for a combining mark comes before what stops it.
+            Step(text, nullptr, nullptr);
             // A pair of a user-defined range, or a byte that is not (or not whole) a
             // character of the code page.
             const char16_t own = inLeft >= 2
@@ -174,12 +171,28 @@ public:
             text.append(QChar(own ? own : char16_t(0xFFFD)));
             in += own ? 2 : 1;
             inLeft -= own ? 2 : 1;
-            iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
         }
+        // The pages of letters and combining marks (Hebrew, Vietnamese) hold the last letter
+        // back until the input says it ends.
+        Step(text, nullptr, nullptr);
         return text;
     }
 
 private:
+    // Converts what iconv takes of the input into Text, giving iconv's error (0 when none);
+    // a null input ends the input, giving the letter held back and returning the
+    // converter to its initial state.
+    int Step(QString& Text, char** In, size_t* InLeft)
+    {
+        std::array<char, 4096> buffer;  // (what iconv writes is all that is read)
+        char* out = buffer.data();
+        size_t outLeft = buffer.size();
+        const int error = iconv(FHandle, In, InLeft, &out, &outLeft) == static_cast<size_t>(-1) ? errno : 0;
+        const auto written = static_cast<qsizetype>(buffer.size() - outLeft);
+        Text.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), written / 2));
+        return error;
+    }
+
     int FCodePage;
     iconv_t FHandle;
 };
@@ -276,6 +289,14 @@ QByteArray CodePageEncoder::Encode(char32_t C)
         bytes.clear();
     FKnown.insert(C, bytes);
     return bytes;
+}
+
+bool CodePageEncoder::Joins(const QByteArray& First, const QByteArray& Second) const
+{
+    if (First.isEmpty() || Second.isEmpty())
+        return false;
+    return DecodeCodePage(First + Second, FCodePage).size() <
+           DecodeCodePage(First, FCodePage).size() + DecodeCodePage(Second, FCodePage).size();
 }
 
 }  // namespace rtf

@@ -28,6 +28,8 @@ public:
     CodePageEncoder& operator=(const CodePageEncoder&) = delete;
     // The character's bytes in the code page; empty when the page does not hold it.
     QByteArray Encode(char32_t C);
+    // The page reads the bytes of two characters as one (a letter and a mark).
+    bool Joins(const QByteArray& First, const QByteArray& Second) const;
 
 private:
     int FCodePage;

@@ -60,6 +60,13 @@ enum CharProperty {
     FieldOuterInstructions,
     // Hidden text (\v): kept and written as hidden, though the editor shows it.
     HiddenText,
+    // Text in a symbol font the file gave in its Unicode form (\u): written so again, with
+    // the font's byte as the fallback (other readers take a bare byte as the font's own
+    // private use character).
+    SymbolUnicodeText,
+    // On the characters of an object's result kept as read: the format around the object
+    // (QTextFormat), written before its group (its first characters may be in another).
+    KeptGroupAround,
 };
 
 constexpr QChar RawInstructionMark(1);
@@ -110,9 +117,19 @@ enum CellProperty {
     CellMergedEdges,
     // A cell that starts (1) or goes on with (2) a merge with the cells below it.
     CellVerticalMerge,
+    // A cell merged with those below it: the right edges the rows it covers gave it, a row
+    // after the other (QList<int>, as many a row as columns it spans).
+    CellCoveredEdges,
     // On the paragraphs of a merged cell that a cell the merge covers held: that cell, as a
     // QPoint of columns to the right and rows down from the merged cell's first.
     CellCoveredAt,
+    // On the cells of a row whose definition before its cells gave other right edges (or
+    // none, or more) than its cells have: those (QList<int>), written there again; keyed by
+    // the row's number below the cell's first (QVariantMap), as a merge may cover the row.
+    CellRowDefinedAtOpen,
+    // A merged cell that is one cell of its row, over columns of the rows above: written as
+    // one, at the right edge of the last.
+    CellSpansColumns,
 };
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;

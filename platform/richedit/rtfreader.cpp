@@ -24,8 +24,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -188,6 +190,8 @@ struct CharState {
     bool Caps = false, SmallCaps = false;
     int Color = 0, Highlight = 0, Background = 0;
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
+    // Text in a symbol font given in its Unicode form (\u), not as the font's bytes.
+    bool SymbolUnicode = false;
     bool operator==(const CharState&) const = default;
 };
 
@@ -342,6 +346,14 @@ private:
 };
 
 // A table being read, at one depth of nesting.
+// A cell of a row's definition: its right edge (\cellx) and the merges it is in.
+struct CellDefinition {
+    int Edge = 0;
+    int Merge = 0;
+    bool operator==(const CellDefinition&) const = default;
+};
+enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
+
 struct TableInProgress {
     // Gone when an object that held the table is kept in its place.
     QPointer<QTextTable> Table;
@@ -350,6 +362,15 @@ struct TableInProgress {
     int ColumnsFilled = 0;
     // The cell at Row, Column is not open yet: it opens with what comes next.
     bool CellPending = false;
+    // The right edges of the columns of the last row that had a cell in each (an outer
+    // table's), and the first and last of them each cell of the row being read covers,
+    // where its cells span columns of the rows above (empty: a column a cell).
+    std::vector<int> Grid;
+    std::vector<std::pair<int, int>> Spans;
+    // The row's definition when its first cell opened (the spans follow it).
+    std::vector<CellDefinition> DefinedAtOpen;
+    // The row's cells are placed over the columns of the rows above.
+    bool Spread = false;
 };
 
 struct Font {
@@ -937,8 +958,7 @@ private:
             BreakMark(W == "page");
         else if (W == "pagebb")
             p.PageBreakBefore = !HasParameter || Value != 0;
-        else if (W == "keep" || W == "keepn" || W == "widctlpar" || W == "nowidctlpar" || W == "hyphpar" ||
-                 W == "noline" || W == "outlinelevel") {
+        else if (IsKeptParagraphWord(W)) {
             if (p.KeptWords.size() < 256)
                 p.KeptWords += Spelled(W, HasParameter, Value);
         } else if (W == "cs" || W == "ds" || W == "ts")
@@ -946,6 +966,24 @@ private:
         else
             return false;
         return true;
+    }
+
+    // Words of a paragraph the editor keeps without showing them: pagination, the frame a
+    // paragraph is positioned in, its direction.
+    static bool IsKeptParagraphWord(const WordName& W)
+    {
+        static constexpr std::array<std::string_view, 46> words {
+                "keep",         "keepn",      "widctlpar",  "nowidctlpar", "hyphpar",   "noline",
+                "outlinelevel", "absw",       "absh",       "phmrg",       "phpg",      "phcol",
+                "posx",         "posnegx",    "posxc",      "posxi",       "posxo",     "posxl",
+                "posxr",        "pvmrg",      "pvpg",       "pvpara",      "posy",      "posnegy",
+                "posyil",       "posyt",      "posyc",      "posyb",       "posyin",    "posyout",
+                "abslock",      "nowrap",     "dxfrtext",   "dfrmtxtx",    "dfrmtxty",  "overlay",
+                "dropcapli",    "dropcapt",   "absnoovrlp", "frmtxlrtb",   "frmtxtbrl", "frmtxbtlr",
+                "frmtxlrtbv",   "frmtxtbrlv", "rtlpar",     "ltrpar",
+        };
+        static const WordSet kept(words);
+        return kept.Has(W);
     }
 
     // Words that open a destination; true when W was one.
@@ -1455,6 +1493,10 @@ private:
             return;
         Flush();
         const char16_t unit = static_cast<char16_t>(Value < 0 ? Value + 65536 : Value);
+        // (Those RTF has words or escapes for, and those without a byte in the page of a
+        // symbol font, are the same in either form.)
+        FUnicodeText = EncodeCp1252(QChar(unit)) >= 0 && !(unit == '\\' || unit == '{' || unit == '}' ||
+                                                           unit == '\t' || unit == 0x00A0 || unit == 0x00AD);
         if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
             FHighSurrogate = 0;
@@ -1466,6 +1508,7 @@ private:
             Insert(QString(QChar(QChar::ReplacementCharacter)));
         else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
+        FUnicodeText = false;
         FSkipCount = Peek().UnicodeSkip;
     }
 
@@ -1476,7 +1519,9 @@ private:
         if (!FHighSurrogate)
             return;
         FHighSurrogate = 0;
+        const bool unicodeText = std::exchange(FUnicodeText, false);
         Insert(QString(QChar(QChar::ReplacementCharacter)));
+        FUnicodeText = unicodeText;
     }
 
     void SkipBinary(int Count)
@@ -1492,12 +1537,21 @@ private:
     {
         if (FPending.isEmpty())
             return;
-        const QString text = DecodeCodePage(FPending, CurrentCodePage());
+        QString text = DecodeCodePage(FPending, CurrentCodePage());
         FPending.resize(0);  // keeps its memory for the next text
+        // The pages not built on ASCII (EBCDIC) give control characters for bytes from 0x20:
+        // dropped as the bytes below 0x20 are, and as the writer drops them.
+        text.removeIf([](QChar C) { return C.unicode() < 0x20 && C != QLatin1Char('\t'); });
         Insert(text);
     }
 
     int CurrentCodePage() const
+    {
+        const auto it = FFonts.find(CurrentFont());
+        return it != FFonts.end() ? it->CodePage : FCodePage;
+    }
+
+    int CurrentFont() const
     {
         // Bytes are in the font of the kind of characters said last.
         const CharState& chars = Peek().Chars;
@@ -1506,8 +1560,7 @@ private:
         // The text of an older numbering's label is in the numbering's font (\pnf).
         if (Peek().Dest == Destination::NumberText && ParagraphGroup().Para.Numbering.Font >= 0)
             font = ParagraphGroup().Para.Numbering.Font;
-        const auto it = FFonts.find(font);
-        return it != FFonts.end() ? it->CodePage : FCodePage;
+        return font;
     }
 
     void Insert(const QString& Text)
@@ -1525,8 +1578,19 @@ private:
         case Destination::Text: break;
         default: return;
         }
-        if (!g.Chars.HasKindFonts()) {
-            AddToRun(Text, g.Chars);
+        // Other readers take a symbol font's bytes as its own private use characters, and
+        // its Unicode form as the characters it names: the text keeps which form it had.
+        CharState symbolUnicode;
+        if (FUnicodeText) {
+            const auto font = FFonts.constFind(CurrentFont());
+            if (font != FFonts.constEnd() && IsSymbolFont(*font)) {
+                symbolUnicode = g.Chars;
+                symbolUnicode.SymbolUnicode = true;
+            }
+        }
+        const CharState& state = symbolUnicode.SymbolUnicode ? symbolUnicode : g.Chars;
+        if (!state.HasKindFonts()) {
+            AddToRun(Text, state);
             return;
         }
         // Each kind of character in its own font. Spaces, digits and punctuation are of
@@ -1550,7 +1614,7 @@ private:
             qsizetype end = start + 1;
             while (end < Text.size() && kindOf(Text[end]) == kind)
                 ++end;
-            CharState chars = g.Chars;
+            CharState chars = state;
             chars.Font = chars.FontOf(kind) >= 0 ? chars.FontOf(kind) : chars.Font;
             chars.Kind = CharacterKind::Any;
             chars.LowFont = chars.HighFont = chars.DoubleByteFont = -1;
@@ -1584,8 +1648,13 @@ private:
         FParagraphHasContent = true;
     }
 
-    // Where the cursor stands with the run and paragraph mark not yet in the document.
-    int Position() const { return FCursor.position() + static_cast<int>(FRun.size()) + (FMarkDue ? 1 : 0); }
+    // Where the cursor stands with the run, paragraph mark and kept groups not yet in the
+    // document (those waiting for a cell count as read: a field holding one is not empty).
+    int Position() const
+    {
+        return FCursor.position() + static_cast<int>(FRun.size()) + (FMarkDue ? 1 : 0) +
+               static_cast<int>(FKeptAwaiting.size());
+    }
 
     // The character format of a group's text.
     const QTextCharFormat& CharFormat(const CharState& Chars, int ResultOf)
@@ -1610,6 +1679,8 @@ private:
             format.setFontCapitalization(ch.Caps ? QFont::AllUppercase : QFont::SmallCaps);
         if (ch.Hidden)
             format.setProperty(HiddenText, true);
+        if (ch.SymbolUnicode)
+            format.setProperty(SymbolUnicodeText, true);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -1805,13 +1876,6 @@ private:
 
     // ---- tables
 
-    // A cell of a row definition: its right edge and how it merges (CellMerges).
-    struct CellDefinition {
-        int Edge = 0;
-        int Merge = 0;
-    };
-    enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
-
     std::vector<CellDefinition>& RowEdges()
     {
         const Group& g = Peek();
@@ -1851,9 +1915,14 @@ private:
 
     void OpenTable()
     {
+        // Groups kept before any text of an outer table's paragraph (a bookmark) are of its
+        // first cell's.
+        if (FParagraphHasContent && FTables.empty())
+            TakeBackLeadingKept();
         if (QTextTable* before = TableJustBefore()) {
             // Rows that follow a table with nothing between are more of its rows.
-            FTables.push_back(TableInProgress {before, before->rows(), 0, before->columns(), true});
+            FTables.push_back(TableInProgress {
+                    before, before->rows(), 0, before->columns(), true, FClosedGrid, {}, {}, false});
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
@@ -1882,8 +1951,35 @@ private:
         const int columns = std::clamp(static_cast<int>(edges.size()), 1, MaxTableColumns);
         format.setColumnWidthConstraints(ColumnWidths(edges, columns));
         TableInProgress table;
+        if (FTables.empty())
+            table.DefinedAtOpen = RowEdgesOf(1);
         table.Table = FCursor.insertTable(1, columns, format);
         FTables.push_back(table);
+        // (The cursor stands in the first cell.)
+        PutKeptAwaiting(FCursor);
+    }
+
+    // A paragraph that holds nothing but kept groups when its table begins gives them back
+    // to wait for its first cell, as \pard before \intbl only resets its properties; false
+    // when it holds more.
+    bool TakeBackLeadingKept()
+    {
+        const QTextBlock block = FCursor.block();
+        if (!FCursor.atBlockEnd() || FMarkDue)
+            return false;
+        std::vector<QTextImageFormat> kept;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+            if (!format.isValid() || !format.hasProperty(KeptGroup) || format.width() != 0)
+                return false;
+            kept.insert(kept.end(), static_cast<size_t>(it.fragment().length()), format);
+        }
+        QTextCursor range(FCursor);
+        range.setPosition(block.position(), QTextCursor::KeepAnchor);
+        range.removeSelectedText();
+        FKeptAwaiting.insert(FKeptAwaiting.begin(), kept.begin(), kept.end());
+        FParagraphHasContent = false;
+        return true;
     }
 
     // The table that ends right before the cursor, in an empty block of its own: the one
@@ -1964,15 +2060,114 @@ private:
         return -1;
     }
 
+    // Where the cells of a row defined as Cells stand in the columns of Grid, each ending at
+    // an edge of the grid, as far as they do (those after go on in columns of their own);
+    // empty where each cell is a column.
+    static std::vector<std::pair<int, int>> SpansOf(const std::vector<int>& Grid,
+                                                    const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<std::pair<int, int>> spans;
+        bool spread = false;
+        int first = 0;
+        for (const CellDefinition& cell : Cells) {
+            const auto at =
+                    std::find(Grid.begin() + std::min<size_t>(first, Grid.size()), Grid.end(), cell.Edge);
+            if (at == Grid.end())
+                break;
+            const int last = static_cast<int>(at - Grid.begin());
+            spread = spread || last != first;
+            spans.emplace_back(first, last);
+            first = last + 1;
+        }
+        return spread ? spans : std::vector<std::pair<int, int>>();
+    }
+
+    // The spans of a row's first Count cells, empty where each of them is a column.
+    static std::vector<std::pair<int, int>> SpansPlaced(const std::vector<std::pair<int, int>>& Spans,
+                                                        int Count)
+    {
+        std::vector<std::pair<int, int>> placed(Spans.begin(),
+                                                Spans.begin() + std::min<size_t>(Spans.size(), Count));
+        const bool spread = std::any_of(placed.begin(), placed.end(),
+                                        [](const auto& span) { return span.second > span.first; });
+        return spread ? placed : std::vector<std::pair<int, int>>();
+    }
+
+    static QList<int> EdgesOf(const std::vector<CellDefinition>& Cells)
+    {
+        QList<int> edges;
+        for (const CellDefinition& cell : Cells)
+            edges << cell.Edge;
+        return edges;
+    }
+
+    // The definitions of a row's first Count cells as read: a cell its row does not define
+    // is as wide as a cell with no width.
+    static std::vector<CellDefinition> CellsRead(int Count, const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<CellDefinition> read(Cells.begin(),
+                                         Cells.begin() + std::min<size_t>(Count, Cells.size()));
+        while (static_cast<int>(read.size()) < Count)
+            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0});
+        return read;
+    }
+
+    // The definitions of the row's cells as they are written: a cell over columns of the
+    // rows above ends where the last of them does.
+    static std::vector<CellDefinition> CellsPlaced(const TableInProgress& T,
+                                                   const std::vector<CellDefinition>& Cells)
+    {
+        std::vector<CellDefinition> placed;
+        for (size_t at = 0; at < static_cast<size_t>(T.Column); ++at) {
+            CellDefinition cell =
+                    at < Cells.size()
+                            ? Cells[at]
+                            : CellDefinition {(placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips,
+                                              0};
+            if (at < T.Spans.size())
+                cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
+            placed.push_back(cell);
+        }
+        return placed;
+    }
+
+    // A row with as many cells as the grid has columns or more is the grid of the rows after:
+    // the right edges of its cells as the document keeps them.
+    static void KeepGrid(TableInProgress& T, const std::vector<CellDefinition>& Cells)
+    {
+        if (!SpansPlaced(T.Spans, T.Column).empty() || T.Column < static_cast<int>(T.Grid.size()))
+            return;
+        T.Grid.clear();
+        for (const CellDefinition& cell : CellsRead(T.Column, Cells))
+            T.Grid.push_back(cell.Edge);
+    }
+
+    // The column the row's cell stands in (cells after those its row defines go after them).
+    static int ColumnOf(const TableInProgress& T, int Cell)
+    {
+        if (T.Spans.empty())
+            return Cell;
+        const auto defined = static_cast<int>(T.Spans.size());
+        return Cell < defined ? T.Spans[static_cast<size_t>(Cell)].first
+                              : T.Spans.back().second + 1 + Cell - defined;
+    }
+
     void OpenPendingCell(TableInProgress& T)
     {
         if (!T.CellPending)
             return;
         T.CellPending = false;
-        T.ColumnsFilled = std::max(T.ColumnsFilled, T.Column + 1);
+        // A row of an outer table defined before its cells: those that cover several columns
+        // of the rows above stand over them.
+        if (T.Column == 0 && &T == &FTables.front()) {
+            T.DefinedAtOpen = RowEdgesOf(1);
+            T.Spans = SpansOf(T.Grid, T.DefinedAtOpen);
+        }
+        const int column = ColumnOf(T, T.Column);
+        T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
         if (T.Row >= T.Table->rows())
             T.Table->appendRows(T.Row - T.Table->rows() + 1);
-        while (T.Column >= T.Table->columns()) {
+        while (column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
             // Qt gives a new cell its neighbour's formats: in the rows before it is padding
@@ -1986,7 +2181,7 @@ private:
             }
         }
         LeaveBlockAhead();
-        FCursor = T.Table->cellAt(T.Row, T.Column).firstCursorPosition();
+        FCursor = T.Table->cellAt(T.Row, column).firstCursorPosition();
         PutKeptAwaiting(FCursor);
     }
 
@@ -2034,10 +2229,15 @@ private:
             FinishParagraph(true);
             ++table.Column;
         } else if (!FKeptAwaiting.empty()) {
-            QTextCursor last = table.Table->cellAt(table.Row, table.Column - 1).lastCursorPosition();
+            QTextCursor last =
+                    table.Table->cellAt(table.Row, ColumnOf(table, table.Column - 1)).lastCursorPosition();
             PutKeptAwaiting(last);
         }
-        EndRow(table, RowEdgesOf(Depth));
+        const std::vector<CellDefinition> cells = RowEdgesOf(Depth);
+        EndRow(table, cells);
+        KeepGrid(table, cells);
+        table.Spans.clear();
+        table.DefinedAtOpen.clear();
         ++table.Row;
         table.Column = 0;
         table.CellPending = true;
@@ -2050,6 +2250,60 @@ private:
     // the cells its definition merges.
     void EndRow(const TableInProgress& T, const std::vector<CellDefinition>& Cells)
     {
+        if (&T == &FTables.front()) {
+            TableInProgress row = T;
+            row.Spans = SpansPlaced(T.Spans, T.Column);
+            EndRow(row, Cells);
+            if (row.Spans == SpansPlaced(SpansOf(T.Grid, CellsPlaced(row, Cells)), T.Column))
+                return;
+            // A row defined (or defined further) after its cells were placed, as its
+            // definition then places them: it is written before its cells again (a cell
+            // merged from a row above keeps it for this row).
+            const QList<int> definedAtOpen = EdgesOf(
+                    CellsRead(std::min(T.Column, static_cast<int>(T.DefinedAtOpen.size())), T.DefinedAtOpen));
+            for (int column = 0; column < T.Table->columns(); ++column) {
+                QTextTableCell cell = T.Table->cellAt(T.Row, column);
+                if (cell.column() != column)
+                    continue;
+                QTextCharFormat format = cell.format();
+                QVariantMap rows = format.property(CellRowDefinedAtOpen).toMap();
+                rows.insert(QString::number(T.Row - cell.row()), QVariant::fromValue(definedAtOpen));
+                format.setProperty(CellRowDefinedAtOpen, rows);
+                cell.setFormat(format);
+            }
+            return;
+        }
+        if (!T.Spans.empty()) {
+            // Cells over several columns are merged over them, as cells the row merged.
+            TableInProgress spread = T;
+            spread.Spans.clear();
+            spread.Spread = true;
+            std::vector<CellDefinition> columns;
+            // (Such a row's own horizontal merges give way to the spans.)
+            const std::vector<CellDefinition> placed = CellsPlaced(T, Cells);
+            for (size_t at = 0; at < placed.size(); ++at) {
+                const int down = placed[at].Merge & (MergeDownFirst | MergeDownOn);
+                if (at >= T.Spans.size()) {
+                    columns.push_back({placed[at].Edge, down});
+                    continue;
+                }
+                const auto [first, last] = T.Spans[at];
+                for (int column = first; column <= last; ++column) {
+                    const int across = last == first ? 0 : column == first ? MergeFirst : MergeOn;
+                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down});
+                }
+            }
+            spread.Column = static_cast<int>(columns.size());
+            EndRow(spread, columns);
+            for (const auto& [first, last] : T.Spans)
+                if (last > first) {
+                    QTextTableCell cell = T.Table->cellAt(T.Row, first);
+                    QTextCharFormat format = cell.format();
+                    format.setProperty(CellSpansColumns, true);
+                    cell.setFormat(format);
+                }
+            return;
+        }
         if (T.Row >= T.Table->rows())
             return;
         // The row's cells are new: their formats need not be read first.
@@ -2197,10 +2451,20 @@ private:
                 (mergeOf(column) & MergeDownFirst))
                 continue;
             const QTextTableCell above = T.Table->cellAt(T.Row - 1, column);
+            // (A cell over columns of the rows above and one its row merged are not one.)
             if (above.column() != column || above.columnSpan() != cell.columnSpan() ||
-                !above.format().hasProperty(CellVerticalMerge))
+                !above.format().hasProperty(CellVerticalMerge) ||
+                above.format().boolProperty(CellSpansColumns) != (T.Spread && cell.columnSpan() > 1))
                 continue;
             TakeCovered(cell, column, QPoint(0, T.Row - above.row()), covered);
+            // The rows the merge covers keep their own right edges, written in their rows.
+            QTextTableCell first = above;
+            QTextCharFormat format = first.format();
+            QList<int> coveredEdges = format.property(CellCoveredEdges).value<QList<int>>();
+            for (int each = column; each < column + cell.columnSpan(); ++each)
+                coveredEdges.append(edges[static_cast<size_t>(each)]);
+            format.setProperty(CellCoveredEdges, QVariant::fromValue(coveredEdges));
+            first.setFormat(format);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
         return covered;
@@ -2215,13 +2479,17 @@ private:
                 FinishParagraph(true);
             ++table.Column;
         }
-        if (table.Column > 0)
-            EndRow(table, RowEdgesOf(static_cast<int>(FTables.size())));
+        if (table.Column > 0) {
+            const std::vector<CellDefinition> cells = RowEdgesOf(static_cast<int>(FTables.size()));
+            EndRow(table, cells);
+            KeepGrid(table, cells);
+        }
         RemoveColumnsFrom(*table.Table, std::max(table.ColumnsFilled, 1));
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
         FCursor.setPosition(table.Table->lastPosition() + 1);
         FClosedTable = table.Table;
+        FClosedGrid = table.Grid;
         FTables.pop_back();
         FParagraphHasContent = false;
         FEndedByMark = false;
@@ -2398,7 +2666,9 @@ private:
             const qsizetype digits = at;
             while (at < Raw.size() && Raw[at] >= '0' && Raw[at] <= '9' && at - digits < 9)
                 ++at;
-            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : -1;
+            // (A word without a number is read as 0: "\f" is font 0.)
+            const bool bare = at == digits && (at == Raw.size() || Raw[at] != '-');
+            const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : bare ? 0 : -1;
             if (name == "bin" && number > 0)
                 at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
             else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {
@@ -2416,6 +2686,19 @@ private:
         return fonts;
     }
 
+    // Gives Format the fields (and link) of the text Around, and no others.
+    static void TakeFieldsAround(QTextFormat& Format, const QTextCharFormat& Around)
+    {
+        for (const int property :
+             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
+              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)}) {
+            if (Around.hasProperty(property))
+                Format.setProperty(property, Around.property(property));
+            else
+                Format.clearProperty(property);
+        }
+    }
+
     // A group the document does not show, or a word that stands for text other readers
     // make (a page number), is kept as read on a character that shows nothing.
     void Keep(const QByteArray& Raw)
@@ -2424,12 +2707,7 @@ private:
         EnterTables(ParagraphDepth(), false);
         QTextImageFormat anchor;
         // Inside a field's result it is part of the result.
-        const QTextCharFormat around = CharFormat(Peek().Chars, Peek().ResultOf);
-        for (const int property :
-             {int(FieldInstruction), int(FieldId), int(FieldOuterIds), int(FieldOuterInstructions),
-              int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref)})
-            if (around.hasProperty(property))
-                anchor.setProperty(property, around.property(property));
+        TakeFieldsAround(anchor, CharFormat(Peek().Chars, Peek().ResultOf));
         anchor.setWidth(0);
         anchor.setHeight(0);
         anchor.setProperty(KeptGroup, Raw);
@@ -2619,11 +2897,33 @@ private:
             FParagraphHasContent = true;
             return;
         }
-        QTextCharFormat kept;
-        kept.setProperty(KeptGroup, raw);
-        kept.setProperty(KeptGroupId, id);
-        kept.setProperty(KeptGroupFonts, FontsNamed(raw));
-        range.mergeCharFormat(kept);
+        // The fields its result holds are written inside the group: its characters are
+        // only in those around the object.
+        const QTextCharFormat around = CharFormat(Peek().Chars, G.ResultOf);
+        const QVariantList fonts = FontsNamed(raw);
+        const int start = range.selectionStart(), end = range.selectionEnd();
+        // (The formats change once all are read: a change merges the fragments around it.)
+        std::vector<std::tuple<int, int, QTextCharFormat>> parts;
+        for (auto it = range.block().begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), start);
+            const int to = std::min(fragment.position() + fragment.length(), end);
+            if (from >= to)
+                continue;
+            QTextCharFormat kept = fragment.charFormat();
+            TakeFieldsAround(kept, around);
+            kept.setProperty(KeptGroup, raw);
+            kept.setProperty(KeptGroupId, id);
+            kept.setProperty(KeptGroupFonts, fonts);
+            kept.setProperty(KeptGroupAround, QVariant::fromValue<QTextFormat>(around));
+            parts.emplace_back(from, to, kept);
+        }
+        for (const auto& [from, to, kept] : parts) {
+            QTextCursor part(FCursor.document());
+            part.setPosition(from);
+            part.setPosition(to, QTextCursor::KeepAnchor);
+            part.setCharFormat(kept);
+        }
     }
 
     // A result that is one table (nothing before it but the block Qt puts before a table)
@@ -2687,6 +2987,8 @@ private:
     int FKeptGroups = 0;
     // Kept groups read between cells, not yet in the document.
     std::vector<QTextImageFormat> FKeptAwaiting;
+    // The text being inserted is a character given in its Unicode form (\u).
+    bool FUnicodeText = false;
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;
@@ -2764,6 +3066,7 @@ private:
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
     QPointer<QTextTable> FClosedTable;
+    std::vector<int> FClosedGrid;  // its columns' right edges, where rows span them
     // How the cell whose edge comes next merges (CellMerges).
     int FCellMerge = 0;
     // How many outer rows have ended.

@@ -160,6 +160,8 @@ private:
             // The cells of the row in order: the cell that holds each, and where it stands in
             // that one when a merge covers it.
             std::vector<std::pair<QTextTableCell, QPoint>> cells;
+            // The definition the row had before its cells, where it had another after them.
+            QByteArray definedBefore;
             int edge = 0;
             for (int column = 0; column < Table.columns(); ++column) {
                 const QTextTableCell cell = Table.cellAt(row, column);
@@ -169,7 +171,17 @@ private:
                     cell.rowSpan() == 1 && cell.columnSpan() == 1)
                     continue;
                 const QList<int> edges = format.property(CellMergedEdges).value<QList<int>>();
-                if (spanned < edges.size())
+                const bool oneCell = format.boolProperty(CellSpansColumns) && !edges.isEmpty();
+                if (oneCell && spanned > 0)
+                    continue;
+                const QList<int> covered = format.property(CellCoveredEdges).value<QList<int>>();
+                const qsizetype coveredAt = (row - cell.row() - 1) * cell.columnSpan() +
+                                            (oneCell ? cell.columnSpan() - 1 : spanned);
+                if (row > cell.row() && coveredAt < covered.size())
+                    edge = covered[coveredAt];
+                else if (oneCell)
+                    edge = edges.last();
+                else if (spanned < edges.size())
                     edge = edges[spanned];
                 else if (spanned + 1 == cell.columnSpan() && format.hasProperty(CellRightEdge))
                     edge = format.intProperty(CellRightEdge);
@@ -177,19 +189,27 @@ private:
                     edge += DefaultCellTwips;
                 if (cell.rowSpan() > 1)
                     definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-                if (cell.columnSpan() > 1)
+                if (cell.columnSpan() > 1 && !oneCell)
                     definition += spanned == 0 ? "\\clmgf" : "\\clmrg";
                 definition += "\\cellx" + QByteArray::number(edge);
+                const QVariant atOpen = format.property(CellRowDefinedAtOpen)
+                                                .toMap()
+                                                .value(QString::number(row - cell.row()));
+                if (atOpen.isValid() && definedBefore.isEmpty()) {
+                    definedBefore = "\\trowd";
+                    for (const int before : atOpen.value<QList<int>>())
+                        definedBefore += "\\cellx" + QByteArray::number(before);
+                }
                 cells.emplace_back(cell, QPoint(spanned, row - cell.row()));
                 for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
                     nested = it.currentFrame() != nullptr;
             }
             if (Depth == 1)
-                Out += definition + "\r\n";
+                Out += (definedBefore.isEmpty() ? definition : definedBefore) + "\r\n";
             for (const auto& [cell, at] : cells)
                 CellContent(Out, cell, at, Depth, cellMark);
             if (Depth == 1)
-                Out += (nested ? definition : QByteArray()) + "\\row\r\n";
+                Out += (nested || !definedBefore.isEmpty() ? definition : QByteArray()) + "\\row\r\n";
             else
                 Out += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
         }
@@ -289,6 +309,10 @@ private:
                     // An object's result is in the format around it, as it was read.
                     if (chars.isImageFormat())
                         CloseToggles(Out);
+                    else if (chars.hasProperty(KeptGroupAround))
+                        // (Kept groups' ids are apart from the document's format indexes.)
+                        Characters(Out, -id,
+                                   chars.property(KeptGroupAround).value<QTextFormat>().toCharFormat());
                     else
                         Characters(Out, formatIndex, chars);
                     Out += chars.property(KeptGroup).toByteArray();
@@ -305,7 +329,8 @@ private:
             }
             Characters(Out, formatIndex, chars);
             const QString text = fragment.text();
-            Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder);
+            Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder,
+                 chars.boolProperty(SymbolUnicodeText));
         }
         CloseToggles(Out);
     }
@@ -615,11 +640,15 @@ private:
         return static_cast<int>(FColors.size());
     }
 
-    // Text in the code page of its font; what the page cannot hold goes as Unicode.
-    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder)
+    // Text in the code page of its font; what the page cannot hold goes as Unicode, and so
+    // does text in its UnicodeForm, with the page's byte for readers that take no Unicode.
+    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false)
     {
+        // The character written last in the page's bytes (0: none).
+        char32_t before = 0;
         for (qsizetype i = 0; i < S.size(); ++i) {
             const char16_t u = S[i].unicode();
+            char32_t inPage = 0;
             if (u == '\\' || u == '{' || u == '}') {
                 Out += '\\';
                 Out += static_cast<char>(u);
@@ -633,18 +662,26 @@ private:
                 Out += "\\-";
             else if (u < 0x20)
                 continue;
-            else if (u < 0x80)
+            else if (u < 0x80 && !UnicodeForm) {
                 Out += static_cast<char>(u);
-            else {
+                inPage = u;
+            } else {
                 const bool pair = QChar::isHighSurrogate(u) && i + 1 < S.size() &&
                                   QChar::isLowSurrogate(S[i + 1].unicode());
                 const char32_t code = pair ? QChar::surrogateToUcs4(u, S[i + 1].unicode()) : u;
                 const QByteArray bytes = Encoder.Encode(code);
-                if (!bytes.isEmpty()) {
+                // A mark whose bytes would join the letter before into another character
+                // goes as Unicode.
+                const bool joins =
+                        QChar::isMark(code) && before && Encoder.Joins(Encoder.Encode(before), bytes);
+                if (!bytes.isEmpty() && !UnicodeForm && !joins) {
                     for (const char b : bytes)
                         Out += "\\'" + Hex(b);
+                    inPage = code;
                 } else {
-                    Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + '?';
+                    const QByteArray fallback =
+                            UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0]) : "?";
+                    Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + fallback;
                     if (pair)
                         Out += "\\u" +
                                QByteArray::number(
@@ -654,6 +691,7 @@ private:
                 if (pair)
                     ++i;
             }
+            before = inPage;
         }
     }
 

@@ -3,8 +3,8 @@
 // originals and the saved files side by side (one run to text, one to HTML, one to its flat
 // document, one to PDF): the saved file's text (list labels and cells included) and its notes,
 // headers and footers, links, bookmarks, comments, merged cells, pictures, hidden and raised
-// text, form fields and pages are the original's; where the case says so, LibreOffice draws
-// the saved file in the original's fonts.
+// text, form fields, frames, paragraph directions and pages are the original's; where the
+// case says so, LibreOffice draws the saved file in the original's fonts.
 // Where LibreOffice misreads the original itself (numbers of a list the file does not
 // define, lone surrogates, stray cell marks), the saved file shows what the original says.
 
@@ -14,7 +14,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextFrame>
+#include <QTextTable>
+#include <map>
 
+#include "platform/richedit/rtfformat.h"
 #include "platform/richedit/rtfwriter.h"
 #include "tests/richedit/rtfdescribe.h"
 #include "tests/richedit/rtffixture.h"
@@ -97,6 +101,67 @@ QStringList FormFields(const QString& Document)
     return out;
 }
 
+// Where the paragraphs of LibreOffice's flat document stand: each frame's place and width,
+// and each paragraph's direction where its style gives one, a line a thing.
+QStringList Layout(const QString& Document)
+{
+    static const QRegularExpression frame(QStringLiteral("<draw:frame ([^>]*)>"));
+    static const QRegularExpression place(
+            QStringLiteral("(text:anchor-type|svg:x|svg:y|svg:width)=\"([^\"]*)\""));
+    static const QRegularExpression style(
+            QStringLiteral("<style:style style:name=\"([^\"]*)\" "
+                           "style:family=\"paragraph\"[^>]*>(.*?)</style:style>"),
+            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression mode(QStringLiteral("style:writing-mode=\"([^\"]*)\""));
+    static const QRegularExpression paragraph(QStringLiteral("<text:[ph] text:style-name=\"([^\"]*)\""));
+    QStringList out;
+    for (auto it = frame.globalMatch(Document); it.hasNext();) {
+        QStringList parts;
+        for (auto each = place.globalMatch(it.next().captured(1)); each.hasNext();) {
+            const QRegularExpressionMatch attribute = each.next();
+            parts << attribute.captured(1) + '=' + attribute.captured(2);
+        }
+        out << "frame: " + parts.join(' ');
+    }
+    QHash<QString, QString> modes;
+    for (auto it = style.globalMatch(Document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        modes.insert(match.captured(1), mode.match(match.captured(2)).captured(1));
+    }
+    const QString body = Document.mid(Document.indexOf(QLatin1String("<office:body>")));
+    for (auto it = paragraph.globalMatch(body); it.hasNext();)
+        if (const QString direction = modes.value(it.next().captured(1)); !direction.isEmpty())
+            out << "direction: " + direction;
+    return out;
+}
+
+// The cells of the document's tables as HtmlParts gives LibreOffice's, a line a cell: how
+// many columns and rows it covers where more than one.
+QStringList OwnCells(const QTextDocument& Document)
+{
+    QStringList out;
+    for (QTextFrame* frame : Document.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column ||
+                    (cell.format().boolProperty(rtf::CellPadding) &&
+                     cell.firstPosition() == cell.lastPosition()))
+                    continue;
+                QStringList spans;
+                if (cell.columnSpan() > 1)
+                    spans << QStringLiteral("colspan=\"%1\"").arg(cell.columnSpan());
+                if (cell.rowSpan() > 1)
+                    spans << QStringLiteral("rowspan=\"%1\"").arg(cell.rowSpan());
+                out << "cell: " + spans.join(' ');
+            }
+    }
+    return out;
+}
+
 // The fonts LibreOffice draws a document with (it puts its own for those it lacks).
 QStringList DrawnFonts(const QString& Pdf)
 {
@@ -129,6 +194,9 @@ struct KeptCase {
     bool Fonts = false;
     // The saved file's pages show the original's text (headers and page numbers too).
     bool PageText = false;
+    // The editor shows the original's table cells, each over the columns LibreOffice shows
+    // it over.
+    bool Cells = false;
 };
 
 const std::vector<KeptCase>& Cases()
@@ -219,6 +287,28 @@ const std::vector<KeptCase>& Cases()
             // page numbers restarted in Roman figures, a paragraph kept with the next and
             // one with a page break before it.
             {"pages", {}, false, true},
+            // Hebrew and Vietnamese runs, each ending in a letter a combining mark could
+            // follow, and a font named in Hebrew letters.
+            {"letterruns", {}, true},
+            // List labels and bookmarks before a table's first paragraph, of a list the file
+            // defines and of one known by its labels alone: they are the cell's. (LibreOffice
+            // ignores the labels of a list the file does not define.)
+            // Paragraphs in frames placed on the page and at a margin.
+            {"frames", {}},
+            // A right-to-left paragraph of Hebrew and Latin runs between left-to-right ones.
+            {"direction", {}},
+            // Objects whose results are a link and text going back to the first font by a
+            // bare word, and a field holding only a kept group at the start of a row's cell.
+            {"keptinresults", {}},
+            // Characters of a symbol font in their Unicode form (a field's result among them)
+            // and as the font's own bytes.
+            {"symbolfont", {}},
+            // Rows whose cells cover several columns of the rows above.
+            {"spanning", {}, false, false, true},
+            {"tablelabels",
+             {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
+              "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",
+              "b) second letter", "After the lists."}},
     };
     return cases;
 }
@@ -230,6 +320,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
     const TempDir scratch("rtf-kept");
     const QDir home(QString::fromStdString(scratch.Root()));
     QStringList files;
+    std::map<std::string, QStringList> ownCells;
     for (const KeptCase& c : Cases()) {
         const QByteArray original = rtftest::FixtureBytes(QStringLiteral("kept/%1.rtf").arg(c.Name));
         ASSERT_FALSE(original.isEmpty()) << c.Name;
@@ -240,6 +331,7 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
                       c.Text.join('\n').toStdString())
                     << c.Name;
         }
+        ownCells[c.Name] = OwnCells(*document);
         const QByteArray saved = rtf::WriteRtf(*document);
         rtftest::WriteFile(home.filePath(QStringLiteral("%1.rtf").arg(c.Name)), original);
         rtftest::WriteFile(home.filePath(QStringLiteral("saved-%1.rtf").arg(c.Name)), saved);
@@ -270,11 +362,18 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
         ASSERT_FALSE(savedHtml.isEmpty()) << "LibreOffice wrote no HTML";
         EXPECT_EQ(HtmlParts(savedHtml).join('\n').toStdString(),
                   HtmlParts(originalHtml).join('\n').toStdString());
+        if (c.Cells) {
+            const QStringList cells =
+                    HtmlParts(originalHtml).filter(QRegularExpression(QStringLiteral("^cell:")));
+            EXPECT_EQ(ownCells[c.Name].join('\n').toStdString(), cells.join('\n').toStdString());
+        }
         const QString originalDocument = converted("fodt", "", "fodt"),
                       savedDocument = converted("fodt", "saved-", "fodt");
         ASSERT_FALSE(savedDocument.isEmpty()) << "LibreOffice wrote no document";
         EXPECT_EQ(FormFields(savedDocument).join('\n').toStdString(),
                   FormFields(originalDocument).join('\n').toStdString());
+        EXPECT_EQ(Layout(savedDocument).join('\n').toStdString(),
+                  Layout(originalDocument).join('\n').toStdString());
         const QString originalPdf = home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)),
                       savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
         ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";

@@ -42,6 +42,8 @@ QString CharacterFormat(const QTextCharFormat& F)
                        QString::number(F.fontCapitalization()),
                        F.boolProperty(rtf::HiddenText) ? "hidden" : "",
                        QString::number(F.intProperty(rtf::FontCharset))};
+    if (F.boolProperty(rtf::SymbolUnicodeText))
+        parts << "unicode form";
     if (F.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + F.foreground().color().name();
     if (F.hasProperty(QTextFormat::BackgroundBrush))

@@ -107,15 +107,16 @@ TEST_F(TransactionGridTest, NewLoopEndings)
     };
     const TCase cases[] = {
             {"finished", "", "0", {}},
-            {"finished", "", "12.5", {"1|||12.50"}},
-            {"finished", "RENT", "0", {"1||RENT|0.00"}},
+            {"finished", "", "12.5", {"1|12/31/2008||12.50"}},
+            {"finished", "RENT", "0", {"1|12/31/2008|RENT|0.00"}},
             {"cancel", "RENT", "12.5", {}},
             {"escape", "RENT", "12.5", {}},
-            {"close box", "RENT", "12.5", {"1||RENT|12.50"}},
+            {"close box", "RENT", "12.5", {"1|12/31/2008|RENT|12.50"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.How) + " " + c.Description + " " + c.Amount);
         ScriptEditors({[&c](TFEditTrans* Editor) {
+            TypeText(Editor, "123108");
             PressKey(Editor, Qt::Key_Return);
             PressKey(Editor, Qt::Key_Return);
             Retype(Editor, c.Description);

@@ -144,6 +144,25 @@ TEST_F(TransactionGridTest, NewLoopEndings)
     }
 }
 
+// "&" in a name is shown as typed: in the payments grid and on the main menu, where it
+// marks no accelerator. The pictures are kept to be looked at.
+TEST_F(TransactionGridTest, AnAmpersandInANameIsShownAsTyped)
+{
+    const String name = "Fern\xE1ndez & Hijos";  // Windows-1252
+    TDaroruTable* client = DClientDataBase->tblClient;
+    client->Edit();
+    client->FieldByName("NAME1")->SetAsString(name);
+    client->Post();
+    FTotStart->ShowCurrentClient();
+    EXPECT_FALSE(FTotStart->Label1->ShowAccelChar());
+    EXPECT_EQ(FTotStart->Label1->Caption().substr(FTotStart->Label1->Caption().size() - name.size()), name);
+    SaveScreenshot(FTotStart, "main-menu-ampersand.png");
+
+    AddRecipient("FH", name, "N");
+    AddTransaction("FH", 1, "03/16/2008", 66.66, "Fee & costs");
+    WithGrid("FH", [](TFTransactions* Grid) { SaveScreenshot(Grid, "payments-ampersand.png"); });
+}
+
 // A new payment left as it came, with nothing typed, is never posted, however its
 // editor is left (Alt+F, "*/", the close box), also after a posted one whose date it
 // carries; and the entry ends there.

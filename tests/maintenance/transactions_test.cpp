@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/graphics/colors.h"
 #include "tests/maintenance/questiononscreen.h"
@@ -161,6 +163,41 @@ TEST_F(TransactionGridTest, AnAmpersandInANameIsShownAsTyped)
     AddRecipient("FH", name, "N");
     AddTransaction("FH", 1, "03/16/2008", 66.66, "Fee & costs");
     WithGrid("FH", [](TFTransactions* Grid) { SaveScreenshot(Grid, "payments-ampersand.png"); });
+}
+
+// Five payments typed as one burst, with no pause after "/". The window system hands
+// the keys to the window that has its focus as each comes: the list, while one
+// payment's form closes and the next opens. They go to the payments' forms, in order,
+// and none to the list. Esc at the end ends the entry.
+TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
+{
+    // The first date is typed; the next payments carry it.
+    String burst = "031608";
+    for (int i = 1; i <= 5; ++i)
+        burst += "\r\r\r" + IntToStr(i * 10) + "\r/";
+    burst += "\x1b";
+    std::thread typist;
+    std::vector<String> rows;
+    WithGrid("A1", [&](TFTransactions* Grid) {
+        QWindow* list = Grid->Widget()->window()->windowHandle();
+        // Each key waits in the program's queue until the program reads it.
+        typist = std::thread([&burst, list] {
+            for (const char c : burst) {
+                const Qt::Key key = c == '\r'     ? Qt::Key_Return
+                                    : c == '\x1b' ? Qt::Key_Escape
+                                                  : static_cast<Qt::Key>(c);
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    qt_handleKeyEvent(list, type, key, Qt::NoModifier, QString(QChar(c)));
+            }
+        });
+        Grid->BitBtn1->Click();
+        rows = GridRows();
+    });
+    typist.join();
+    EXPECT_THAT(rows, ElementsAre("1|03/16/2008|CONTRACT LABOR|10.00", "2|03/16/2008|CONTRACT LABOR|20.00",
+                                  "3|03/16/2008|CONTRACT LABOR|30.00", "4|03/16/2008|CONTRACT LABOR|40.00",
+                                  "5|03/16/2008|CONTRACT LABOR|50.00"));
+    EXPECT_EQ(Dialogs.Beeps, 0);
 }
 
 // A new payment left as it came, with nothing typed, is never posted, however its

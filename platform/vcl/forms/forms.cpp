@@ -447,6 +447,8 @@ int TCustomForm::ShowModal()
             if (FModalResult == mrNone && !Application->Terminated()) {
                 QEventLoop loop;
                 FModalLoop = &loop;
+                // Keys typed while the form came up are its first.
+                QTimer::singleShot(0, &loop, [] { TEventDispatch::Instance().DeliverTypedAhead(); });
                 loop.exec();
                 FModalLoop = nullptr;
             }

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/rtl/strutils.h"
@@ -177,11 +178,12 @@ TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
         burst += "\r\r\r" + IntToStr(i * 10) + "\r/";
     burst += "\x1b";
     std::thread typist;
+    std::atomic<bool> typed = false;
     std::vector<String> rows;
     WithGrid("A1", [&](TFTransactions* Grid) {
         QWindow* list = Grid->Widget()->window()->windowHandle();
         // Each key waits in the program's queue until the program reads it.
-        typist = std::thread([&burst, list] {
+        typist = std::thread([&burst, &typed, list] {
             for (const char c : burst) {
                 const Qt::Key key = c == '\r'     ? Qt::Key_Return
                                     : c == '\x1b' ? Qt::Key_Escape
@@ -189,10 +191,14 @@ TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
                     qt_handleKeyEvent(list, type, key, Qt::NoModifier, QString(QChar(c)));
             }
+            typed = true;
         });
         Grid->BitBtn1->Click();
         rows = GridRows();
     });
+    // A key still waiting is handed on before the typing can end.
+    while (!typed)
+        QCoreApplication::processEvents();
     typist.join();
     EXPECT_THAT(rows, ElementsAre("1|03/16/2008|CONTRACT LABOR|10.00", "2|03/16/2008|CONTRACT LABOR|20.00",
                                   "3|03/16/2008|CONTRACT LABOR|30.00", "4|03/16/2008|CONTRACT LABOR|40.00",

@@ -169,14 +169,14 @@ TEST_F(TransactionGridTest, AnAmpersandInANameIsShownAsTyped)
 // Five payments typed as one burst, with no pause after "/". The window system hands
 // the keys to the window that has its focus as each comes: the list, while one
 // payment's form closes and the next opens. They go to the payments' forms, in order,
-// and none to the list. Esc at the end ends the entry.
+// and none to the list. Alt+F at the end ends the entry.
 TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
 {
     // The first date is typed; the next payments carry it.
     String burst = "031608";
     for (int i = 1; i <= 5; ++i)
         burst += "\r\r\r" + IntToStr(i * 10) + "\r/";
-    burst += "\x1b";
+    burst += "\x06";  // Alt+F: Finished
     std::thread typist;
     std::atomic<bool> typed = false;
     std::vector<String> rows;
@@ -185,11 +185,11 @@ TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
         // Each key waits in the program's queue until the program reads it.
         typist = std::thread([&burst, &typed, list] {
             for (const char c : burst) {
-                const Qt::Key key = c == '\r'     ? Qt::Key_Return
-                                    : c == '\x1b' ? Qt::Key_Escape
-                                                  : static_cast<Qt::Key>(c);
+                const bool alt = c == '\x06';
+                const Qt::Key key = c == '\r' ? Qt::Key_Return : alt ? Qt::Key_F : static_cast<Qt::Key>(c);
+                const QString text = alt ? QString("f") : QString(QChar(c));
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                    qt_handleKeyEvent(list, type, key, Qt::NoModifier, QString(QChar(c)));
+                    qt_handleKeyEvent(list, type, key, alt ? Qt::AltModifier : Qt::NoModifier, text);
             }
             typed = true;
         });

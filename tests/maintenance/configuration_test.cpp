@@ -410,6 +410,9 @@ TEST_F(ConfigurationTest, BackUpGoesIntoAFolderWithAnAccentTypedOrChosenInTheTre
 {
     const std::string onDisk = "A\xC3\xB1o fiscal 2008";
     std::filesystem::create_directory(Dir / onDisk);
+    // A name Windows-1252 cannot spell is left out of the tree.
+    std::filesystem::create_directory(Dir / "\xC5\x81\xC3\xB3"
+                                            "d\xC5\xBA");
     const String folder = Dir / "A\xF1o fiscal 2008";
     auto backedUp = [&] {
         for (const char* table : {"CLIENT.DBF", "EMPLOYEE.DBF", "TOTTRANS.DBF"})
@@ -433,6 +436,10 @@ TEST_F(ConfigurationTest, BackUpGoesIntoAFolderWithAnAccentTypedOrChosenInTheTre
                     tree->findItems(QString::fromUtf8(onDisk), Qt::MatchEndsWith);
             ASSERT_EQ(rows.size(), 1);
             EXPECT_EQ(rows[0]->text().trimmed(), QString::fromUtf8(onDisk));
+            std::vector<String> children;
+            for (int row = tree->currentRow() + 1; row < tree->count(); ++row)
+                children.push_back(d->DirectoryListBox1->GetItemPath(row));
+            EXPECT_THAT(children, ElementsAre(Dir / "08ACME", folder));
             SaveScreenshot(d, "path-dialog-accented-folder.png");
             d->DirectoryListBox1->SetFocus();
             while (tree->currentRow() < tree->row(rows[0]))

@@ -149,7 +149,8 @@ public:
     // Sets the totals of every recipient whose stored totals are not the sums of
     // its transactions (a program stopped between a payment's change and the
     // recalculation leaves them so); both tables stand on their first record
-    // afterwards.
+    // afterwards. A sum its field cannot hold is refused (EDatabaseError, naming the
+    // recipient) before any total is written.
     void MendRecipientTotals();
     // The record numbers of the transactions of the recipient with that ID, whatever
     // restriction tblTransactions carries.

@@ -78,6 +78,16 @@ private:
     bool FScoped = false;
 };
 
+// A sum too large for the recipient's total field is refused, naming the recipient,
+// before any total is written.
+void CheckTotalFits(TDaroruTable* Recipients, size_t Total, std::int64_t Sum, const String& RecipientID)
+{
+    const String text = FormatFloat("0.00", static_cast<double>(Sum) / 100);
+    if (static_cast<int>(text.size()) > Recipients->FieldWidth(Totals[Total].Recipient))
+        throw EDatabaseError("The total " + String(Totals[Total].Recipient) + " of recipient " + RecipientID +
+                             " (" + text + ") is too large for its field; the totals were not changed.");
+}
+
 }  // namespace
 
 void TDClientDataBase::RecalcRecipientTotals()
@@ -110,15 +120,10 @@ void TDClientDataBase::RecalcRecipientTotals()
             tblEmployee->Cancel();
             return;
         }
-        for (size_t i = 0; i < std::size(Totals); ++i) {
-            const double value = static_cast<double>(sums[i]) / 100;
-            const String text = FormatFloat("0.00", value);
-            if (static_cast<int>(text.size()) > tblEmployee->FieldWidth(Totals[i].Recipient))
-                throw EDatabaseError("The total " + String(Totals[i].Recipient) + " of recipient " + id +
-                                     " (" + text +
-                                     ") is too large for its field; the totals were not changed.");
-            tblEmployee->FieldByName(Totals[i].Recipient)->SetAsFloat(value);
-        }
+        for (size_t i = 0; i < std::size(Totals); ++i)
+            CheckTotalFits(tblEmployee, i, sums[i], id);
+        for (size_t i = 0; i < std::size(Totals); ++i)
+            tblEmployee->FieldByName(Totals[i].Recipient)->SetAsFloat(static_cast<double>(sums[i]) / 100);
         tblEmployee->Post();
     } catch (...) {
         tblEmployee->Cancel();
@@ -145,10 +150,13 @@ void TDClientDataBase::MendRecipientTotals()
         totals[i] = tblEmployee->FieldByName(Totals[i].Recipient);
     std::vector<std::pair<int, TSums>> stale;
     for (tblEmployee->First(); !tblEmployee->Eof(); tblEmployee->Next()) {
-        const auto found = sums.find(tblEmployee->FieldByName("ID")->AsString());
+        const String id = tblEmployee->FieldByName("ID")->AsString();
+        const auto found = sums.find(id);
         const TSums sum = found == sums.end() ? TSums {} : found->second;
         for (size_t i = 0; i < std::size(Totals); ++i)
             if (Cents(totals[i]->AsFloat()) != sum[i]) {
+                for (size_t j = 0; j < std::size(Totals); ++j)
+                    CheckTotalFits(tblEmployee, j, sum[j], id);
                 stale.push_back({tblEmployee->GetSXRecno(), sum});
                 break;
             }

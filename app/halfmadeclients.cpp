@@ -5,6 +5,7 @@
 
 #include "app/clientdatabase.h"
 #include "app/mainform.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
@@ -129,7 +130,8 @@ bool TClientMaking::Begin()
     if (aside.empty())
         return false;
     FClaim = std::make_unique<sharelocks::FileClaim>();
-    if (!FClaim->Claim(aside) || std::rename(aside.c_str(), (ResolvePath(dir) + FMarker).c_str()) != 0) {
+    if (!FClaim->Claim(aside) ||
+        std::rename(ToSystemName(aside).c_str(), ToSystemName(ResolvePath(dir) + FMarker).c_str()) != 0) {
         FClaim.reset();
         DeleteFile(aside);
         return false;

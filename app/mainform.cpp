@@ -1,10 +1,12 @@
 #include "app/mainform.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/clientdatabase.h"
 #include "app/smalldialogs.h"
 #include "controls/opendocument.h"
+#include "platform/rtl/cp1252.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/sharelocks.h"
@@ -204,6 +206,15 @@ void TFMain::Support1Click(TObject*) { OpenDocument(ProgramDir + "status.txt"); 
 
 String ProgramDirProblem(const String& Dir)
 {
+    // ProgramDir() is "" when Windows-1252 cannot spell the directory's name.
+    if (Dir.empty()) {
+        std::error_code error;
+        const std::string onDisk =
+                std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+        return "The name of the program directory " + Utf8ToCp1252(onDisk) +
+               " has a letter the program cannot spell (it uses Windows-1252). Move the program to a "
+               "directory whose name has none and start it again.";
+    }
     if (!DirectoryWritable(Dir)) {
         return "The program directory " + Dir +
                " cannot be written to. The program keeps its settings and work files there; "

@@ -90,6 +90,8 @@ TFTotStart::TFTotStart(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
     Label1->SetBounds(16, 306, 550, 16);
     Label1->SetAutoSize(false);
     Label1->Font()->SetStyle(TFontStyles {fsBold});
+    // The client's name as typed: "&" is no accelerator.
+    Label1->SetShowAccelChar(false);
     Label1->SetCaption(Banner);
 
     tblNewClient = new TDaroruTable(this);

@@ -39,11 +39,13 @@ protected:
     void KeepFocusAfterRefusal();
     // Focused, the field's edit text shows; otherwise its display text.
     void SetFocusedDisplay(bool Value);
+    // Writes the text into the field, when the record is written while the edit has
+    // the focus.
+    virtual void UpdateData();
 
 private:
     void DataChange();
     void EditingChange();
-    void UpdateData();
 
     TFieldDataLink FDataLink;
     bool FFocusedDisplay = false;

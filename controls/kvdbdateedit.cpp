@@ -35,6 +35,12 @@ void TKVDBDateEditBase::DoExit()
     SetFocusedDisplay(false);
 }
 
+void TKVDBDateEditBase::UpdateData()
+{
+    SetText(NormalizeDateDigits(Text(), FStyle));
+    TDBEdit::UpdateData();
+}
+
 bool TKVDBDateEdit::InheritsFrom(const String& name) const
 {
     return SameText(name, "TKVDBDateEdit") || TKVDBDateEditBase::InheritsFrom(name);

@@ -21,6 +21,9 @@ protected:
     // The exit handler, then the field's write; a date the field refuses keeps the
     // focus here and ends the exit.
     void DoExit() override;
+    // The record written with the focus still here (a button's key, the close box)
+    // reads the digits as leaving the edit does.
+    void UpdateData() override;
 
 private:
     TDateDigitsStyle FStyle;

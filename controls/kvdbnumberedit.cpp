@@ -1,10 +1,21 @@
 #include "controls/kvdbnumberedit.h"
 
 #include "platform/rtl/strutils.h"
+#include "platform/vcl/dialogs/dialogs.h"
 
 bool TKVDBNumberEdit::InheritsFrom(const String& name) const
 {
     return SameText(name, "TKVDBNumberEdit") || TDBEdit::InheritsFrom(name);
+}
+
+void TKVDBNumberEdit::KeyPress(char& Key)
+{
+    if (Key == 'e' || Key == 'E') {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
+    TKVFocusTracking<TDBEdit>::KeyPress(Key);
 }
 
 void TKVDBNumberEdit::DoExit()

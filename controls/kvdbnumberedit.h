@@ -11,6 +11,9 @@ public:
     String ClassName() const override { return "TKVDBNumberEdit"; }
     bool InheritsFrom(const String& name) const override;
 
+    // An amount is typed as a plain decimal: an exponent letter is refused with a beep.
+    void KeyPress(char& Key) override;
+
 protected:
     explicit TKVDBNumberEdit(TComponent* AOwner) : TKVFocusTracking<TDBEdit>(AOwner) { }
     void DoExit() override;

@@ -16,6 +16,7 @@
 #include "app/pendingrestore.h"
 #include "app/smalldialogs.h"
 #include "app/totstart.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
@@ -222,8 +223,10 @@ void SettleBackUps(const String& Root, const String& ID)
 // A folder made anew under Root, hidden, for a set of ID of the given kind; "" on failure.
 String NewAsideFolder(const String& Root, const String& ID, const char* Kind)
 {
-    String folder = ResolvePath(Root) + "." + ID + "." + Kind + ".XXXXXX";
-    return ::mkdtemp(folder.data()) ? IncludeTrailingPathDelimiter(folder) : String();
+    std::string folder = ToSystemName(ResolvePath(Root) + "." + ID + "." + Kind + ".XXXXXX");
+    String made;
+    return ::mkdtemp(folder.data()) && FromSystemName(folder, made) ? IncludeTrailingPathDelimiter(made)
+                                                                    : String();
 }
 
 // Copies the client's tables from Source into a new hidden folder under Root,

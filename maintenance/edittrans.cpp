@@ -16,6 +16,9 @@ const char* const DateFormatExplanation =
 const char* const SystemDateSubstituted =
         "A proper date format was not entered. The program will enter the system date for you.";
 
+const char* const DateMissingMessage =
+        "A transaction must have its date.  Enter the date as MMDDYY or MMDDYYYY, or use the Cancel button.";
+
 String OutOfYearDateQuestion(const String& Date, const String& TaxYear)
 {
     return "The date " + Date + " is not in the tax year " + TaxYear +
@@ -133,6 +136,7 @@ TFEditTrans::TFEditTrans(TComponent* AOwner) : TKVMouseFreeForm(AOwner)
     OnCreate = [this](TObject* S) { FormCreate(S); };
     OnShow = [this](TObject* S) { FormShow(S); };
     OnKeyPress = [this](TObject* S, char& K) { FormKeyPress(S, K); };
+    OnCloseQuery = [this](TObject* S, bool& C) { FormCloseQuery(S, C); };
     KVDBDateEditAmerican1->OnKeyDown = [this](TObject* S, Word& K, TShiftState Sh) {
         KVDBDateEditAmerican1KeyDown(S, K, Sh);
     };
@@ -206,6 +210,41 @@ void TFEditTrans::FormKeyPress(TObject* Sender, char& Key)
         return;
     }
     MouseFreeKeyPress(Sender, Key);
+}
+
+bool TFEditTrans::ClosesToPost() const
+{
+    // A new payment left as it came or discarded, a change given up: nothing is
+    // posted. At the end of the session nobody answers.
+    const bool isNew = !ShownValues.empty();
+    if (Cancelled || (isNew && FMain->DiscardTransaction) || Application->Ending())
+        return false;
+    return !(isNew && NothingTyped());
+}
+
+void TFEditTrans::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!ClosesToPost())
+        return;
+    CanClose = false;
+    try {
+        DClientDataBase->tblTransactions->UpdateRecord();
+    } catch (const Exception&) {
+        // The field keeps the focus and what was typed into it.
+        Application->HandleException(this);
+        return;
+    }
+    if (TransactionField("DATE")->AsString().empty()) {
+        ShowMessage(DateMissingMessage);
+        SetActiveControl(KVDBDateEditAmerican1);
+        return;
+    }
+    if (!KeepsItsDate()) {
+        SetActiveControl(KVDBDateEditAmerican1);
+        KVDBDateEditAmerican1->SelectAll();
+        return;
+    }
+    CanClose = true;
 }
 
 bool TFEditTrans::SlashWouldPostWithoutAmount() const

@@ -24,6 +24,8 @@
 extern const char* const DateFormatExplanation;
 // Shown after the fourth, when today's date replaces the entry.
 extern const char* const SystemDateSubstituted;
+// Shown when a payment is to be posted without its date.
+extern const char* const DateMissingMessage;
 // Asked before a date outside the tax year is kept: such a payment counts in the
 // year's totals, forms and filing all the same.
 String OutOfYearDateQuestion(const String& Date, const String& TaxYear);
@@ -84,6 +86,10 @@ public:
     // While the transaction is new, every activation starts at the date.
     void FormPaint(TObject* Sender);
     void FormKeyPress(TObject* Sender, char& Key);
+    // The form closes to post only what can be posted: what the focused field holds,
+    // a date, one outside the tax year only when kept. Otherwise it stays open with what
+    // was typed and says why.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void KVDBDateEditAmerican1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void BitBtn1Click(TObject* Sender);
     void KVDBDoubleEdit1Exit(TObject* Sender);
@@ -108,6 +114,8 @@ protected:
     void Activate() override;
 
 private:
+    // Whether the close goes on to post the transaction.
+    bool ClosesToPost() const;
     // The Enter check of the date field; false when the date is no date, or one outside
     // the tax year that the user does not keep.
     bool CheckDate();

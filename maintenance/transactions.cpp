@@ -197,7 +197,6 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
         editor->AcceptedDate = FAcceptedDate;
         const bool shown = editor->ShowModal() != mrNone;
         shownValues = editor->ShownValues;
-        FAcceptedDate = editor->AcceptedDate;
         TEditorEnd end {shown, editor->Cancelled, editor->ClosedByWindowSystem()};
         // A new transaction with nothing typed is dropped however the editor closed,
         // and, dropped, ends the entry.
@@ -218,8 +217,21 @@ TFTransactions::TEditorEnd TFTransactions::EditUntilPosted(bool NewTransaction)
             // A date outside the tax year, however the editor was left, is kept only
             // when the user says so; otherwise the editor shows the transaction again.
             // At the end of the session nobody answers.
-            if (!Application->Ending() && !editor->KeepsItsDate())
+            const bool keepsDate = Application->Ending() || editor->KeepsItsDate();
+            // A date kept now is not asked about again in this entry.
+            FAcceptedDate = editor->AcceptedDate;
+            if (!keepsDate)
                 continue;
+            // A payment is never posted without its date; nobody can give one at the
+            // end of the session.
+            if (table->FieldByName("DATE")->AsString().empty()) {
+                if (Application->Ending()) {
+                    table->Cancel();
+                    return end;
+                }
+                ShowMessage(DateMissingMessage);
+                continue;
+            }
             table->Post();
             end.Posted = true;
             return end;

@@ -4,6 +4,7 @@
 
 #include "platform/db/fieldkinds.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/twodigityear.h"
@@ -54,7 +55,7 @@ void TDaroruTable::CheckTableType()
 {
     GetDataPath();
     const String file = GetFullTableName();
-    std::ifstream in(ResolvePath(file), std::ios::binary);
+    std::ifstream in(ToSystemName(ResolvePath(file)), std::ios::binary);
     char version = 0;
     if (!in || !in.get(version))
         return;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "datacontrols/common/dwfieldsettings.h"
 #include "datacontrols/common/dwlocate.h"
 #include "datacontrols/common/dwpicturemasks.h"
@@ -13,6 +15,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/dialogs.h"
@@ -267,11 +270,14 @@ void TdwTable::OpenSqlAnswer()
 {
     if (AccessMethod() == amServer)
         throw EDatabaseError("SQL query text runs only on a table of the local engine");
-    String pattern = IncludeTrailingPathDelimiter(std::filesystem::temp_directory_path().string()) +
-                     "dwtable-sql-XXXXXX";
-    if (!mkdtemp(pattern.data()))
+    std::string made = std::filesystem::temp_directory_path().string() + "/dwtable-sql-XXXXXX";
+    if (!mkdtemp(made.data()))
         throw EDatabaseError("Unable to make a directory for the answer of the query");
-    FAnswerDir = pattern + "/";
+    if (!FromSystemName(made, FAnswerDir)) {
+        ::rmdir(made.c_str());
+        throw EDatabaseError("The temporary directory's name has a letter Windows-1252 cannot spell");
+    }
+    FAnswerDir += "/";
     String sql;
     for (int i = 0; i < FQuery.Count(); ++i)
         sql += (i > 0 ? " " : "") + FQuery[i];
@@ -290,7 +296,7 @@ void TdwTable::RemoveSqlAnswer()
         return;
     TDaroruTable::SetTableName("");
     std::error_code ignored;
-    std::filesystem::remove_all(FAnswerDir, ignored);
+    std::filesystem::remove_all(ToSystemName(FAnswerDir), ignored);
     FAnswerDir.clear();
 }
 

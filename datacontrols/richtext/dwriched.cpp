@@ -12,6 +12,7 @@
 #include "datacontrols/richtext/dwrich.h"
 #include "platform/classes/object.h"
 #include "platform/db/fieldkinds.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/controls/buttons.h"
@@ -247,11 +248,14 @@ namespace {
 String MakeTemporaryFile()
 {
     const char* dir = std::getenv("TMPDIR");
-    String name = String(dir && *dir ? dir : "/tmp") + "/_WWXXXXXX";
-    const int fd = mkstemp(name.data());
+    std::string made = std::string(dir && *dir ? dir : "/tmp") + "/_WWXXXXXX";
+    const int fd = mkstemp(made.data());
     if (fd < 0)
         return String();
     close(fd);
+    String name;
+    if (!FromSystemName(made, name))
+        unlink(made.c_str());
     return name;
 }
 
@@ -281,7 +285,7 @@ void TdwCustomRichEdit::CopyRichText(TdwCustomRichEdit* Dest, TdwCustomRichEdit*
         MessageDlg("Fail to create temporary file.", mtError, TMsgDlgButtons {mbOK}, 0);
         return;
     }
-    const ScopeExit removeFile([&name] { std::remove(name.c_str()); });
+    const ScopeExit removeFile([&name] { std::remove(ToSystemName(name).c_str()); });
     Source->Lines()->SaveToFile(name);
     Dest->Lines()->LoadFromFile(name);
 }

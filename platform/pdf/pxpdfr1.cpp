@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "platform/pdf/pxpdfapi.h"
 #include "platform/pdf/pxpdfbinding.h"
 #include "platform/rtl/cp1252.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
@@ -63,31 +63,16 @@ String PdfDate(TDateTime Date)
     return text;
 }
 
-// Name made absolute from the current directory, its bytes kept as they are.
+// Name made absolute from the current directory.
 String AbsoluteName(const String& Name)
 {
     if (Name.empty() || Name[0] == '/')
         return Name;
     char cwd[4096];
-    return String(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + Name;
-}
-
-// A file URL of Name (absolute), every byte but letters, digits and "-._~/"
-// percent-encoded: plain ASCII, which reaches the opener unchanged and names the
-// file byte for byte.
-String FileUrl(const String& Name)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    String url = "file://";
-    for (unsigned char c : Name) {
-        if (std::isalnum(c) && c < 0x80)
-            url += static_cast<char>(c);
-        else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
-            url += static_cast<char>(c);
-        else
-            url += String("%") + Hex[c >> 4] + Hex[c & 15];
-    }
-    return url;
+    String dir;
+    if (::getcwd(cwd, sizeof cwd))
+        FromSystemName(cwd, dir);
+    return dir + "/" + Name;
 }
 
 // The recorded drawing as the engine takes a metafile.
@@ -224,7 +209,8 @@ void TPXCustomPDFExport::BeginDoc()
     if (OnUpdateGauge)
         OnUpdateGauge(this, 0);
     FFilePath = AbsoluteName(FFilename);
-    const String output = FMemoryStream || FInMemoryMode ? String() : FFilePath;
+    // The engine takes the file system's name.
+    const std::string output = FMemoryStream || FInMemoryMode ? std::string() : ToSystemName(FFilePath);
     if (BeforeBeginDoc)
         BeforeBeginDoc(this);
     SetEngineProperties();
@@ -752,7 +738,7 @@ void TPXCustomPDFExport::EndDoc()
             engine.Action(FHandle, PXPDF_COPYTOMEMORY, static_cast<intptr_t>(size), FMemoryStream->Memory());
         }
         if (!FError && !FFilePath.empty() && FPDFReadMode == pxpdfStandard &&
-            engine.Action(FHandle, PXPDF_WRITEFILE, 0, const_cast<char*>(FFilePath.c_str())) != 0)
+            engine.Action(FHandle, PXPDF_WRITEFILE, 0, ToSystemName(FFilePath).data()) != 0)
             FError = true;
         written = !FError;
     }
@@ -764,10 +750,8 @@ void TPXCustomPDFExport::EndDoc()
 
 bool OpenPdfFile(const String& Name)
 {
-    // The launcher takes its text for Windows-1252 and hands it on in UTF-8,
-    // which leaves only ASCII as it was.
-    const bool ascii = std::all_of(Name.begin(), Name.end(), [](unsigned char c) { return c < 0x80; });
-    return Launcher().ShellOpen(ascii ? Name : FileUrl(AbsoluteName(Name)));
+    // The launcher hands the opener the file system's name.
+    return Launcher().ShellOpen(AbsoluteName(Name));
 }
 
 void TPXCustomPDFExport::EngineMessage(int Message, intptr_t Value, void* Data)

@@ -328,9 +328,8 @@ private:
     int FReferenceResolution = 0;  // the printer's, with a printer reference; 0: the screen
 };
 
-// Opens the PDF file Name with the desktop's program for it, under exactly the
-// bytes of its name: a name of plain ASCII as it stands, any other as a file
-// URL that spells its bytes; false when no opener could be started.
+// Opens the PDF file Name with the desktop's program for it, under the file
+// system's name of it; false when no opener could be started.
 bool OpenPdfFile(const String& Name);
 
 // A page read by TPXPDFPagesImport.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/sharelocks.h"
 #include "platform/rtl/strutils.h"
 
@@ -43,12 +44,15 @@ size_t NameStart(const String& Path)
     return slash == String::npos ? 0 : slash + 1;
 }
 
-bool StatPath(const String& Path, struct stat& St) { return !Path.empty() && ::stat(Path.c_str(), &St) == 0; }
+bool StatPath(const String& Path, struct stat& St)
+{
+    return !Path.empty() && ::stat(ToSystemName(Path).c_str(), &St) == 0;
+}
 
 bool LinkExists(const String& Path)
 {
     struct stat st;
-    return ::lstat(Path.c_str(), &st) == 0;
+    return ::lstat(ToSystemName(Path).c_str(), &st) == 0;
 }
 
 // The entry of Dir (ending with "/", or "" for the current directory) whose
@@ -56,14 +60,15 @@ bool LinkExists(const String& Path)
 // the first in byte order when several do.
 bool FindEntryIgnoringCase(const String& Dir, const String& Name, String& Found)
 {
-    DIR* dir = ::opendir(Dir.empty() ? "." : Dir.c_str());
+    DIR* dir = ::opendir(Dir.empty() ? "." : ToSystemName(Dir).c_str());
     if (!dir)
         return false;
     bool found = false;
     String wanted = AnsiUpperCase(Name);
     while (struct dirent* entry = ::readdir(dir)) {
-        String candidate = entry->d_name;
-        if (AnsiUpperCase(candidate) == wanted && (!found || candidate < Found)) {
+        String candidate;
+        if (FromSystemName(entry->d_name, candidate) && AnsiUpperCase(candidate) == wanted &&
+            (!found || candidate < Found)) {
             Found = candidate;
             found = true;
         }
@@ -73,6 +78,17 @@ bool FindEntryIgnoringCase(const String& Dir, const String& Name, String& Found)
 }
 
 int Close(int Fd) { return Fd >= 0 ? ::close(Fd) : 0; }
+
+// mkostemp on the system's name of Template, whose "XXXXXX" become the name made.
+int MakeTemporary(String& Template)
+{
+    std::string name = ToSystemName(Template);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        Template.replace(Template.size() - TempSuffixLength, TempSuffixLength, name,
+                         name.size() - TempSuffixLength, TempSuffixLength);
+    return fd;
+}
 
 bool WriteAll(int Fd, const char* Data, size_t Count)
 {
@@ -207,7 +223,9 @@ String ExpandFileName(const String& FileName)
     String path = NormalizePath(FileName);
     if (path.empty() || path[0] != '/') {
         char cwd[4096];
-        String base = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+        String base = "/";
+        if (::getcwd(cwd, sizeof cwd))
+            FromSystemName(cwd, base);
         path = IncludeTrailingPathDelimiter(base) + path;
     }
     String last = path.substr(NameStart(path));
@@ -299,7 +317,7 @@ bool DirectoryWritable(const String& Dir)
     const String dir = IncludeTrailingPathDelimiter(ResolvePath(Dir));
     // A file without a name cannot be left behind by a process killed while it
     // probes.
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    int fd = ::open(dir.empty() ? "." : ToSystemName(dir).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ::close(fd);
         return true;
@@ -309,18 +327,18 @@ bool DirectoryWritable(const String& Dir)
     // Where the file system cannot make one, a name of its own: a probe another
     // process left never stands in the way.
     String probe = TemporaryTemplate(dir, ProbeFileName);
-    fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    fd = MakeTemporary(probe);
     if (fd < 0)
         return false;
     ::close(fd);
-    ::unlink(probe.c_str());
+    ::unlink(ToSystemName(probe).c_str());
     return true;
 }
 
 bool CreateDir(const String& Dir)
 {
     String dir = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
-    return !dir.empty() && ::mkdir(dir.c_str(), 0777) == 0;
+    return !dir.empty() && ::mkdir(ToSystemName(dir).c_str(), 0777) == 0;
 }
 
 bool ForceDirectories(const String& Dir)
@@ -330,7 +348,7 @@ bool ForceDirectories(const String& Dir)
         return false;
     for (size_t slash = dir.find('/', 1); slash != String::npos; slash = dir.find('/', slash + 1)) {
         String prefix = dir.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(ToSystemName(prefix).c_str(), 0777) != 0 && errno != EEXIST)
             return false;
     }
     return DirectoryExists(dir);
@@ -339,20 +357,21 @@ bool ForceDirectories(const String& Dir)
 bool RemoveDir(const String& Dir)
 {
     String dir = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
-    return !dir.empty() && ::rmdir(dir.c_str()) == 0;
+    return !dir.empty() && ::rmdir(ToSystemName(dir).c_str()) == 0;
 }
 
 bool RenameDir(const String& OldDir, const String& NewDir)
 {
     const String from = ExcludeTrailingPathDelimiter(ResolvePath(OldDir));
     const String to = ExcludeTrailingPathDelimiter(ResolvePath(NewDir));
-    return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+    return !from.empty() && !to.empty() &&
+           ::rename(ToSystemName(from).c_str(), ToSystemName(to).c_str()) == 0;
 }
 
 bool SyncDirectory(const String& Dir)
 {
     const String dir = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(dir.empty() ? "." : ToSystemName(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -365,7 +384,7 @@ bool DeleteFile(const String& FileName)
     sharelocks::FileClaim claim;
     if (path.empty() || !claim.Claim(path))
         return false;
-    return ::unlink(path.c_str()) == 0;
+    return ::unlink(ToSystemName(path).c_str()) == 0;
 }
 
 namespace {
@@ -385,7 +404,7 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     if (targetExists && !claim.Claim(Target))
         return false;
     String temp = TemporaryTemplate(ExtractFilePath(Target), ExtractFileName(Target));
-    int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    int out = MakeTemporary(temp);
     if (out < 0)
         return false;
     // Held while it is written, so that a clean-up of what stopped copies left
@@ -399,13 +418,13 @@ bool ReplaceFile(const String& Target, bool FailIfExists, mode_t Mode, const str
     ok = Close(out) == 0 && ok;
     if (ok) {
         // link() refuses an existing name, so a file created meanwhile is kept.
-        ok = FailIfExists ? ::link(temp.c_str(), Target.c_str()) == 0
-                          : ::rename(temp.c_str(), Target.c_str()) == 0;
+        ok = FailIfExists ? ::link(ToSystemName(temp).c_str(), ToSystemName(Target).c_str()) == 0
+                          : ::rename(ToSystemName(temp).c_str(), ToSystemName(Target).c_str()) == 0;
     }
     if (!ok && failure == 0)
         failure = errno;
     if (!ok || FailIfExists)
-        ::unlink(temp.c_str());
+        ::unlink(ToSystemName(temp).c_str());
     errno = failure;
     return ok;
 }
@@ -425,7 +444,7 @@ bool CopyFile(const String& ExistingName, const String& NewName, bool FailIfExis
     struct stat st;
     if (!StatPath(source, st) || S_ISDIR(st.st_mode))
         return false;
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = ::open(ToSystemName(source).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
     // The copy keeps the source's permissions and modification time.
@@ -447,8 +466,8 @@ bool WriteFileAtomically(const String& FileName, const String& Bytes)
 
 bool CreateEmptyFile(const String& FileName)
 {
-    const int fd =
-            ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode());
+    const int fd = ::open(ToSystemName(ResolvePath(FileName)).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode());
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -470,7 +489,7 @@ bool RenameFile(const String& OldName, const String& NewName)
         return false;
     if (target != source && LinkExists(target) && !targetClaim.Claim(target))
         return false;
-    return ::rename(source.c_str(), target.c_str()) == 0;
+    return ::rename(ToSystemName(source).c_str(), ToSystemName(target).c_str()) == 0;
 }
 
 namespace {
@@ -511,7 +530,7 @@ String CreateTemporaryBeside(const String& FileName)
 {
     const String target = ResolvePath(FileName);
     String temp = TemporaryTemplate(ExtractFilePath(target), ExtractFileName(target));
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = MakeTemporary(temp);
     if (fd < 0)
         return "";
     return Close(fd) == 0 ? temp : String();
@@ -544,7 +563,8 @@ bool ExchangePaths(const String& First, const String& Second)
     const String first = ExcludeTrailingPathDelimiter(ResolvePath(First));
     const String second = ExcludeTrailingPathDelimiter(ResolvePath(Second));
     return !first.empty() && !second.empty() &&
-           ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+           ::renameat2(AT_FDCWD, ToSystemName(first).c_str(), AT_FDCWD, ToSystemName(second).c_str(),
+                       RENAME_EXCHANGE) == 0;
 }
 
 bool MatchesPattern(const String& Name, const String& Pattern)
@@ -567,12 +587,14 @@ std::vector<String> ListFiles(const String& Dir, const String& Pattern, TListKin
 {
     std::vector<String> names;
     String dir = IncludeTrailingPathDelimiter(ResolvePath(Dir));
-    DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+    DIR* handle = ::opendir(dir.empty() ? "." : ToSystemName(dir).c_str());
     if (!handle)
         return names;
     while (struct dirent* entry = ::readdir(handle)) {
-        String name = entry->d_name;
-        if (name == "." || name == ".." || !MatchesPattern(name, Pattern))
+        // A name the program cannot spell is left out: it could not be shown or opened.
+        String name;
+        if (!FromSystemName(entry->d_name, name) || name == "." || name == ".." ||
+            !MatchesPattern(name, Pattern))
             continue;
         struct stat st;
         if (!StatPath(dir + name, st))
@@ -593,7 +615,10 @@ String ProgramFileName()
 {
     char buffer[4096];
     ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? String(buffer, static_cast<size_t>(length)) : String();
+    String name;
+    if (length <= 0 || !FromSystemName(std::string(buffer, static_cast<size_t>(length)), name))
+        return String();
+    return name;
 }
 
 String ProgramDir() { return ExtractFilePath(ProgramFileName()); }

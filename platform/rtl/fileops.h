@@ -103,6 +103,7 @@ bool MatchesPattern(const String& Name, const String& Pattern);
 // "." and ".." are never listed. A missing directory gives an empty list.
 std::vector<String> ListFiles(const String& Dir, const String& Pattern, TListKind Kinds = lkFiles);
 
-// The executable's full name and its directory (ending with "/"), from /proc/self/exe.
+// The executable's full name and its directory (ending with "/"), from /proc/self/exe;
+// both "" when Windows-1252 cannot spell the name.
 String ProgramFileName();
 String ProgramDir();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/filenames.h"
 
 namespace sharelocks {
 
@@ -29,7 +30,7 @@ int OpenPath(const String& Path, int Flags)
 {
     int fd;
     do {
-        fd = ::open(Path.c_str(), Flags | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(ToSystemName(Path).c_str(), Flags | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -108,7 +109,7 @@ bool FileInUse(const String& Path)
 bool LocksWorkIn(const String& Dir)
 {
     const String probe = Dir + (Dir.empty() || Dir.back() == '/' ? "" : "/") + "LOCKTEST.TMP";
-    const int first = ::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int first = ::open(ToSystemName(probe).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (first < 0)
         return false;
     const int second = OpenPath(probe, O_RDWR);
@@ -123,7 +124,7 @@ bool LocksWorkIn(const String& Dir)
     if (second >= 0)
         ::close(second);
     ::close(first);
-    ::unlink(probe.c_str());
+    ::unlink(ToSystemName(probe).c_str());
     return works;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 
 Int64 TStream::Size()
@@ -95,7 +96,7 @@ TFileStream::TFileStream(const String& FileName, Word Mode)
     else
         flags |= O_RDONLY;
     do {
-        FHandle = ::open(FFileName.c_str(), flags, 0666);
+        FHandle = ::open(ToSystemName(FFileName).c_str(), flags, 0666);
     } while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0)
         FileError(create, FFileName, std::strerror(errno));

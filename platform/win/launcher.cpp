@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/rtl/cp1252.h"
+#include "platform/rtl/filenames.h"
 
 extern char** environ;
 
@@ -27,8 +27,9 @@ pid_t Spawn(const std::string& Path, const std::vector<String>& Args)
 {
     std::vector<std::string> strings;
     strings.push_back(Path);
+    // Arguments are mostly file names: they get the names the file system knows.
     for (const String& arg : Args)
-        strings.push_back(Cp1252ToUtf8(arg));
+        strings.push_back(ToSystemName(arg));
     std::vector<char*> argv;
     for (std::string& s : strings)
         argv.push_back(s.data());
@@ -55,7 +56,7 @@ String FindProgram(const String& Program)
 {
     if (Program.empty())
         return String();
-    const std::string name = Cp1252ToUtf8(Program);
+    const std::string name = ToSystemName(Program);
     if (name.find('/') != std::string::npos)
         return IsExecutable(name) ? Program : String();
     const char* path = std::getenv("PATH");
@@ -67,8 +68,9 @@ String FindProgram(const String& Program)
         if (dir.empty())
             dir = ".";
         const std::string candidate = dir + "/" + name;
-        if (IsExecutable(candidate))
-            return Utf8ToCp1252(candidate);
+        String found;
+        if (IsExecutable(candidate) && FromSystemName(candidate, found))
+            return found;
         start = end + 1;
     }
     return String();
@@ -80,7 +82,7 @@ int TSystemLauncher::Run(const String& Program, const std::vector<String>& Args,
     if (path.empty())
         return -1;
     if (Wait) {
-        const pid_t pid = Spawn(Cp1252ToUtf8(path), Args);
+        const pid_t pid = Spawn(ToSystemName(path), Args);
         return pid < 0 ? -1 : WaitFor(pid);
     }
     // A helper starts the program and leaves at once, so the program is nobody's

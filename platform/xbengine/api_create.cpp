@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/apiguard.h"
 #include "platform/xbengine/fieldcodec.h"
 #include "platform/xbengine/recordfilter.h"
@@ -98,7 +99,7 @@ void AppendConverted(Table& source, Table& target, const std::vector<FieldPair>&
 bool SameFile(const String& a, const String& b)
 {
     struct stat first, second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+    return ::stat(ToSystemName(a).c_str(), &first) == 0 && ::stat(ToSystemName(b).c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -213,7 +214,7 @@ XBLONG xb_AppendFrom(const char* file, XBSHORT type, const char* forExpr)
     return Guarded<XBLONG>(0, [&] {
         Table& target = Areas().Current();
         String path = tablepaths::TableFile(ArgText(file));
-        if (::access(path.c_str(), F_OK) != 0)
+        if (::access(ToSystemName(path).c_str(), F_OK) != 0)
             throw EEngineError(XBE_E_NOT_FOUND, "The table to append from does not exist: " + path);
         if (SameFile(path, target.Path()))
             throw EEngineError(XBE_E_IN_USE, "A table cannot be appended from itself: " + path);

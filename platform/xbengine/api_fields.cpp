@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/apiguard.h"
 #include "platform/xbengine/fieldcodec.h"
 #include "platform/xbengine/settings.h"
@@ -255,7 +256,7 @@ XBBOOL xb_BlobToFile(const char* field, const char* file)
 {
     return Guarded<XBBOOL>(0, [&] {
         String data = Current().MemoData(MemoField(field));
-        std::ofstream out(ArgText(file), std::ios::binary | std::ios::trunc);
+        std::ofstream out(ToSystemName(ArgText(file)), std::ios::binary | std::ios::trunc);
         out.write(data.data(), std::streamsize(data.size()));
         out.close();
         if (!out)

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/crc32c.h"
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/errorstate.h"
@@ -128,7 +129,7 @@ bool Journal::Pending() const
     if (OpenExisting())
         FFile.ReadSome(0, start, sizeof start);
     else
-        std::ifstream(FPath, std::ios::binary).read(start, sizeof start);
+        std::ifstream(ToSystemName(FPath), std::ios::binary).read(start, sizeof start);
     bool pending = std::memcmp(start, Magic, sizeof Magic) == 0;
     FKnownEmpty = !pending;
     return pending;
@@ -231,7 +232,7 @@ void Journal::RollBack()
     // The files the change made go, and their directories say so on the disk.
     for (const String& name : created) {
         const String path = fullPath(name);
-        if (::unlink(path.c_str()) == 0) {
+        if (::unlink(ToSystemName(path).c_str()) == 0) {
             TableFile::LogRemoval(path);
             TableFile::SyncDirectory(DirectoryOf(path));
         } else if (errno != ENOENT) {
@@ -632,7 +633,7 @@ void Journal::AddEntry(char kind, std::uint8_t number, Int64 value, const char* 
 void Journal::RemoveIfEmpty() noexcept
 {
     try {
-        if (FDepth == 0 && !Pending() && ::unlink(FPath.c_str()) == 0)
+        if (FDepth == 0 && !Pending() && ::unlink(ToSystemName(FPath).c_str()) == 0)
             TableFile::LogRemoval(FPath);
     } catch (const Exception&) {
         // A journal that cannot be looked at stays.

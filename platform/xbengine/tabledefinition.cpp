@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/sharelocks.h"
 #include "platform/xbengine/engineerror.h"
@@ -46,12 +47,12 @@ public:
     ~PendingFile()
     {
         if (!FDone)
-            ::unlink(FTemp.c_str());
+            ::unlink(ToSystemName(FTemp).c_str());
     }
     const String& Temp() const { return FTemp; }
     void Commit()
     {
-        if (::rename(FTemp.c_str(), FTarget.c_str()) != 0)
+        if (::rename(ToSystemName(FTemp).c_str(), ToSystemName(FTarget).c_str()) != 0)
             throw EEngineError(XBE_E_IO, "Cannot write " + FTarget + ": " + std::strerror(errno));
         FDone = true;
     }
@@ -149,8 +150,8 @@ void WriteEmptyTable(const String& dbfPath, int tableType, const std::vector<Fie
     for (const char* ext : SiblingExtensions) {
         String stale = tablepaths::Sibling(dbfPath, ext);
         if (!(memo && stale == memoPath))
-            ::unlink(stale.c_str());
+            ::unlink(ToSystemName(stale).c_str());
     }
     // A change left by a table of the same name must not be rolled back into this one.
-    ::unlink(Journal::PathOf(dbfPath).c_str());
+    ::unlink(ToSystemName(Journal::PathOf(dbfPath)).c_str());
 }

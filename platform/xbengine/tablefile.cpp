@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/errorstate.h"
 #include "platform/xbengine/journal.h"
@@ -138,7 +139,7 @@ TableFile::~TableFile() { Close(); }
 void TableFile::Open(const String& path, bool writable)
 {
     Close();
-    int handle = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int handle = ::open(ToSystemName(path).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (handle < 0)
         Fail(OpenErrorCode(errno), "Cannot open file", path, errno);
     FHandle = handle;
@@ -149,7 +150,7 @@ void TableFile::Open(const String& path, bool writable)
 void TableFile::Create(const String& path)
 {
     Close();
-    int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int handle = ::open(ToSystemName(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (handle < 0)
         Fail(OpenErrorCode(errno), "Cannot create file", path, errno);
     LogEvent("C", path);
@@ -401,7 +402,7 @@ void TableFile::SyncDirectory(const String& directory)
     const String path = directory.empty() ? String(".") : directory;
     if (Refusal refusal = NextRefusal(false); refusal != Refusal::None)
         Refused(refusal, "Cannot flush the directory", path, 0);
-    int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int handle = ::open(ToSystemName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         Fail(XBE_E_IO, "Cannot open the directory", path, errno);
     int synced = ::fsync(handle);

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/cdx/cdxerror.h"
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/errorstate.h"
@@ -95,7 +96,7 @@ CdxKeyType KeyTypeOf(const xbexpr::Expression& key, const AreaContext& context)
 bool Identity(const String& path, dev_t& device, ino_t& inode)
 {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(ToSystemName(path).c_str(), &info) != 0)
         return false;
     device = info.st_dev;
     inode = info.st_ino;
@@ -219,7 +220,7 @@ TableOrders::IndexFile& TableOrders::OpenFile(const String& path, bool structura
     file->Structural = structural;
     bool readOnly = FTable.Mode() == omReadOnly;
     struct stat info;
-    bool made = create && ::stat(path.c_str(), &info) != 0;
+    bool made = create && ::stat(ToSystemName(path).c_str(), &info) != 0;
     if (made)
         FTable.ChangeJournal().Creating(path);
     auto mode = made       ? IndexPageStore::Mode::Create
@@ -302,7 +303,7 @@ void TableOrders::OpenStructural()
 {
     String path = tablepaths::Sibling(FTable.Path(), ".CDX");
     struct stat info;
-    if (FTable.TableType() != 2 || ::stat(path.c_str(), &info) != 0)
+    if (FTable.TableType() != 2 || ::stat(ToSystemName(path).c_str(), &info) != 0)
         return;
     try {
         OpenFile(path, true, false);
@@ -322,7 +323,7 @@ void TableOrders::Open(const String& file)
     if (ext == ".IDX" || ext == ".NTX" || ext == ".NSX")
         throw EEngineError(XBE_E_UNSUPPORTED, "Single-order index files are not supported: " + path);
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(ToSystemName(path).c_str(), &info) != 0)
         throw EEngineError(XBE_E_NOT_FOUND, "Index file not found: " + path);
     try {
         OpenFile(path, false, false);
@@ -398,7 +399,7 @@ TableOrders::IndexFile* TableOrders::OpenForBuild(const String& path, bool struc
     IndexFile* file = FindFile(path);
     if (!file) {
         struct stat info;
-        bool exists = ::stat(path.c_str(), &info) == 0;
+        bool exists = ::stat(ToSystemName(path).c_str(), &info) == 0;
         try {
             file = &OpenFile(path, structural, !exists);
         } catch (const ECdxCorrupt&) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/fieldcodec.h"
 #include "platform/xbengine/settings.h"
@@ -156,7 +157,7 @@ String MemoValue(const FieldDef& field, int code, const void* value)
     case vcMemoText: return static_cast<const char*>(value);
     case vcFile: {
         const char* name = static_cast<const char*>(value);
-        std::ifstream in(name, std::ios::binary);
+        std::ifstream in(ToSystemName(name), std::ios::binary);
         if (!in)
             throw EEngineError(XBE_E_NOT_FOUND, String("Cannot read file ") + name);
         return String(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/xbengine/engineerror.h"
 #include "platform/xbengine/settings.h"
@@ -154,7 +155,7 @@ int WorkAreas::CreateNew(const String& path, const String& alias, int tableType,
         throw EEngineError(XBE_E_LIMIT, "A table has 1 to 255 fields, not " + std::to_string(fieldCount));
     String file = tablepaths::TableFile(path);
     String dir = ExtractFilePath(file);
-    if (::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0)
+    if (::access(dir.empty() ? "." : ToSystemName(dir).c_str(), W_OK) != 0)
         throw EEngineError(errno == ENOENT ? XBE_E_NOT_FOUND : XBE_E_ACCESS,
                            "Cannot create a table in directory " + dir);
     RequireNotInUse(file);

@@ -718,6 +718,17 @@ TEST_F(TotalsTest, ATotalTooLargeForItsFieldIsRefusedAndTheOldTotalsStay)
     EXPECT_EQ(Module->tblEmployee->State(), dsBrowse);
     EXPECT_TRUE(Module->tblTransactions->Filtered());
     EXPECT_EQ(StoredTotals(0), before);
+    // Brought up to date as the client opens, the same total names its recipient and
+    // changes no total.
+    try {
+        Module->MendRecipientTotals();
+        ADD_FAILURE() << "an overflowing total was taken";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(),
+                  "The total TOTAMT of recipient A1 (10000070.34) is too large for its field; the "
+                  "totals were not changed.");
+    }
+    EXPECT_EQ(StoredTotals(0), before);
 
     // Without recipients there is nothing to total, and nothing is added.
     NewClient("T2");

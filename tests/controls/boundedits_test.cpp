@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 
 #include "controls/kvdateedit.h"
 #include "controls/kvdoubleedit.h"
@@ -179,6 +181,46 @@ TEST_F(BoundEditTest, ALetterOutsideTheCodePageIsRefusedWithABeep)
     EXPECT_EQ(name, "ukasz Wr\xF3"
                     "bel Krak\xF3w \x96 \x80"
                     "5\xE9");
+}
+
+// The text dragged onto a field, and the window system's selection pasted with the
+// middle button (where the window system has one), pass the same check: a text that
+// does not fit is not taken at all.
+TEST_F(BoundEditTest, ADropOrTheSelectionOutsideTheCodePageIsRefusedWithABeep)
+{
+    String name;
+    Form->Name->Bind(&name);
+    Form->Name->SetFocus();
+    QWidget* widget = Form->Name->Widget();
+    const auto drop = [widget](const char* Text) {
+        QMimeData data;
+        data.setText(QString::fromUtf8(Text));
+        const QPointF at = widget->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &dropped);
+    };
+    drop("Wr\u00F3bel\u0141x");
+    EXPECT_EQ(Dialogs.Beeps, 1);
+    drop("Wr\u00F3bel");
+    EXPECT_EQ(Form->Name->Text(), "Wr\xF3"
+                                  "bel");
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        const auto middleClick = [widget, clipboard](const char* Text) {
+            clipboard->setText(QString::fromUtf8(Text), QClipboard::Selection);
+            QTest::mouseClick(widget, Qt::MiddleButton, Qt::NoModifier, widget->rect().center());
+        };
+        middleClick(" \u0141x");
+        EXPECT_EQ(Dialogs.Beeps, 2);
+        middleClick(" Jr");
+        EXPECT_EQ(Form->Name->Text(), "Wr\xF3"
+                                      "bel Jr");
+    }
+    Form->Street->SetFocus();
+    EXPECT_EQ(name, Form->Name->Text());
 }
 
 TEST_F(BoundEditTest, CheckBoxWritesAtEveryClick)

@@ -289,6 +289,14 @@ TYPED_TEST(DataAwareTest, NumberEditRefusesWhatTheFieldCannotTake)
     EXPECT_EQ(this->Dialogs.Beeps, 4);
     this->Leave();
     EXPECT_DOUBLE_EQ(this->Field("AMOUNT")->AsFloat(), 150.0);
+    // An amount has no exponent: "e" would make 12e3 of what was meant as 123.
+    this->Focus(this->Form->Amount);
+    PressKey(this->Form, Qt::Key_A, Qt::ControlModifier);
+    this->Type("f12e3x");
+    EXPECT_EQ(this->Form->Amount->Text(), "123");
+    EXPECT_EQ(this->Dialogs.Beeps, 7);
+    this->Leave();
+    EXPECT_DOUBLE_EQ(this->Field("AMOUNT")->AsFloat(), 123.0);
 }
 
 // The exit handler sees the date made of the digits in the edit while the field still

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QListWidget>
 #include <cstdio>
 #include <filesystem>
 
@@ -399,6 +400,92 @@ TEST_F(ConfigurationTest, BackUpAndRestoreGoThroughTheDirectoryDialog)
                 ElementsAre("08ACME|ACME SUPPLY|" + Dir / "08ACME", "08OLD|OLD CO|" + Dir / "08OLD"));
     // The menu names the client the restore made current.
     EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- OLD CO");
+}
+
+// A folder made in a file manager has a UTF-8 name: typed, it is found with no
+// question whether to make it; in the folder tree it shows as it is named and
+// is chosen by keys; either way the back-up goes into it and no second folder
+// is made.
+TEST_F(ConfigurationTest, BackUpGoesIntoAFolderWithAnAccentTypedOrChosenInTheTree)
+{
+    const std::string onDisk = "A\xC3\xB1o fiscal 2008";
+    std::filesystem::create_directory(Dir / onDisk);
+    // A name Windows-1252 cannot spell is left out of the tree.
+    std::filesystem::create_directory(Dir / "\xC5\x81\xC3\xB3"
+                                            "d\xC5\xBA");
+    const String folder = Dir / "A\xF1o fiscal 2008";
+    auto backedUp = [&] {
+        for (const char* table : {"CLIENT.DBF", "EMPLOYEE.DBF", "TOTTRANS.DBF"})
+            EXPECT_EQ(Dir.Read(onDisk + "/08ACME/" + table), Dir.Read("08ACME/" + String(table))) << table;
+        std::filesystem::remove_all(Dir / onDisk + "/08ACME");
+    };
+    WithForm([&](TFConfiguration* f) {
+        WhenShown<TFPathDialog>([&](TFPathDialog* d) {
+            TypeText(d, (Dir / "A\xC3\xB1o fiscal 2008").c_str());
+            PressKey(d, Qt::Key_Return);
+        });
+        TypeText(f, "05");
+        EXPECT_THAT(Shown(), ElementsAre("Back up complete"));
+        backedUp();
+
+        Dialogs.Messages.clear();
+        WhenShown<TFPathDialog>([&](TFPathDialog* d) {
+            d->DirectoryListBox1->SetDirectory(Dir.Path());
+            auto* tree = static_cast<QListWidget*>(d->DirectoryListBox1->Widget());
+            const QList<QListWidgetItem*> rows =
+                    tree->findItems(QString::fromUtf8(onDisk), Qt::MatchEndsWith);
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0]->text().trimmed(), QString::fromUtf8(onDisk));
+            std::vector<String> children;
+            for (int row = tree->currentRow() + 1; row < tree->count(); ++row)
+                children.push_back(d->DirectoryListBox1->GetItemPath(row));
+            EXPECT_THAT(children, ElementsAre(Dir / "08ACME", folder));
+            SaveScreenshot(d, "path-dialog-accented-folder.png");
+            d->DirectoryListBox1->SetFocus();
+            while (tree->currentRow() < tree->row(rows[0]))
+                PressKey(d, Qt::Key_Down);
+            PressKey(d, Qt::Key_Return);
+            EXPECT_EQ(d->Edit2->Text(), folder);
+            ClickControl(d->Button1);
+        });
+        TypeText(f, "05");
+        EXPECT_THAT(Shown(), ElementsAre("Back up complete"));
+        backedUp();
+        TypeText(f, "/");
+    });
+    // Only the folder the file manager made: none under the program's own bytes.
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+        if (entry.path().filename().string().rfind("A", 0) == 0)
+            folders.push_back(entry.path().filename().string());
+    EXPECT_THAT(folders, ElementsAre(onDisk));
+}
+
+// A data directory with an accent, typed or chosen in the tree, is the folder
+// the file manager made.
+TEST_F(ConfigurationTest, ADataDirectoryWithAnAccentIsTheFolderOnDisk)
+{
+    std::filesystem::create_directory(Dir / "Clientes de Mu\xC3\xB1oz");
+    const String folder = Dir / "Clientes de Mu\xF1oz/";
+    WithForm([&](TFConfiguration* f) {
+        TypeText(f, "07");
+        f->KVEdit7->SetText("");
+        TypeText(f, (Dir / "Clientes de Mu\xC3\xB1oz").c_str());
+        PressKey(f, Qt::Key_Return);
+        EXPECT_THAT(Shown(), ElementsAre("The data directory " + folder +
+                                         " is used from the next start of the program."));
+        EXPECT_EQ(FMain->User->DataDir, folder);
+
+        FMain->User->DataDir = Dir.Path();
+        WhenShown<TFPathDialog>([&](TFPathDialog* d) {
+            d->DirectoryListBox1->SetDirectory(folder);
+            EXPECT_EQ(d->Edit2->Text(), ExcludeTrailingPathDelimiter(folder));
+            ClickControl(d->Button1);
+        });
+        f->KVButton11->Click();
+        EXPECT_EQ(FMain->User->DataDir, folder);
+        TypeText(f, "/");
+    });
 }
 
 TEST_F(ConfigurationTest, WithoutAClientTheButtonsSayWhatIsMissing)

@@ -153,6 +153,28 @@ TEST_F(DataMaintenanceTest, BackUpCopiesTheThreeTablesIntoTheClientsFolder)
     EXPECT_TRUE(ClientOpen());
 }
 
+// The program run from a folder a file manager made, with an accent in its UTF-8
+// name: the client is made, opened, written and backed up there under that name.
+TEST_F(DataMaintenanceTest, AClientInAFolderWithAnAccentIsMadeOpenedAndBackedUp)
+{
+    EndProgram();
+    const std::string onDisk = "A\xC3\xB1o fiscal 2008/";
+    std::filesystem::create_directory(Dir / onDisk);
+    TFMain::ProgramDirOverride = Dir / "A\xF1o fiscal 2008/";
+    StartOnClient("08ACME", "ACME SUPPLY");
+    ASSERT_TRUE(ClientOpen());
+    EXPECT_EQ(Payer("NAME1"), "ACME SUPPLY");
+    BackupClientTo(Dir / "Copia de seguridad \x80");
+    EXPECT_THAT(Shown(), ElementsAre("Back up complete"));
+    for (const char* table : Tables) {
+        EXPECT_EQ(Dir.Read("Copia de seguridad \xE2\x82\xAC/08ACME/" + String(table)),
+                  Dir.Read(onDisk + "08ACME/" + table))
+                << table;
+    }
+    EXPECT_TRUE(std::filesystem::exists(Dir / onDisk + "08ACME/TOTTRANS.CDX"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "A\xF1o fiscal 2008"));
+}
+
 // A back-up that cannot copy every table leaves the back-up folder as it was:
 // no folder, or the earlier back-up whole, never some tables of each.
 TEST_F(DataMaintenanceTest, BackUpReportsEachTableItCouldNotCopyAndChangesNothing)

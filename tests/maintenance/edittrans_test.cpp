@@ -9,6 +9,7 @@
 #include "tests/maintenance/recordsfixture.h"
 #include "tests/maintenance/transactionformsfixture.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -225,6 +226,122 @@ TEST_F(TransactionEditorTest, SlashIsTextInTheDescriptionAndPostsNothingWithoutA
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"NUMBER", "DATE", "DESCR", "AMOUNT"}),
                 ElementsAre("1|2008-03-15|RENT 1/2 MONTH|300.0", "5|2008-03-15|FENCE|75.0"));
+}
+
+// Six digits are the same date however the field is left: by Finished's Alt+F with the
+// focus still in it, by "*" and then "/", by the close box.
+TEST_F(TransactionEditorTest, ADateIsReadAlikeHoweverTheFieldIsLeft)
+{
+    struct TCase {
+        const char* How;
+        std::function<void(TFEditTrans*)> Leave;
+        bool GoesOn;  // the entry goes on to a next payment
+    };
+    const TCase cases[] = {
+            {"Alt+F", [](TFEditTrans* E) { PressKey(E, Qt::Key_F, Qt::AltModifier); }, false},
+            {"*/", [](TFEditTrans* E) { TypeText(E, "*/"); }, true},
+            {"close box", [](TFEditTrans* E) { RequestClose(E); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.How);
+        std::vector<std::function<void(TFEditTrans*)>> scripts {[&c](TFEditTrans* Editor) {
+            TypeText(Editor, "031608");
+            c.Leave(Editor);
+        }};
+        if (c.GoesOn)
+            scripts.push_back([](TFEditTrans* Editor) { Editor->BitBtn4->Click(); });
+        ScriptEditors(scripts);
+        WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+        EXPECT_TRUE(EditorsDone());
+        EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"DATE", "DESCR"}),
+                    ElementsAre("2008-03-16|CONTRACT LABOR"));
+        EXPECT_THAT(Shown(), IsEmpty());
+        TDaroruTable* t = DClientDataBase->tblTransactions;
+        for (t->First(); !t->Eof(); t->First())
+            t->DaroruDelete();
+    }
+    EXPECT_THAT(Shown(), IsEmpty());
+}
+
+// A payment is posted only with a date it can keep: a date refused as Finished is
+// pressed keeps what was typed and the editor open, and a payment without a date
+// stays in the editor until it has one, however often Finished is pressed.
+TEST_F(TransactionEditorTest, NoPaymentIsPostedWithoutAValidDate)
+{
+    std::vector<String> seen;
+    const auto note = [&seen](TFEditTrans* Editor) {
+        seen.push_back(ActiveControlName(Editor) + " " + Editor->KVDBDateEditAmerican1->Text());
+    };
+    // Alt+F presses Finished as a click lands, a moment later.
+    const auto finished = [](TFEditTrans* Editor) {
+        PressKey(Editor, Qt::Key_F, Qt::AltModifier);
+        for (int i = 0; i < 100 && Editor->ModalResult() == mrNone; ++i)
+            QTest::qWait(10);
+    };
+    for (const int answer : {mrOk, mrOk, mrOk, mrNo})
+        Dialogs.AnswerMessage(answer);
+    // Each refusal keeps the editor open: the next script goes on in it.
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "1399");
+                finished(Editor);
+            },
+            [&](TFEditTrans* Editor) {
+                note(Editor);
+                finished(Editor);
+            },
+            [&](TFEditTrans* Editor) {
+                note(Editor);
+                Retype(Editor, "");
+                TypeText(Editor, "*04");
+                Retype(Editor, "66.66\r");
+                finished(Editor);
+            },
+            [&](TFEditTrans* Editor) {
+                note(Editor);
+                TypeText(Editor, "121518");
+                finished(Editor);  // out of the year: No
+            },
+            [&](TFEditTrans* Editor) {
+                note(Editor);
+                Retype(Editor, "031608");
+                finished(Editor);
+            },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_THAT(Shown(), ElementsAre(InvalidDate("1399"), InvalidDate("1399"), DateMissingMessage,
+                                     OutOfYearDateQuestion("12/15/2018", "2008")));
+    EXPECT_THAT(seen, ElementsAre("KVDBDateEditAmerican1 1399", "KVDBDateEditAmerican1 1399",
+                                  "KVDBDateEditAmerican1 ", "KVDBDateEditAmerican1 12/15/18"));
+    EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"DATE", "AMOUNT"}),
+                ElementsAre("2008-03-16|66.66"));
+    EXPECT_THAT(TotalsOnDisk(), Contains("A1|6666,0,0,0,0,0|6666,0,0,0,0,0"));
+}
+
+// A date outside the year kept as "/" posts the payment is the next payment's date
+// too, and is not asked about again there.
+TEST_F(TransactionEditorTest, ADateKeptAtSlashIsNotAskedAgain)
+{
+    Dialogs.AnswerMessage(mrYes);
+    const auto amountAndPost = [](TFEditTrans* Editor, const char* Amount) {
+        TypeText(Editor, "*");
+        TypeInLine(Editor, "04", Amount);
+        TypeText(Editor, "/");
+    };
+    ScriptEditors({
+            [&](TFEditTrans* Editor) {
+                TypeText(Editor, "010309");
+                amountAndPost(Editor, "50");
+            },
+            [&](TFEditTrans* Editor) { amountAndPost(Editor, "25"); },
+            [](TFEditTrans* Editor) { Editor->BitBtn4->Click(); },
+    });
+    WithGrid("A1", [](TFTransactions* Grid) { Grid->BitBtn1->Click(); });
+    EXPECT_TRUE(EditorsDone());
+    EXPECT_THAT(Shown(), ElementsAre(OutOfYearDateQuestion("01/03/2009", "2008")));
+    EXPECT_THAT(RecordsOnDisk(Dir / "08ACME/TOTTRANS.DBF", {"DATE", "AMOUNT"}),
+                ElementsAre("2009-01-03|50.0", "2009-01-03|25.0"));
 }
 
 TEST_F(TransactionEditorTest, SystemDateButtonPutsTodayInAndMovesOn)

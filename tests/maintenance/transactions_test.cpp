@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/graphics/colors.h"
 #include "tests/maintenance/questiononscreen.h"
@@ -107,15 +110,16 @@ TEST_F(TransactionGridTest, NewLoopEndings)
     };
     const TCase cases[] = {
             {"finished", "", "0", {}},
-            {"finished", "", "12.5", {"1|||12.50"}},
-            {"finished", "RENT", "0", {"1||RENT|0.00"}},
+            {"finished", "", "12.5", {"1|12/31/2008||12.50"}},
+            {"finished", "RENT", "0", {"1|12/31/2008|RENT|0.00"}},
             {"cancel", "RENT", "12.5", {}},
             {"escape", "RENT", "12.5", {}},
-            {"close box", "RENT", "12.5", {"1||RENT|12.50"}},
+            {"close box", "RENT", "12.5", {"1|12/31/2008|RENT|12.50"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.How) + " " + c.Description + " " + c.Amount);
         ScriptEditors({[&c](TFEditTrans* Editor) {
+            TypeText(Editor, "123108");
             PressKey(Editor, Qt::Key_Return);
             PressKey(Editor, Qt::Key_Return);
             Retype(Editor, c.Description);
@@ -141,6 +145,65 @@ TEST_F(TransactionGridTest, NewLoopEndings)
         for (t->First(); !t->Eof(); t->First())
             t->DaroruDelete();
     }
+}
+
+// "&" in a name is shown as typed: in the payments grid and on the main menu, where it
+// marks no accelerator. The pictures are kept to be looked at.
+TEST_F(TransactionGridTest, AnAmpersandInANameIsShownAsTyped)
+{
+    const String name = "Fern\xE1ndez & Hijos";  // Windows-1252
+    TDaroruTable* client = DClientDataBase->tblClient;
+    client->Edit();
+    client->FieldByName("NAME1")->SetAsString(name);
+    client->Post();
+    FTotStart->ShowCurrentClient();
+    EXPECT_FALSE(FTotStart->Label1->ShowAccelChar());
+    EXPECT_EQ(FTotStart->Label1->Caption().substr(FTotStart->Label1->Caption().size() - name.size()), name);
+    SaveScreenshot(FTotStart, "main-menu-ampersand.png");
+
+    AddRecipient("FH", name, "N");
+    AddTransaction("FH", 1, "03/16/2008", 66.66, "Fee & costs");
+    WithGrid("FH", [](TFTransactions* Grid) { SaveScreenshot(Grid, "payments-ampersand.png"); });
+}
+
+// Five payments typed as one burst, with no pause after "/". The window system hands
+// the keys to the window that has its focus as each comes: the list, while one
+// payment's form closes and the next opens. They go to the payments' forms, in order,
+// and none to the list. Alt+F at the end ends the entry.
+TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
+{
+    // The first date is typed; the next payments carry it.
+    String burst = "031608";
+    for (int i = 1; i <= 5; ++i)
+        burst += "\r\r\r" + IntToStr(i * 10) + "\r/";
+    burst += "\x06";  // Alt+F: Finished
+    std::thread typist;
+    std::atomic<bool> typed = false;
+    std::vector<String> rows;
+    WithGrid("A1", [&](TFTransactions* Grid) {
+        QWindow* list = Grid->Widget()->window()->windowHandle();
+        // Each key waits in the program's queue until the program reads it.
+        typist = std::thread([&burst, &typed, list] {
+            for (const char c : burst) {
+                const bool alt = c == '\x06';
+                const Qt::Key key = c == '\r' ? Qt::Key_Return : alt ? Qt::Key_F : static_cast<Qt::Key>(c);
+                const QString text = alt ? QString("f") : QString(QChar(c));
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    qt_handleKeyEvent(list, type, key, alt ? Qt::AltModifier : Qt::NoModifier, text);
+            }
+            typed = true;
+        });
+        Grid->BitBtn1->Click();
+        rows = GridRows();
+    });
+    // A key still waiting is handed on before the typing can end.
+    while (!typed)
+        QCoreApplication::processEvents();
+    typist.join();
+    EXPECT_THAT(rows, ElementsAre("1|03/16/2008|CONTRACT LABOR|10.00", "2|03/16/2008|CONTRACT LABOR|20.00",
+                                  "3|03/16/2008|CONTRACT LABOR|30.00", "4|03/16/2008|CONTRACT LABOR|40.00",
+                                  "5|03/16/2008|CONTRACT LABOR|50.00"));
+    EXPECT_EQ(Dialogs.Beeps, 0);
 }
 
 // A new payment left as it came, with nothing typed, is never posted, however its

@@ -1,6 +1,6 @@
 // Where the PDF export component's file goes, each file read back by qpdf and
-// poppler: a name's bytes are the file's name and what the desktop's opener is
-// given (a stand-in xdg-open on the PATH records it), names up to the system's
+// poppler: a name's UTF-8 spelling is the file's name and what the desktop's
+// opener is given (a stand-in xdg-open on the PATH records it), names up to the system's
 // limit, a relative name taken where BeginDoc found it, scratch files without
 // names where TMPDIR says, and a run killed while it writes leaving nothing
 // that the next run on that target does not remove.
@@ -97,7 +97,7 @@ protected:
     TempDir Dir;
 };
 
-TEST_F(PdfFilesTest, ANamesBytesAreTheFilesNameAndWhatTheOpenerIsGiven)
+TEST_F(PdfFilesTest, ANamesUtf8SpellingIsTheFilesNameAndWhatTheOpenerIsGiven)
 {
     // A stand-in for the desktop's opener, first on the PATH, writes down the
     // bytes of its argument.
@@ -109,21 +109,26 @@ TEST_F(PdfFilesTest, ANamesBytesAreTheFilesNameAndWhatTheOpenerIsGiven)
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    // The component is given the program's Windows-1252 text; the file and the
+    // opener get the UTF-8 name the desktop shows.
     const struct {
         const char* what;
-        std::string name;
+        String given;
+        std::string onDisk;
     } cases[] = {
-            {"plain", "Copy B 12-15-2008.PDF"},
-            {"UTF-8 accents", "J\xC3\xBCrgen M\xC3\xBCller.PDF"},
-            {"Windows-1252 accents and the euro", "J\xFCrgen \x80 M\xFCller.PDF"},
+            {"plain", "Copy B 12-15-2008.PDF", "Copy B 12-15-2008.PDF"},
+            {"Windows-1252 accents and the euro", "J\xFCrgen \x80 M\xFCller.PDF",
+             "J\xC3\xBCrgen \xE2\x82\xAC M\xC3\xBCller.PDF"},
+            {"the bytes the code page leaves undefined", "\x81\x8D\x8F\x90\x9D.PDF",
+             "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D.PDF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(said);
-        const String pdf = Dir / c.name;
-        ASSERT_TRUE(WritePdf(pdf, "OPENED", 1, true));
-        // The file is there under the very bytes given, whole.
-        EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string> {c.name});
+        const std::string pdf = Dir / c.onDisk;
+        ASSERT_TRUE(WritePdf(Dir / c.given, "OPENED", 1, true));
+        // The file is there under the UTF-8 name, whole.
+        EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string> {c.onDisk});
         EXPECT_TRUE(pdfcheck::Checks(pdf));
         EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(pdf)), "OPENED");
         // The opener is given that same file.

@@ -124,6 +124,11 @@ TEST_F(CanvasTest, TextMeasures)
     TRect single = Rect(0, 0, 0, 0);
     Canvas->DrawText("&File", single, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(single.Width(), Canvas->TextWidth("File")) << "the accelerator mark takes no room";
+    for (const char* text : {"Savings & Loan", "Savings && Loan"}) {
+        TRect plain = Rect(0, 0, 0, 0);
+        Canvas->DrawText(text, plain, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_EQ(plain.Width(), Canvas->TextWidth(text)) << text << ": without prefixes every \"&\" shows";
+    }
 }
 
 TEST_F(CanvasTest, DialogFontKeepsTheWidthsTheFormsWereLaidOutFor)

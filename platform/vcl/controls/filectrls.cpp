@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/rtl/cp1252.h"
+#include "platform/rtl/filenames.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/forms/dispatch.h"
@@ -38,9 +38,10 @@ std::vector<String> MountPoints()
         std::string device;
         std::string point;
         fields >> device >> point;
+        String text;
         for (const char* base : {"/media/", "/mnt/", "/run/media/"}) {
-            if (point.rfind(base, 0) == 0)
-                points.push_back(Utf8ToCp1252(point));
+            if (point.rfind(base, 0) == 0 && FromSystemName(point, text))
+                points.push_back(text);
         }
     }
     return points;
@@ -106,7 +107,9 @@ TDirectoryListBox::TDirectoryListBox(TComponent* AOwner) : TWinControl(AOwner, M
     SetBounds(0, 0, 145, 97);
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
-    FDirectory = error ? String("/") : PlainDirectory(Utf8ToCp1252(current.string()));
+    String currentText;
+    FDirectory = !error && FromSystemName(current.string(), currentText) ? PlainDirectory(currentText)
+                                                                         : String("/");
     Fill();
 }
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -154,6 +157,25 @@ void TLineEditWidget::keyPressEvent(QKeyEvent* Event)
     } else if (!FMultiLine || !LineKey(Event)) {
         QLineEdit::keyPressEvent(Event);
     }
+}
+
+void TLineEditWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::MiddleButton && !isReadOnly() &&
+        !FitsString(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+        MessageBeep();
+        return Event->accept();
+    }
+    QLineEdit::mouseReleaseEvent(Event);
+}
+
+void TLineEditWidget::dropEvent(QDropEvent* Event)
+{
+    if (Event->mimeData()->hasText() && !FitsString(Event->mimeData()->text())) {
+        MessageBeep();
+        return Event->ignore();
+    }
+    QLineEdit::dropEvent(Event);
 }
 
 void TLineEditWidget::inputMethodEvent(QInputMethodEvent* Event)

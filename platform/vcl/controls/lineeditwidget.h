@@ -36,6 +36,10 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
+    // The middle button pastes the window system's selection, and a drop inserts the
+    // text dragged: a letter outside the program's text is refused there as when typed.
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
     // Selects the word under the mouse.
     void mouseDoubleClickEvent(QMouseEvent* Event) override;

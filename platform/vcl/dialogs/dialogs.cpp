@@ -123,8 +123,18 @@ public:
         dialog.setDefaultSuffix(ToQString(Request.DefaultExt));
         if (!Request.FileName.empty())
             dialog.selectFile(ToQString(Request.FileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return false;
+            const QString chosen = dialog.selectedFiles().first();
+            if (FitsString(chosen))
+                break;
+            // The program could neither show nor hand back such a name.
+            QMessageBox::warning(&dialog, dialog.windowTitle(),
+                                 QStringLiteral("The name %1 has a letter Windows-1252 cannot spell; the "
+                                                "program cannot use it. Choose another name.")
+                                         .arg(chosen));
+        }
         Request.FileName = FromQString(dialog.selectedFiles().first());
         Request.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         return true;

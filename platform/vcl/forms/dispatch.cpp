@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/vcl/controls/controls.h"
@@ -55,6 +56,18 @@ int DialogMaskOf(Word Key)
     case VK_ESCAPE: return dlgcWantAllKeys;
     default: return 0;
     }
+}
+
+// Where a key typed ahead goes: the focused control of the modal form up, once it is
+// active and takes input; none before.
+QWidget* TypedAheadTarget()
+{
+    TCustomForm* modal = TCustomForm::InnermostModalForm();
+    if (!modal || !modal->Visible() || !modal->Active() || modal->ModalResult() != mrNone)
+        return nullptr;
+    QWidget* window = modal->Widget()->window();
+    QWidget* focus = window->focusWidget();
+    return window->isEnabled() && focus ? focus : nullptr;
 }
 
 }  // namespace
@@ -145,10 +158,24 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
     switch (Event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        if (Event == FDelivering || !Watched->isWidgetType() || TakesNoInput(Watched))
+        if (Event == FDelivering || !Watched->isWidgetType())
             return false;
         auto* key = static_cast<QKeyEvent*>(Event);
         auto* target = static_cast<QWidget*>(Watched);
+        if (TakesNoInput(Watched) && !target->window()->isEnabled()) {
+            // A key for a window under a modal form was typed ahead, while one form closed
+            // and the next opened: it waits for the form coming up, in order.
+            FTypedAhead.emplace_back(key->clone());
+            DeliverTypedAhead();
+            return true;
+        }
+        if (TakesNoInput(Watched))
+            return false;
+        if (!FTypedAhead.empty() && Event->spontaneous()) {
+            // Keys typed for a form that is gone go to no other.
+            FTypedAhead.clear();
+            MessageBeep();
+        }
         const bool handled =
                 Event->type() == QEvent::KeyPress ? KeyPressed(target, key) : KeyReleased(target, key);
         if (handled)
@@ -266,6 +293,22 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
         Application->EndSession();
         return true;
     default: return false;
+    }
+}
+
+void TEventDispatch::DeliverTypedAhead()
+{
+    // Each key may close the form; the rest then wait for the next one.
+    while (!FTypedAhead.empty()) {
+        QWidget* target = TypedAheadTarget();
+        if (!target)
+            return;
+        const std::unique_ptr<QKeyEvent> key(FTypedAhead.front().release());
+        FTypedAhead.pop_front();
+        const bool handled = key->type() == QEvent::KeyPress ? KeyPressed(target, key.get())
+                                                             : KeyReleased(target, key.get());
+        if (!handled)
+            QCoreApplication::sendEvent(target, key.get());
     }
 }
 

@@ -5,7 +5,9 @@
 // mouse, resize and close through the controls' methods.
 
 #include <QObject>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class QEvent;
 class QKeyEvent;
@@ -29,6 +31,8 @@ public:
     static TWinControl* WinControlAt(const QObject* Widget);
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Hands the keys typed ahead of a modal form to it, once it takes input.
+    void DeliverTypedAhead();
 
 private:
     TEventDispatch();
@@ -40,6 +44,8 @@ private:
 
     // The key or wheel event being handed to its widget, which the filter lets through.
     QEvent* FDelivering = nullptr;
+    // Keys for a window under a modal form, waiting for the form coming up.
+    std::deque<std::unique_ptr<QKeyEvent>> FTypedAhead;
 };
 
 // Runs Action; an exception that escapes it goes to Application->HandleException, as

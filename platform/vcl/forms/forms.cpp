@@ -12,6 +12,7 @@
 
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/strutils.h"
+#include "platform/vcl/controls/buttons.h"
 #include "platform/vcl/controls/label.h"
 #include "platform/vcl/controls/scrollbox.h"
 #include "platform/vcl/forms/application.h"
@@ -447,6 +448,8 @@ int TCustomForm::ShowModal()
             if (FModalResult == mrNone && !Application->Terminated()) {
                 QEventLoop loop;
                 FModalLoop = &loop;
+                // Keys typed while the form came up are its first.
+                QTimer::singleShot(0, &loop, [] { TEventDispatch::Instance().DeliverTypedAhead(); });
                 loop.exec();
                 FModalLoop = nullptr;
             }
@@ -712,15 +715,37 @@ TLabel* LabelWithAccelerator(const TWinControl* Container, char Key)
     return nullptr;
 }
 
+TButton* ButtonWithAccelerator(const TWinControl* Container, char Key)
+{
+    for (int i = 0; i < Container->ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(Container->Controls(i));
+        if (!control || !control->Visible() || !control->Enabled())
+            continue;
+        if (auto* button = dynamic_cast<TButton*>(control); button && Accelerator(button->Caption()) == Key)
+            return button;
+        if (TButton* found = ButtonWithAccelerator(control, Key))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool TCustomForm::DialogChar(char Key)
 {
-    TLabel* label = LabelWithAccelerator(this, AnsiUpperChar(Key));
-    if (!label || !label->FocusControl() || !label->FocusControl()->CanFocus())
-        return false;
-    label->FocusControl()->SetFocus();
-    return true;
+    const char key = AnsiUpperChar(Key);
+    TLabel* label = LabelWithAccelerator(this, key);
+    if (label && label->FocusControl() && label->FocusControl()->CanFocus()) {
+        label->FocusControl()->SetFocus();
+        return true;
+    }
+    // The window system presses a button by its accelerator itself; a key that reaches
+    // the form (typed ahead of it) presses it here.
+    if (TButton* button = ButtonWithAccelerator(this, key)) {
+        button->Click();
+        return true;
+    }
+    return false;
 }
 
 std::intptr_t TCustomForm::Perform(unsigned Msg, std::intptr_t WParam, std::intptr_t LParam)

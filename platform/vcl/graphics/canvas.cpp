@@ -235,14 +235,14 @@ int TCanvas::DrawText(const String& Text, TRect& R, unsigned Format)
         flags |= Qt::TextWordWrap;
     if (Format & DT_EXPANDTABS)
         flags |= Qt::TextExpandTabs;
-    flags |= (Format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
-    if (Format & DT_NOPREFIX)
-        text.replace(QLatin1String("&"), QLatin1String("&&"));
+    // Without the mnemonic flag Qt draws "&" as it is.
+    const int mnemonic = (Format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
+    flags |= mnemonic;
     if (Format & DT_END_ELLIPSIS) {
         // Line by line: a two-line title is cut where each of its lines ends.
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString& line : lines)
-            line = metrics.elidedText(line, Qt::ElideRight, R.Width(), Qt::TextShowMnemonic);
+            line = metrics.elidedText(line, Qt::ElideRight, R.Width(), mnemonic);
         text = lines.join(QLatin1Char('\n'));
     }
 

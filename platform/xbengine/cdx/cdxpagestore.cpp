@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/filenames.h"
 #include "platform/xbengine/cdx/cdxerror.h"
 
 namespace {
@@ -31,7 +32,7 @@ CdxFileStore::CdxFileStore(const String& path, Mode mode) : FPath(path)
         flags = O_RDONLY | O_CLOEXEC;
     else if (mode == Mode::Create)
         flags |= O_CREAT | O_TRUNC;
-    FHandle = ::open(path.c_str(), flags, 0666);
+    FHandle = ::open(ToSystemName(path).c_str(), flags, 0666);
     if (FHandle < 0)
         throw EInOutError("Cannot open index file " + path + ": " + std::strerror(errno), errno);
 }

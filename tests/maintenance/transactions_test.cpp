@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QInputDevice>
 #include <atomic>
 #include <thread>
 
@@ -182,6 +183,9 @@ TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
     std::vector<String> rows;
     WithGrid("A1", [&](TFTransactions* Grid) {
         QWindow* list = Grid->Widget()->window()->windowHandle();
+        // Qt makes the keyboard the first key event names on first use: made here, it
+        // belongs to the program's thread and not to the typist's.
+        QInputDevice::primaryKeyboard();
         // Each key waits in the program's queue until the program reads it.
         typist = std::thread([&burst, &typed, list] {
             for (const char c : burst) {

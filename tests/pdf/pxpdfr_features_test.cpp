@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -86,6 +87,31 @@ size_t Occurrences(const std::string& Text, const std::string& Part)
     for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
         ++count;
     return count;
+}
+
+// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
+int DarkThumbnailPixels(const std::string& Pdf, int Page)
+{
+    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
+    std::smatch object;
+    const std::string line = "page " + std::to_string(Page) + ": ";
+    const size_t at = pages.find(line);
+    if (at == std::string::npos)
+        return -1;
+    const std::string page = poppler::Run(
+            "qpdf --show-object=" +
+            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
+            poppler::Quoted(Pdf));
+    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
+        return -1;
+    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
+                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
+    int dark = 0;
+    for (size_t i = 0; i + 2 < samples.size(); i += 3)
+        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
+                        static_cast<unsigned char>(samples[i + 2]) <
+                3 * 128;
+    return dark;
 }
 
 class PdfFeaturesTest : public ::testing::Test {
@@ -343,26 +369,153 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
     EXPECT_FALSE(mupdf::Complains(outline + mupdf::Said(pdf))) << outline;
 }
 
-TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
+TEST_F(PdfFeaturesTest, OutlineCountsAreTheVisibleDescendantsOfOpenEntries)
 {
-    const String pdf = File("thumbs.PDF");
+    // Entries three levels deep and their parents' counts: every entry open,
+    // each counts all entries below it, the outline all of its entries.
+    const String pdf = File("counts.PDF");
     Pdf->SetFilename(pdf);
-    Pdf->SetCreateThumbnails(true);
-    Pdf->SetPageMode(pxUseThumbs);
     Pdf->BeginDoc();
-    LetterPage({"THUMBNAIL"});
-    LetterPage({"SECOND"});
+    LetterPage({"COUNTS"});
+    const int a = Pdf->SetOutline("A");
+    const int a1 = Pdf->SetOutline("A1", a);
+    Pdf->SetOutline("A1a", a1);
+    const int b = Pdf->SetOutline("B");
+    Pdf->SetOutline("A1b", a1);  // added after B: its ancestors count it all the same
+    Pdf->SetOutline("A2", a);
+    Pdf->SetOutline("B1", b);
+    Pdf->SetOutline("C");
     Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
     ASSERT_TRUE(pdfcheck::Checks(pdf));
+
+    // qpdf's objects: each title's /Count, and the outline's.
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
-    size_t thumbs = 0;
-    for (size_t at = objects.find("\"/Thumb\""); at != std::string::npos;
-         at = objects.find("\"/Thumb\"", at + 1))
-        ++thumbs;
-    EXPECT_EQ(thumbs, 2u);
-    EXPECT_NE(objects.find("\"/Width\": 82"), std::string::npos);  // 106 high, Letter's shape
-    EXPECT_NE(objects.find("\"/Height\": 106"), std::string::npos);
-    EXPECT_EQ(poppler::ImageCount(pdf), 0);  // thumbnails are not drawn on the page
+    std::map<std::string, std::string> counts;
+    static const std::regex entry("\"/Count\": (-?\\d+),[^{}]*?\"/Title\": \"u:([^\"]*)\"");
+    for (std::sregex_iterator it(objects.begin(), objects.end(), entry), end; it != end; ++it)
+        counts[(*it)[2]] = (*it)[1];
+    EXPECT_EQ(counts, (std::map<std::string, std::string> {{"A", "4"}, {"A1", "2"}, {"B", "1"}})) << objects;
+    std::smatch root;
+    ASSERT_TRUE(std::regex_search(objects, root,
+                                  std::regex("\"/Count\": (-?\\d+),[^{}]*?\"/Type\": \"/Outlines\"")))
+            << objects;
+    EXPECT_EQ(root[1], "8");
+    // qpdf and mupdf show every entry open, in order and at its depth.
+    const std::string outlines = pdfcheck::Json(pdf, "outlines");
+    EXPECT_EQ(outlines.find("\"open\": false"), std::string::npos) << outlines;
+    const std::string shown = poppler::Run("mutool show " + poppler::Quoted(pdf) + " outline", true);
+    EXPECT_FALSE(mupdf::Complains(shown)) << shown;
+    // Each line: '-' open with entries below, '+' closed, '|' none below; a tab a level.
+    std::string titles;
+    static const std::regex line("^([-+|])(\\t+)\"([^\"]*)\"", std::regex::multiline);
+    for (std::sregex_iterator it(shown.begin(), shown.end(), line), end; it != end; ++it)
+        titles += (*it)[1].str() + std::to_string((*it)[2].length()) + (*it)[3].str() + " ";
+    EXPECT_EQ(titles, "-1A -2A1 |3A1a |3A1b |2A2 -1B |2B1 |1C ") << shown;
+}
+
+TEST_F(PdfFeaturesTest, DestinationNamesOfAnyBytesAndNamesOfOneKeyEachLeadToTheirPages)
+{
+    // Names with the characters a name must escape, and two names whose keys
+    // (their hashes) agree: each its own destination, reached by its link.
+    const std::vector<std::string> names = {"Smith #12",       "Recipient 000001", "RcptAGP0v*WwLHSx",
+                                            "a/b (c) [d] <e>", "{f} %g",           "Caf\xE9 100%"};
+    // As pdfinfo shows them, in UTF-8.
+    const std::vector<std::string> shown = {"Smith #12",       "Recipient 000001", "RcptAGP0v*WwLHSx",
+                                            "a/b (c) [d] <e>", "{f} %g",           "Caf\xC3\xA9 100%"};
+    const String pdf = File("names.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    for (size_t page = 0; page < names.size(); ++page) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"PAGE " + std::to_string(page + 1)}).get());
+        Pdf->SetBookmark(names[page], 0, 0);
+        Pdf->EndPage();
+    }
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    Pdf->DrawMetafile(0, 0, TextMetafile({"LINKS"}).get());
+    for (size_t i = 0; i < names.size(); ++i)
+        Pdf->SetLinkArea(names[i], Rect(34560, 34560 * static_cast<int>(i + 1), 34560 * 3,
+                                        34560 * static_cast<int>(i + 1) + 17280));
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
+    // poppler: each name, read back, where it was set.
+    const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
+    for (size_t page = 0; page < names.size(); ++page) {
+        EXPECT_NE(
+                dests.find(std::to_string(page + 1) + " [ XYZ    0  792 null      ] \"" + shown[page] + "\""),
+                std::string::npos)
+                << shown[page] << "\n"
+                << dests;
+    }
+    // qpdf: the catalogue's names are those the links give, one each, as bytes.
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    for (const std::string& name : names) {
+        EXPECT_EQ(Occurrences(objects, "\"/Dest\": \"/" + name + "\""), 1u) << name;
+        EXPECT_EQ(Occurrences(objects, "\"/" + name + "\": ["), 1u) << name;
+    }
+}
+
+TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPagesInAFileOfOneCrossReferenceSection)
+{
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const std::string name = encrypted ? "thumbs-encrypted.PDF" : "thumbs.PDF";
+        const String pdf = File(name);
+        TPXPDFPrinter* printer = new TPXPDFPrinter(nullptr);
+        printer->SetFilename(pdf);
+        printer->SetCreateThumbnails(true);
+        printer->SetPageMode(pxUseThumbs);
+        if (encrypted) {
+            printer->SetEncryption(pxEncryptFile | pxEnablePrinting);
+            printer->SetUserPassword("reader");
+            printer->SetOwnerPassword("office");
+        }
+        printer->BeginDoc();
+        for (const char* line : {"THUMBNAIL", "SECOND"}) {
+            printer->StartPage(12240, 15840, 1440, 1440, 0);
+            printer->DrawMetafile(0, 0, TextMetafile({line}).get());
+            printer->EndPage();
+        }
+        printer->EndDoc();
+        ASSERT_FALSE(printer->Error());
+        printer->Free();
+
+        const std::string checked = poppler::Run(
+                "qpdf --check " + (encrypted ? "--password=reader " : std::string()) + poppler::Quoted(pdf),
+                true);
+        EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+        EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+        // One cross-reference section, which lists every object: nothing left
+        // of an earlier one for a reader to take for an object (and decrypt).
+        const std::string bytes = Dir.Read(name);
+        EXPECT_EQ(Occurrences(bytes, "startxref"), 1u);
+        EXPECT_EQ(Occurrences(bytes, "/Type /XRef"), 1u);
+        const std::string cleaned = File("cleaned.PDF");
+        const std::string said =
+                poppler::Run("mutool clean -D " + (encrypted ? "-p reader " : std::string()) +
+                                     poppler::Quoted(pdf) + " " + poppler::Quoted(cleaned),
+                             true);
+        EXPECT_FALSE(mupdf::Complains(said)) << said;
+        EXPECT_TRUE(pdfcheck::Checks(cleaned));
+        EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(cleaned)), "THUMBNAIL SECOND");
+
+        const std::string plain = File("plain-thumbs.PDF");
+        poppler::Run("qpdf --password=reader --decrypt " + poppler::Quoted(pdf) + " " +
+                     poppler::Quoted(plain));
+        const std::string objects = pdfcheck::Json(plain, "qpdf");
+        EXPECT_EQ(Occurrences(objects, "\"/Thumb\""), 2u);
+        EXPECT_NE(objects.find("\"/Width\": 82"), std::string::npos);  // 106 high, Letter's shape
+        EXPECT_NE(objects.find("\"/Height\": 106"), std::string::npos);
+        EXPECT_EQ(poppler::ImageCount(plain), 0);  // thumbnails are not drawn on the page
+        EXPECT_GT(DarkThumbnailPixels(plain, 1), 0);
+    }
 }
 
 TEST_F(PdfFeaturesTest, ATransparentBitmapLetsThePageThroughWhereItsKeyColourIs)
@@ -955,31 +1108,6 @@ TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionR
                             << "page " << page << " " << seen.name().toStdString();
                 }
             }
-}
-
-// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
-int DarkThumbnailPixels(const std::string& Pdf, int Page)
-{
-    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
-    std::smatch object;
-    const std::string line = "page " + std::to_string(Page) + ": ";
-    const size_t at = pages.find(line);
-    if (at == std::string::npos)
-        return -1;
-    const std::string page = poppler::Run(
-            "qpdf --show-object=" +
-            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
-            poppler::Quoted(Pdf));
-    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
-        return -1;
-    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
-                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
-    int dark = 0;
-    for (size_t i = 0; i + 2 < samples.size(); i += 3)
-        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
-                        static_cast<unsigned char>(samples[i + 2]) <
-                3 * 128;
-    return dark;
 }
 
 TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryTextAndEveryThumbnail)

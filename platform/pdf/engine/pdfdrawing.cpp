@@ -504,7 +504,7 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
 {
     const int page = CurrentPage();
     const std::string target = Command.Name2[0] ? NameOf(Command.Name2) : NameOf(Command.Name);
-    if (!page || target.empty())
+    if (!page || target.empty() || target.find('\0') != std::string::npos)
         return -1;
     const double top = PageHeightPt() - EnginePt(Command.Y);
     std::string link = "<< /Type /Annot /Subtype /Link /Rect [" + PdfNumber(EnginePt(Command.X)) + " " +
@@ -514,7 +514,7 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
     if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
         link += " /A << /S /URI /URI " + FWriter->Text(target) + " >>";
     else  // by its name in the catalogue's /Dests, as Bookmark enters it
-        link += " /Dest " + QPDFObjectHandle::newName("/" + target).unparse();
+        link += " /Dest " + TPdfWriter::Name(target);
     const int annotation = FWriter->Reserve();
     FWriter->Object(annotation, link + " >>");
     // On the page being drawn, else the last ended, whose dictionary is still to be written.
@@ -529,7 +529,7 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
 {
     const int page = CurrentPage();
     const std::string name = NameOf(Command.Name);
-    if (!page || name.empty())
+    if (!page || name.empty() || name.find('\0') != std::string::npos)
         return -1;
     TDestination destination;
     std::tie(destination.Key[0], destination.Key[1]) = ContentHashes(name.data(), name.size());
@@ -574,7 +574,6 @@ int64_t TPdfDocument::Outline(const TPXPDF_Command& Command)
         parent.First = number;
     }
     parent.Last = number;
-    ++parent.Count;
     outlines.Set(static_cast<uint64_t>(entry.Parent), parent);
     outlines.Set(static_cast<uint64_t>(number), entry);
     return number;

@@ -462,6 +462,58 @@ TEST_F(PdfFeaturesTest, DestinationNamesOfAnyBytesAndNamesOfOneKeyEachLeadToThei
     }
 }
 
+// A PDF of those objects, numbered from 1 (the first the catalogue), with its cross-reference table.
+std::string PdfOf(const std::vector<std::string>& Objects)
+{
+    std::string pdf = "%PDF-1.7\n", table;
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + Objects[i] + "\nendobj\n";
+    }
+    const std::string size = std::to_string(Objects.size() + 1);
+    return pdf + "xref\n0 " + size + "\n0000000000 65535 f \n" + table + "trailer\n<< /Size " + size +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(pdf.size()) + "\n%%EOF\n";
+}
+
+TEST_F(PdfFeaturesTest, NamesOfAnInputPdfKeepTheirBytesWhenItsPagesAreAppended)
+{
+    // A font's resource name and a key and a name of a page, each with a '#'
+    // and other characters a name escapes.
+    const std::string content = "BT /F#231 24 Tf 72 700 Td (HASH) Tj ET";
+    Dir.Write(
+            "hashes.PDF",
+            PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+                   "/Font << /F#231 5 0 R >> >> /Tag#23Key /Value#23With#20Space#2F >>",
+                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    const String input = File("hashes.PDF");
+    const std::string fixture = poppler::Run("qpdf --check " + poppler::Quoted(input), true);
+    ASSERT_EQ(fixture.find("WARNING"), std::string::npos) << fixture;
+
+    const String pdf = File("appended.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetInputFile(input);
+    Pdf->SetInputfileMode(pwAppendToInput);
+    Pdf->BeginDoc();
+    LetterPage({"OURS"});
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    EXPECT_NE(objects.find("\"/Tag#Key\": \"/Value#With Space/\""), std::string::npos) << objects;
+    EXPECT_NE(objects.find("\"/F#1\": \""), std::string::npos) << objects;
+    // The content's font found under its name: poppler and mupdf read the text.
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(pdf)), "HASH OURS");
+    const std::string said = mupdf::Said(pdf);
+    EXPECT_NE(said.find("HASH"), std::string::npos) << said;
+    EXPECT_FALSE(mupdf::Complains(said)) << said;
+}
+
 TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPagesInAFileOfOneCrossReferenceSection)
 {
     for (const bool encrypted : {false, true}) {
@@ -1138,7 +1190,7 @@ TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryT
         EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
         EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
     }
-    // The thumbnails added, the last cross-reference section lists every object,
+    // The thumbnails written, one cross-reference section lists every object,
     // its free list whole, and leads to no other: mupdf reads it without a word.
     const std::string said = mupdf::Said(pdf);
     EXPECT_NE(said.find("Pages: " + std::to_string(pages)), std::string::npos);

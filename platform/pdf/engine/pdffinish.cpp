@@ -208,7 +208,7 @@ void TPdfDocument::AddThumbnails()
             thumbnails.push_back(FLedger->Thumbnails.Get(i));
             pages.push_back(static_cast<uint64_t>(thumbnails.back().PageIndex));
         }
-        FWriter->Written();  // the thumbnails made before whole on the file
+        FWriter->Written();  // all the view may read whole on the file
         view.Extract(pages, FWriter->Identity(), scratch);
         std::vector<poppler::image> rendered;
         {

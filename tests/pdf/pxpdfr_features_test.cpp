@@ -12,10 +12,13 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -460,6 +463,78 @@ TEST_F(PdfFeaturesTest, DestinationNamesOfAnyBytesAndNamesOfOneKeyEachLeadToThei
         EXPECT_EQ(Occurrences(objects, "\"/Dest\": \"/" + name + "\""), 1u) << name;
         EXPECT_EQ(Occurrences(objects, "\"/" + name + "\": ["), 1u) << name;
     }
+}
+
+// The names of Text as mupdf writes them ('#' and two hex digits for a byte
+// outside the regular characters), decoded: each after Before, directly
+// followed by one of the characters of Ends.
+std::multiset<std::string> MupdfNames(const std::string& Text, const std::string& Before, const char* Ends)
+{
+    std::multiset<std::string> names;
+    const auto regular = [](char C) {
+        return !std::isspace(static_cast<unsigned char>(C)) && !std::strchr("()<>[]{}/%", C);
+    };
+    for (size_t at = Text.find(Before); at != std::string::npos; at = Text.find(Before, at + 1)) {
+        size_t end = at + Before.size();
+        std::string name;
+        for (; end < Text.size() && regular(Text[end]); ++end) {
+            if (Text[end] == '#' && end + 2 < Text.size()) {
+                name += static_cast<char>(std::stoi(Text.substr(end + 1, 2), nullptr, 16));
+                end += 2;
+            } else {
+                name += Text[end];
+            }
+        }
+        if (end < Text.size() && std::strchr(Ends, Text[end]))
+            names.insert(name);
+    }
+    return names;
+}
+
+// The names of one set and not the other, either way.
+std::vector<std::string> Differences(const std::multiset<std::string>& A, const std::multiset<std::string>& B)
+{
+    std::vector<std::string> out;
+    std::set_symmetric_difference(A.begin(), A.end(), B.begin(), B.end(), std::back_inserter(out));
+    return out;
+}
+
+TEST_F(PdfFeaturesTest, GeneratedDestinationNamesOfEveryByteReadBackAsTheyWereGiven)
+{
+    // Names of any bytes but NUL, up to 126 bytes (mupdf warns of a name of
+    // 127, the most a reader must take, and cuts longer ones there), each a
+    // destination and a link: qpdf finds nothing amiss, and mupdf reads every
+    // name of the catalogue and of the links as given.
+    std::mt19937 random(107);
+    std::set<std::string> names = {"#", "##23", "/", " ", "%", "Smith #12"};
+    while (names.size() < 150) {
+        std::string name(random() % 4 == 0 ? 100 + random() % 27 : 1 + random() % 24, '\0');
+        for (char& c : name)
+            c = static_cast<char>(1 + random() % 255);
+        names.insert(name);
+    }
+    const String pdf = File("generated-names.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    for (const std::string& name : names) {
+        Pdf->SetBookmark(name, 0, 0);
+        Pdf->SetLinkArea(name, Rect(34560, 34560, 34560 * 2, 34560 * 2));
+    }
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    const std::multiset<std::string> expected(names.begin(), names.end());
+    const std::string dests =
+            poppler::Run("mutool show -g " + poppler::Quoted(pdf) + " trailer/Root/Dests", true);
+    EXPECT_EQ(Differences(MupdfNames(dests, "/", "["), expected), std::vector<std::string> {});
+    EXPECT_FALSE(mupdf::Complains(dests)) << dests.substr(0, 2000);
+    const std::string objects = poppler::Run("mutool show -g " + poppler::Quoted(pdf) + " grep", true);
+    EXPECT_EQ(Differences(MupdfNames(objects, "/Dest/", "/>"), expected), std::vector<std::string> {});
 }
 
 // A PDF of those objects, numbered from 1 (the first the catalogue), with its cross-reference table.

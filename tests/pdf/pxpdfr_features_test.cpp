@@ -1205,6 +1205,12 @@ TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionR
                 poppler::Run("qpdf --password=reader --decrypt " + poppler::Quoted(pdfFile) + " " +
                              poppler::Quoted(plain));
                 EXPECT_TRUE(pdfcheck::Checks(plain));
+                // mupdf decrypts every object listed in use without a word.
+                const std::string cleaned = poppler::Run(
+                        "mutool clean -D " + std::string(encrypted ? "-p reader " : "") +
+                                poppler::Quoted(pdfFile) + " " + poppler::Quoted(File("cleaned-" + name)),
+                        true);
+                EXPECT_FALSE(mupdf::Complains(cleaned)) << cleaned;
                 EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(plain)), expected);
                 EXPECT_EQ(pdfcheck::Info(plain, "Author:"), "Mix " + std::to_string(n));
                 const int all = pages + (appended ? 2 : 0);

@@ -12,9 +12,13 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "platform/pdf/pxpdfr2.h"
@@ -86,6 +90,31 @@ size_t Occurrences(const std::string& Text, const std::string& Part)
     for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
         ++count;
     return count;
+}
+
+// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
+int DarkThumbnailPixels(const std::string& Pdf, int Page)
+{
+    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
+    std::smatch object;
+    const std::string line = "page " + std::to_string(Page) + ": ";
+    const size_t at = pages.find(line);
+    if (at == std::string::npos)
+        return -1;
+    const std::string page = poppler::Run(
+            "qpdf --show-object=" +
+            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
+            poppler::Quoted(Pdf));
+    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
+        return -1;
+    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
+                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
+    int dark = 0;
+    for (size_t i = 0; i + 2 < samples.size(); i += 3)
+        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
+                        static_cast<unsigned char>(samples[i + 2]) <
+                3 * 128;
+    return dark;
 }
 
 class PdfFeaturesTest : public ::testing::Test {
@@ -343,26 +372,277 @@ TEST_F(PdfFeaturesTest, OutlinesBookmarksAndLinksLeadToTheirPages)
     EXPECT_FALSE(mupdf::Complains(outline + mupdf::Said(pdf))) << outline;
 }
 
-TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPages)
+TEST_F(PdfFeaturesTest, OutlineCountsAreTheVisibleDescendantsOfOpenEntries)
 {
-    const String pdf = File("thumbs.PDF");
+    // Entries three levels deep and their parents' counts: every entry open,
+    // each counts all entries below it, the outline all of its entries.
+    const String pdf = File("counts.PDF");
     Pdf->SetFilename(pdf);
-    Pdf->SetCreateThumbnails(true);
-    Pdf->SetPageMode(pxUseThumbs);
     Pdf->BeginDoc();
-    LetterPage({"THUMBNAIL"});
-    LetterPage({"SECOND"});
+    LetterPage({"COUNTS"});
+    const int a = Pdf->SetOutline("A");
+    const int a1 = Pdf->SetOutline("A1", a);
+    Pdf->SetOutline("A1a", a1);
+    const int b = Pdf->SetOutline("B");
+    Pdf->SetOutline("A1b", a1);  // added after B: its ancestors count it all the same
+    Pdf->SetOutline("A2", a);
+    Pdf->SetOutline("B1", b);
+    Pdf->SetOutline("C");
     Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
     ASSERT_TRUE(pdfcheck::Checks(pdf));
+
+    // qpdf's objects: each title's /Count, and the outline's.
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
-    size_t thumbs = 0;
-    for (size_t at = objects.find("\"/Thumb\""); at != std::string::npos;
-         at = objects.find("\"/Thumb\"", at + 1))
-        ++thumbs;
-    EXPECT_EQ(thumbs, 2u);
-    EXPECT_NE(objects.find("\"/Width\": 82"), std::string::npos);  // 106 high, Letter's shape
-    EXPECT_NE(objects.find("\"/Height\": 106"), std::string::npos);
-    EXPECT_EQ(poppler::ImageCount(pdf), 0);  // thumbnails are not drawn on the page
+    std::map<std::string, std::string> counts;
+    static const std::regex entry("\"/Count\": (-?\\d+),[^{}]*?\"/Title\": \"u:([^\"]*)\"");
+    for (std::sregex_iterator it(objects.begin(), objects.end(), entry), end; it != end; ++it)
+        counts[(*it)[2]] = (*it)[1];
+    EXPECT_EQ(counts, (std::map<std::string, std::string> {{"A", "4"}, {"A1", "2"}, {"B", "1"}})) << objects;
+    std::smatch root;
+    ASSERT_TRUE(std::regex_search(objects, root,
+                                  std::regex("\"/Count\": (-?\\d+),[^{}]*?\"/Type\": \"/Outlines\"")))
+            << objects;
+    EXPECT_EQ(root[1], "8");
+    // qpdf and mupdf show every entry open, in order and at its depth.
+    const std::string outlines = pdfcheck::Json(pdf, "outlines");
+    EXPECT_EQ(outlines.find("\"open\": false"), std::string::npos) << outlines;
+    const std::string shown = poppler::Run("mutool show " + poppler::Quoted(pdf) + " outline", true);
+    EXPECT_FALSE(mupdf::Complains(shown)) << shown;
+    // Each line: '-' open with entries below, '+' closed, '|' none below; a tab a level.
+    std::string titles;
+    static const std::regex line("^([-+|])(\\t+)\"([^\"]*)\"", std::regex::multiline);
+    for (std::sregex_iterator it(shown.begin(), shown.end(), line), end; it != end; ++it)
+        titles += (*it)[1].str() + std::to_string((*it)[2].length()) + (*it)[3].str() + " ";
+    EXPECT_EQ(titles, "-1A -2A1 |3A1a |3A1b |2A2 -1B |2B1 |1C ") << shown;
+}
+
+TEST_F(PdfFeaturesTest, DestinationNamesOfAnyBytesAndNamesOfOneKeyEachLeadToTheirPages)
+{
+    // Names with the characters a name must escape, and two names whose keys
+    // (their hashes) agree: each its own destination, reached by its link.
+    const std::vector<std::string> names = {"Smith #12",       "Recipient 000001", "RcptAGP0v*WwLHSx",
+                                            "a/b (c) [d] <e>", "{f} %g",           "Caf\xE9 100%"};
+    // As pdfinfo shows them, in UTF-8.
+    const std::vector<std::string> shown = {"Smith #12",       "Recipient 000001", "RcptAGP0v*WwLHSx",
+                                            "a/b (c) [d] <e>", "{f} %g",           "Caf\xC3\xA9 100%"};
+    const String pdf = File("names.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    for (size_t page = 0; page < names.size(); ++page) {
+        Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+        Pdf->DrawMetafile(0, 0, TextMetafile({"PAGE " + std::to_string(page + 1)}).get());
+        Pdf->SetBookmark(names[page], 0, 0);
+        Pdf->EndPage();
+    }
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    Pdf->DrawMetafile(0, 0, TextMetafile({"LINKS"}).get());
+    for (size_t i = 0; i < names.size(); ++i)
+        Pdf->SetLinkArea(names[i], Rect(34560, 34560 * static_cast<int>(i + 1), 34560 * 3,
+                                        34560 * static_cast<int>(i + 1) + 17280));
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
+    // poppler: each name, read back, where it was set.
+    const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
+    for (size_t page = 0; page < names.size(); ++page) {
+        EXPECT_NE(
+                dests.find(std::to_string(page + 1) + " [ XYZ    0  792 null      ] \"" + shown[page] + "\""),
+                std::string::npos)
+                << shown[page] << "\n"
+                << dests;
+    }
+    // qpdf: the catalogue's names are those the links give, one each, as bytes.
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    for (const std::string& name : names) {
+        EXPECT_EQ(Occurrences(objects, "\"/Dest\": \"/" + name + "\""), 1u) << name;
+        EXPECT_EQ(Occurrences(objects, "\"/" + name + "\": ["), 1u) << name;
+    }
+}
+
+// The names of Text as mupdf writes them ('#' and two hex digits for a byte
+// outside the regular characters), decoded: each after Before, directly
+// followed by one of the characters of Ends.
+std::multiset<std::string> MupdfNames(const std::string& Text, const std::string& Before, const char* Ends)
+{
+    std::multiset<std::string> names;
+    const auto regular = [](char C) {
+        return !std::isspace(static_cast<unsigned char>(C)) && !std::strchr("()<>[]{}/%", C);
+    };
+    for (size_t at = Text.find(Before); at != std::string::npos; at = Text.find(Before, at + 1)) {
+        size_t end = at + Before.size();
+        std::string name;
+        for (; end < Text.size() && regular(Text[end]); ++end) {
+            if (Text[end] == '#' && end + 2 < Text.size()) {
+                name += static_cast<char>(std::stoi(Text.substr(end + 1, 2), nullptr, 16));
+                end += 2;
+            } else {
+                name += Text[end];
+            }
+        }
+        if (end < Text.size() && std::strchr(Ends, Text[end]))
+            names.insert(name);
+    }
+    return names;
+}
+
+// The names of one set and not the other, either way.
+std::vector<std::string> Differences(const std::multiset<std::string>& A, const std::multiset<std::string>& B)
+{
+    std::vector<std::string> out;
+    std::set_symmetric_difference(A.begin(), A.end(), B.begin(), B.end(), std::back_inserter(out));
+    return out;
+}
+
+TEST_F(PdfFeaturesTest, GeneratedDestinationNamesOfEveryByteReadBackAsTheyWereGiven)
+{
+    // Names of any bytes but NUL, up to 126 bytes (mupdf warns of a name of
+    // 127, the most a reader must take, and cuts longer ones there), each a
+    // destination and a link: qpdf finds nothing amiss, and mupdf reads every
+    // name of the catalogue and of the links as given.
+    std::mt19937 random(107);
+    std::set<std::string> names = {"#", "##23", "/", " ", "%", "Smith #12"};
+    while (names.size() < 150) {
+        std::string name(random() % 4 == 0 ? 100 + random() % 27 : 1 + random() % 24, '\0');
+        for (char& c : name)
+            c = static_cast<char>(1 + random() % 255);
+        names.insert(name);
+    }
+    const String pdf = File("generated-names.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->BeginDoc();
+    Pdf->StartPage(12240, 15840, 1440, 1440, 0);
+    for (const std::string& name : names) {
+        Pdf->SetBookmark(name, 0, 0);
+        Pdf->SetLinkArea(name, Rect(34560, 34560, 34560 * 2, 34560 * 2));
+    }
+    Pdf->EndPage();
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    const std::multiset<std::string> expected(names.begin(), names.end());
+    const std::string dests =
+            poppler::Run("mutool show -g " + poppler::Quoted(pdf) + " trailer/Root/Dests", true);
+    EXPECT_EQ(Differences(MupdfNames(dests, "/", "["), expected), std::vector<std::string> {});
+    EXPECT_FALSE(mupdf::Complains(dests)) << dests.substr(0, 2000);
+    const std::string objects = poppler::Run("mutool show -g " + poppler::Quoted(pdf) + " grep", true);
+    EXPECT_EQ(Differences(MupdfNames(objects, "/Dest/", "/>"), expected), std::vector<std::string> {});
+}
+
+// A PDF of those objects, numbered from 1 (the first the catalogue), with its cross-reference table.
+std::string PdfOf(const std::vector<std::string>& Objects)
+{
+    std::string pdf = "%PDF-1.7\n", table;
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + Objects[i] + "\nendobj\n";
+    }
+    const std::string size = std::to_string(Objects.size() + 1);
+    return pdf + "xref\n0 " + size + "\n0000000000 65535 f \n" + table + "trailer\n<< /Size " + size +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(pdf.size()) + "\n%%EOF\n";
+}
+
+TEST_F(PdfFeaturesTest, NamesOfAnInputPdfKeepTheirBytesWhenItsPagesAreAppended)
+{
+    // A font's resource name and a key and a name of a page, each with a '#'
+    // and other characters a name escapes.
+    const std::string content = "BT /F#231 24 Tf 72 700 Td (HASH) Tj ET";
+    Dir.Write(
+            "hashes.PDF",
+            PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+                   "/Font << /F#231 5 0 R >> >> /Tag#23Key /Value#23With#20Space#2F >>",
+                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    const String input = File("hashes.PDF");
+    const std::string fixture = poppler::Run("qpdf --check " + poppler::Quoted(input), true);
+    ASSERT_EQ(fixture.find("WARNING"), std::string::npos) << fixture;
+
+    const String pdf = File("appended.PDF");
+    Pdf->SetFilename(pdf);
+    Pdf->SetInputFile(input);
+    Pdf->SetInputfileMode(pwAppendToInput);
+    Pdf->BeginDoc();
+    LetterPage({"OURS"});
+    Pdf->EndDoc();
+    ASSERT_FALSE(Pdf->Error());
+    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
+    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    const std::string objects = pdfcheck::Json(pdf, "qpdf");
+    EXPECT_NE(objects.find("\"/Tag#Key\": \"/Value#With Space/\""), std::string::npos) << objects;
+    EXPECT_NE(objects.find("\"/F#1\": \""), std::string::npos) << objects;
+    // The content's font found under its name: poppler and mupdf read the text.
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(pdf)), "HASH OURS");
+    const std::string said = mupdf::Said(pdf);
+    EXPECT_NE(said.find("HASH"), std::string::npos) << said;
+    EXPECT_FALSE(mupdf::Complains(said)) << said;
+}
+
+TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPagesInAFileOfOneCrossReferenceSection)
+{
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const std::string name = encrypted ? "thumbs-encrypted.PDF" : "thumbs.PDF";
+        const String pdf = File(name);
+        TPXPDFPrinter* printer = new TPXPDFPrinter(nullptr);
+        printer->SetFilename(pdf);
+        printer->SetCreateThumbnails(true);
+        printer->SetPageMode(pxUseThumbs);
+        if (encrypted) {
+            printer->SetEncryption(pxEncryptFile | pxEnablePrinting);
+            printer->SetUserPassword("reader");
+            printer->SetOwnerPassword("office");
+        }
+        printer->BeginDoc();
+        for (const char* line : {"THUMBNAIL", "SECOND"}) {
+            printer->StartPage(12240, 15840, 1440, 1440, 0);
+            printer->DrawMetafile(0, 0, TextMetafile({line}).get());
+            printer->EndPage();
+        }
+        printer->EndDoc();
+        ASSERT_FALSE(printer->Error());
+        printer->Free();
+
+        const std::string checked = poppler::Run(
+                "qpdf --check " + (encrypted ? "--password=reader " : std::string()) + poppler::Quoted(pdf),
+                true);
+        EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
+        EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+        // One cross-reference section, which lists every object: nothing left
+        // of an earlier one for a reader to take for an object (and decrypt).
+        const std::string bytes = Dir.Read(name);
+        EXPECT_EQ(Occurrences(bytes, "startxref"), 1u);
+        EXPECT_EQ(Occurrences(bytes, "/Type /XRef"), 1u);
+        const std::string cleaned = File("cleaned.PDF");
+        const std::string said =
+                poppler::Run("mutool clean -D " + (encrypted ? "-p reader " : std::string()) +
+                                     poppler::Quoted(pdf) + " " + poppler::Quoted(cleaned),
+                             true);
+        EXPECT_FALSE(mupdf::Complains(said)) << said;
+        EXPECT_TRUE(pdfcheck::Checks(cleaned));
+        EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(cleaned)), "THUMBNAIL SECOND");
+
+        const std::string plain = File("plain-thumbs.PDF");
+        poppler::Run("qpdf --password=reader --decrypt " + poppler::Quoted(pdf) + " " +
+                     poppler::Quoted(plain));
+        const std::string objects = pdfcheck::Json(plain, "qpdf");
+        EXPECT_EQ(Occurrences(objects, "\"/Thumb\""), 2u);
+        EXPECT_NE(objects.find("\"/Width\": 82"), std::string::npos);  // 106 high, Letter's shape
+        EXPECT_NE(objects.find("\"/Height\": 106"), std::string::npos);
+        EXPECT_EQ(poppler::ImageCount(plain), 0);  // thumbnails are not drawn on the page
+        EXPECT_GT(DarkThumbnailPixels(plain, 1), 0);
+    }
 }
 
 TEST_F(PdfFeaturesTest, ATransparentBitmapLetsThePageThroughWhereItsKeyColourIs)
@@ -925,6 +1205,12 @@ TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionR
                 poppler::Run("qpdf --password=reader --decrypt " + poppler::Quoted(pdfFile) + " " +
                              poppler::Quoted(plain));
                 EXPECT_TRUE(pdfcheck::Checks(plain));
+                // mupdf decrypts every object listed in use without a word.
+                const std::string cleaned = poppler::Run(
+                        "mutool clean -D " + std::string(encrypted ? "-p reader " : "") +
+                                poppler::Quoted(pdfFile) + " " + poppler::Quoted(File("cleaned-" + name)),
+                        true);
+                EXPECT_FALSE(mupdf::Complains(cleaned)) << cleaned;
                 EXPECT_EQ(pdfcheck::Words(pdfcheck::RawText(plain)), expected);
                 EXPECT_EQ(pdfcheck::Info(plain, "Author:"), "Mix " + std::to_string(n));
                 const int all = pages + (appended ? 2 : 0);
@@ -957,31 +1243,6 @@ TEST_F(PdfFeaturesTest, DocumentsOfEveryKindOfPageUnderEveryCodingAndEncryptionR
             }
 }
 
-// The dark pixels of the thumbnail of a page, from its RGB samples as qpdf decodes them.
-int DarkThumbnailPixels(const std::string& Pdf, int Page)
-{
-    const std::string pages = poppler::Run("qpdf --show-pages " + poppler::Quoted(Pdf));
-    std::smatch object;
-    const std::string line = "page " + std::to_string(Page) + ": ";
-    const size_t at = pages.find(line);
-    if (at == std::string::npos)
-        return -1;
-    const std::string page = poppler::Run(
-            "qpdf --show-object=" +
-            pages.substr(at + line.size(), pages.find(' ', at + line.size()) - at - line.size()) + " " +
-            poppler::Quoted(Pdf));
-    if (!std::regex_search(page, object, std::regex("/Thumb (\\d+) 0 R")))
-        return -1;
-    const std::string samples = poppler::Run("qpdf --show-object=" + object[1].str() +
-                                             " --filtered-stream-data " + poppler::Quoted(Pdf));
-    int dark = 0;
-    for (size_t i = 0; i + 2 < samples.size(); i += 3)
-        dark += static_cast<unsigned char>(samples[i]) + static_cast<unsigned char>(samples[i + 1]) +
-                        static_cast<unsigned char>(samples[i + 2]) <
-                3 * 128;
-    return dark;
-}
-
 TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryTextAndEveryThumbnail)
 {
     const String pdf = File("long.PDF");
@@ -1010,7 +1271,7 @@ TEST_F(PdfFeaturesTest, ADocumentOfMorePagesThanAreReadAtATimeKeepsOneFontEveryT
         EXPECT_EQ(pdfcheck::Words(poppler::Text(pdf, page)), "LONG PAGE " + std::to_string(page) + " W");
         EXPECT_GT(DarkThumbnailPixels(pdf, page), 20);
     }
-    // The thumbnails added, the last cross-reference section lists every object,
+    // The thumbnails written, one cross-reference section lists every object,
     // its free list whole, and leads to no other: mupdf reads it without a word.
     const std::string said = mupdf::Said(pdf);
     EXPECT_NE(said.find("Pages: " + std::to_string(pages)), std::string::npos);

@@ -44,6 +44,8 @@ std::string TObjectCopier::Body(QPDFObjectHandle Object)
         return "<<" + Entries(Object, {}) + " >>";
     if (!Object.isInitialized())
         return "null";
+    if (Object.isName())
+        return TPdfWriter::Name(Object.getName().substr(1));
     return Object.unparseResolved();
 }
 
@@ -52,7 +54,7 @@ std::string TObjectCopier::Entries(QPDFObjectHandle Dictionary, const std::set<s
     std::string out;
     for (auto& [key, value] : Dictionary.getDictAsMap())
         if (!Skipped.count(key))
-            out += " " + QPDFObjectHandle::newName(key).unparse() + " " + Direct(value);
+            out += " " + TPdfWriter::Name(key.substr(1)) + " " + Direct(value);
     return out;
 }
 
@@ -124,6 +126,6 @@ std::pair<std::string, std::vector<TPdfWriter::TFilter>> TObjectCopier::StreamDa
             parameters.isArray() ? parameters.getArrayAsVector() : std::vector<QPDFObjectHandle> {parameters};
     parms.resize(names.size(), QPDFObjectHandle::newNull());
     for (size_t i = 0; i < names.size(); ++i)
-        filters.push_back({names[i].unparseResolved(), parms[i].isNull() ? std::string() : Direct(parms[i])});
+        filters.push_back({Body(names[i]), parms[i].isNull() ? std::string() : Direct(parms[i])});
     return {bytes(Stream.getRawStreamData()), filters};
 }

@@ -170,12 +170,12 @@ std::unique_ptr<TPendingFile> TPendingFile::Beside(const std::string& Path, std:
     return std::unique_ptr<TPendingFile>(new TPendingFile(Path, descriptor, name));
 }
 
-std::string TPendingFile::Commit()
+TPendingFile::TCommitted TPendingFile::Commit()
 {
     struct stat old { };
     const mode_t mode = ::stat(FPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
     if (::fchmod(FDescriptor, mode) != 0 || ::fsync(FDescriptor) != 0)
-        return std::strerror(errno);
+        return {std::strerror(errno), {}};
     const std::string dir = DirectoryOf(FPath);
     if (FName.empty()) {
         // An unnamed file is named first, then takes the target's name in one step.
@@ -187,19 +187,20 @@ std::string TPendingFile::Commit()
         } while (linked != 0 && errno == EEXIST);
         if (linked != 0) {
             FName.clear();
-            return std::strerror(errno);
+            return {std::strerror(errno), {}};
         }
     }
     if (::rename(FName.c_str(), FPath.c_str()) != 0)
-        return std::strerror(errno);
+        return {std::strerror(errno), {}};
     FName.clear();
     Lock(FDescriptor, F_UNLCK);
-    // The new name is on disk only once the directory is.
+    // The new name is on disk only once the directory is; it has taken the
+    // target's place all the same.
     const int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
-        return std::strerror(errno);
+        return {{}, std::strerror(errno)};
     const bool synced = ::fsync(directory) == 0;
     const int error = errno;
     ::close(directory);
-    return synced ? std::string() : std::strerror(error);
+    return {{}, synced ? std::string() : std::strerror(error)};
 }

@@ -36,11 +36,16 @@ public:
     TPendingFile& operator=(const TPendingFile&) = delete;
 
     int Descriptor() const { return FDescriptor; }
+    // What Commit did: Failure, why the file has not become the target ("" when
+    // it has); Unsynced, why the directory, and so the new name, was not
+    // flushed to disk after it had ("" when it was).
+    struct TCommitted {
+        std::string Failure;
+        std::string Unsynced;
+    };
     // The file, flushed to disk, becomes Path (given to Beside), keeping the
-    // permissions of the file it replaces, and the directory is flushed. Returns
-    // the reason of a failure, or "" (a directory not flushed is a failure,
-    // though the file has taken its name).
-    std::string Commit();
+    // permissions of the file it replaces, and the directory is flushed.
+    TCommitted Commit();
 
 private:
     TPendingFile(std::string Path, int Descriptor, std::string Name);

@@ -64,6 +64,12 @@ TPageView::TPageView(int Descriptor) : FDescriptor(Descriptor)
     AddPages(static_cast<int>(pages), 0);
 }
 
+TPageView::TPageView(int Descriptor, const TScratchArray<int64_t>& Offsets, int Size, int PageTree)
+    : FDescriptor(Descriptor), FSize(Size), FOffsets(&Offsets)
+{
+    AddPages(PageTree, 0);
+}
+
 std::string TPageView::ReadTable(int64_t Xref, int64_t End)
 {
     // Subsections of a first number and a count, then 20-byte entries, read a
@@ -89,8 +95,8 @@ std::string TPageView::ReadTable(int64_t Xref, int64_t End)
                 Fail();
             for (long i = 0; i < n; ++i)
                 if (block[static_cast<size_t>(i) * 20 + 17] == 'n')
-                    FOffsets.Set(static_cast<uint64_t>(first + done + i),
-                                 std::stoll(block.substr(static_cast<size_t>(i) * 20, 10)));
+                    FRead.Set(static_cast<uint64_t>(first + done + i),
+                              std::stoll(block.substr(static_cast<size_t>(i) * 20, 10)));
             at += n * 20;
         }
         FSize = std::max(FSize, static_cast<int>(first + count));
@@ -154,7 +160,7 @@ std::string TPageView::ReadStream(int64_t Xref)
                 for (size_t byte = 0; byte < width[1]; ++byte)
                     offset = offset << 8 | static_cast<unsigned char>(entry[1 + byte]);
                 if (entry[0] == 1)
-                    FOffsets.Set(static_cast<uint64_t>(first + done + i), offset);
+                    FRead.Set(static_cast<uint64_t>(first + done + i), offset);
             }
             at += n * static_cast<long long>(entrySize);
         }
@@ -182,7 +188,7 @@ std::string TPageView::Read(int64_t Offset, size_t Size) const
 
 std::string TPageView::ObjectText(int Number) const
 {
-    const int64_t offset = Number > 0 && Number < FSize ? FOffsets.Get(static_cast<uint64_t>(Number)) : 0;
+    const int64_t offset = Number > 0 && Number < FSize ? FOffsets->Get(static_cast<uint64_t>(Number)) : 0;
     if (offset <= 0)
         return std::string();
     std::string text;
@@ -269,7 +275,7 @@ std::set<int> TPageView::Closure(std::vector<int> Objects) const
     while (!Objects.empty()) {
         const int object = Objects.back();
         Objects.pop_back();
-        if (object <= 0 || object >= FSize || !FOffsets.Get(static_cast<uint64_t>(object)) ||
+        if (object <= 0 || object >= FSize || !FOffsets->Get(static_cast<uint64_t>(object)) ||
             !all.insert(object).second)
             continue;
         References(ObjectText(object), [&Objects](int Number, size_t, size_t, bool Parent) {
@@ -331,7 +337,7 @@ void TPageView::ShowOnly(const std::vector<uint64_t>& Pages)
         section += entry;
     };
     for (int number : Closure(pages))
-        list(number, FOffsets.Get(static_cast<uint64_t>(number)));
+        list(number, FOffsets->Get(static_cast<uint64_t>(number)));
     list(catalogue, FShownAt);
     list(tree, FShownAt + static_cast<int64_t>(catalogueText.size()));
     const int64_t xref = FShownAt + static_cast<int64_t>(catalogueText.size() + treeText.size());
@@ -383,7 +389,7 @@ void TPageView::Extract(const std::vector<uint64_t>& Pages, const std::string& T
         const size_t body = text.find("obj") + 3;
         put(std::to_string(number) + " 0 obj" + renumbered(text.substr(body)));
         const int64_t keyword =
-                FOffsets.Get(static_cast<uint64_t>(object)) + static_cast<int64_t>(text.size());
+                FOffsets->Get(static_cast<uint64_t>(object)) + static_cast<int64_t>(text.size());
         const std::string after = Read(keyword, 8);
         if (after.compare(0, 6, "stream") == 0) {
             // The data as it is, of the length the dictionary gives.

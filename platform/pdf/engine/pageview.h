@@ -1,10 +1,11 @@
 #pragma once
-// A PDF file of one cross-reference section, a table or an uncompressed stream,
-// and one page tree (what Qt's writer and ours write) shown to a reader a few hundred pages at a time, as
-// only those pages and the objects they lead to, under a catalogue and a page tree of their own: qpdf keeps
-// something of every object a file's cross-reference table lists, and poppler something of every object
-// number up to the highest and every page up to the one asked for. Where each object is and the pages'
-// numbers are kept in scratch arrays, so that memory does not grow with the pages.
+// A PDF file of one cross-reference section, a table or an uncompressed stream (or one being written,
+// whose objects' places its writer gives), and one page tree (what Qt's writer and ours write) shown to
+// a reader a few hundred pages at a time, as only those pages and the objects they lead to, under a catalogue
+// and a page tree of their own: qpdf keeps something of every object a file's cross-reference table lists,
+// and poppler something of every object number up to the highest and every page up to the one asked for.
+// Where each object is and the pages' numbers are kept in scratch arrays, so that memory does not grow with
+// the pages.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,12 @@ class TPageView {
 public:
     // Reads the file open as Descriptor; throws when it is not as said above.
     explicit TPageView(int Descriptor);
+    // Reads the file open as Descriptor, its objects where Offsets says (by
+    // number, 0 for none; numbers below Size), its pages those of the page tree
+    // PageTree; throws when it is not as said above. Offsets must outlive the view.
+    TPageView(int Descriptor, const TScratchArray<int64_t>& Offsets, int Size, int PageTree);
+    TPageView(const TPageView&) = delete;
+    TPageView& operator=(const TPageView&) = delete;
 
     uint64_t Count() const { return FPages.Size(); }
     // The object number of the page at Index, from 0.
@@ -50,8 +57,9 @@ private:
     void AddPages(int Node, int Depth);
 
     int FDescriptor;
-    int64_t FShownAt = -1;            // where what ShowOnly added starts, while it is there
-    int FSize = 0;                    // the file's objects' numbers are below it
-    TScratchArray<int64_t> FOffsets;  // by object number
+    int64_t FShownAt = -1;                            // where what ShowOnly added starts, while it is there
+    int FSize = 0;                                    // the file's objects' numbers are below it
+    TScratchArray<int64_t> FRead;                     // by object number, as the file lists them
+    const TScratchArray<int64_t>* FOffsets = &FRead;  // by object number
     TScratchArray<int32_t> FPages;
 };

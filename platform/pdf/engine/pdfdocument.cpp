@@ -230,8 +230,9 @@ int64_t TPdfDocument::EndDocument()
             AddBlankPage();
         BuildPageTree();
         const int catalogue = BuildCatalogue();
-        FWriter->Finish(catalogue, BuildInformation());
+        const int information = BuildInformation();
         AddThumbnails();
+        FWriter->Finish(catalogue, information);
         if (Integer(PXPDF_IPROP_ERRORMESSAGES))
             ReportFonts();
         DropObjects();
@@ -275,21 +276,25 @@ int64_t TPdfDocument::WriteFile(const char* FileName)
     if (!FFinished || !FileName || !*FileName)
         return 1;
     const TOutputTarget target = OutputTarget(FileName);
-    std::string failure = target.Problem;
-    if (failure.empty() && FPending && target.Path == FTargetPath) {
+    TPendingFile::TCommitted committed {target.Problem, {}};
+    if (committed.Failure.empty() && FPending && target.Path == FTargetPath) {
         // Written where it was to go: it takes its place.
-        failure = FPending->Commit();
+        committed = FPending->Commit();
         FPending.reset();
-    } else if (failure.empty()) {
-        std::unique_ptr<TPendingFile> copy = TPendingFile::Beside(target.Path, failure);
-        if (copy) {
-            failure = CopyFinished(copy->Descriptor()) ? copy->Commit() : std::strerror(errno ? errno : EIO);
-        }
+    } else if (committed.Failure.empty()) {
+        std::unique_ptr<TPendingFile> copy = TPendingFile::Beside(target.Path, committed.Failure);
+        if (copy)
+            committed = CopyFinished(copy->Descriptor())
+                                ? copy->Commit()
+                                : TPendingFile::TCommitted {std::strerror(errno ? errno : EIO), {}};
     }
-    if (!failure.empty()) {
-        Error(4, std::string("Cannot write ") + FileName + ": " + failure);
+    if (!committed.Failure.empty()) {
+        Error(4, std::string("Cannot write ") + FileName + ": " + committed.Failure);
         return 1;
     }
+    if (!committed.Unsynced.empty())
+        Error(0, std::string("Written ") + FileName +
+                         ", but its folder could not be synced: " + committed.Unsynced);
     return 0;
 }
 

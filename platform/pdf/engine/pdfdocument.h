@@ -26,8 +26,8 @@
 // that each font is embedded once as one subset; that file is complete, its
 // fonts with it, only when the document ends, when the forms are copied from
 // it a few hundred pages at a time (pageview.h). Thumbnails are rendered from
-// the finished file, a few hundred pages at a time taken out of it, and added
-// to it as an update. The finished PDF is written to a file
+// the pages as written, a few hundred at a time taken out of the file, and
+// written before the cross-reference stream, so that the file has one. The finished PDF is written to a file
 // beside its target from the start, never held whole.
 
 #include <cstdint>
@@ -98,7 +98,8 @@ private:
     };
     // An outline entry (0 the outline's root), its title's UTF-8 at TitleAt among
     // the titles; its links to its neighbours and its children kept up as
-    // entries come.
+    // entries come; Count, its descendants, counted at the end (every entry is
+    // open: all of them are visible).
     struct TOutlineEntry {
         int32_t Parent = 0;
         int32_t Page = 0;
@@ -108,7 +109,8 @@ private:
         int32_t Prev = 0, Next = 0, First = 0, Last = 0, Count = 0;
     };
     // A named destination, its name's bytes at NameAt among the names; Key
-    // tells names apart (two hashes of the name, as pictures are told apart).
+    // (two hashes of the name, as pictures are told apart) sorts names, whose
+    // bytes tell apart those of one key.
     struct TDestination {
         uint64_t Key[2] = {};
         uint64_t NameAt = 0;
@@ -218,6 +220,9 @@ private:
     // At the end of the document (pdffinish.cpp): the outlines, the catalogue
     // and the information, the page tree; the number of the catalogue.
     int BuildOutlines();
+    // Each outline entry's Count made the number of its descendants, which an
+    // open entry shows.
+    void CountOutlineDescendants();
     // The catalogue's /Dests: each name leads where it was last named to; 0 for none.
     int BuildDestinations();
     int BuildCatalogue();

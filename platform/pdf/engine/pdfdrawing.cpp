@@ -1,8 +1,6 @@
 // What the engine draws and places on a page or a named watermark.
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <tuple>
 
 #include <QBuffer>
@@ -21,6 +19,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "platform/pdf/engine/contenthashes.h"
 #include "platform/pdf/engine/metafiletext.h"
 #include "platform/pdf/engine/objectcopier.h"
 #include "platform/pdf/engine/outputfile.h"
@@ -75,40 +74,6 @@ QImage FromDib(const uint8_t* Info, const uint8_t* Bits)
     file += Bytes(Info, infoSize);
     file += Bytes(Bits, bitsSize);
     return QImage::fromData(file, "BMP");
-}
-
-// Two hashes of the bytes: a picture is taken for one stored before only when
-// both agree, with its size. One pass of four lanes, eight bytes each, which
-// the processor runs side by side (a bitmap page's pixels are hashed once a
-// page); the lanes then mixed into each hash by a mixer of its own.
-std::pair<uint64_t, uint64_t> ContentHashes(const char* Data, size_t Size)
-{
-    constexpr uint64_t Prime1 = 0x9E3779B185EBCA87ull, Prime2 = 0xC2B2AE3D27D4EB4Full;
-    const auto round = [](uint64_t Lane, uint64_t Word) {
-        return std::rotl(Lane + Word * Prime2, 31) * Prime1;
-    };
-    uint64_t lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
-    size_t at = 0;
-    for (uint64_t words[4]; at + sizeof words <= Size; at += sizeof words) {
-        std::memcpy(words, Data + at, sizeof words);
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] = round(lanes[lane], words[lane]);
-    }
-    for (uint64_t word = 0; at < Size; at += sizeof word) {
-        const size_t n = std::min(sizeof word, Size - at);
-        word = 0;
-        std::memcpy(&word, Data + at, n);
-        lanes[0] = round(lanes[0], word ^ n << 56);
-    }
-    const auto mixed = [&lanes, &round, Size](uint64_t Seed) {
-        uint64_t hash = Seed ^ Size;
-        for (const uint64_t lane : lanes) {
-            hash = (hash ^ round(Seed, lane)) * Prime1;
-            hash ^= hash >> 29;
-        }
-        return hash ^ hash >> 32;
-    };
-    return {mixed(Prime2), mixed(0x165667B19E3779F9ull)};
 }
 
 }  // namespace
@@ -504,7 +469,7 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
 {
     const int page = CurrentPage();
     const std::string target = Command.Name2[0] ? NameOf(Command.Name2) : NameOf(Command.Name);
-    if (!page || target.empty())
+    if (!page || target.empty() || target.find('\0') != std::string::npos)
         return -1;
     const double top = PageHeightPt() - EnginePt(Command.Y);
     std::string link = "<< /Type /Annot /Subtype /Link /Rect [" + PdfNumber(EnginePt(Command.X)) + " " +
@@ -514,7 +479,7 @@ int64_t TPdfDocument::LinkArea(const TPXPDF_Command& Command)
     if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
         link += " /A << /S /URI /URI " + FWriter->Text(target) + " >>";
     else  // by its name in the catalogue's /Dests, as Bookmark enters it
-        link += " /Dest " + QPDFObjectHandle::newName("/" + target).unparse();
+        link += " /Dest " + TPdfWriter::Name(target);
     const int annotation = FWriter->Reserve();
     FWriter->Object(annotation, link + " >>");
     // On the page being drawn, else the last ended, whose dictionary is still to be written.
@@ -529,7 +494,7 @@ int64_t TPdfDocument::Bookmark(const TPXPDF_Command& Command)
 {
     const int page = CurrentPage();
     const std::string name = NameOf(Command.Name);
-    if (!page || name.empty())
+    if (!page || name.empty() || name.find('\0') != std::string::npos)
         return -1;
     TDestination destination;
     std::tie(destination.Key[0], destination.Key[1]) = ContentHashes(name.data(), name.size());
@@ -574,7 +539,6 @@ int64_t TPdfDocument::Outline(const TPXPDF_Command& Command)
         parent.First = number;
     }
     parent.Last = number;
-    ++parent.Count;
     outlines.Set(static_cast<uint64_t>(entry.Parent), parent);
     outlines.Set(static_cast<uint64_t>(number), entry);
     return number;

@@ -2,6 +2,7 @@
 // the page tree, thumbnails; and the document's encryption.
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include <unistd.h>
@@ -44,11 +45,25 @@ std::unique_ptr<TPdfEncryption> TPdfDocument::Encryption() const
                                                                           .Forms = (encryption & 16) != 0});
 }
 
+void TPdfDocument::CountOutlineDescendants()
+{
+    // A parent comes before its children: from the last entry back, each
+    // entry's count is whole when it is added to its parent's.
+    TScratchArray<TOutlineEntry>& outlines = FLedger->Outlines;
+    for (uint64_t n = outlines.Size(); n-- > 1;) {
+        const TOutlineEntry entry = outlines.Get(n);
+        TOutlineEntry parent = outlines.Get(static_cast<uint64_t>(entry.Parent));
+        parent.Count += 1 + entry.Count;
+        outlines.Set(static_cast<uint64_t>(entry.Parent), parent);
+    }
+}
+
 int TPdfDocument::BuildOutlines()
 {
     const TScratchArray<TOutlineEntry>& outlines = FLedger->Outlines;
     if (outlines.Size() < 2)
         return 0;
+    CountOutlineDescendants();
     // The root, then the entries in order, numbered in a row.
     const int root = FWriter->Reserve();
     const int first = FWriter->Reserve();
@@ -84,8 +99,9 @@ int TPdfDocument::BuildDestinations()
     const TScratchArray<TDestination>& destinations = FLedger->Destinations;
     if (destinations.Size() == 0)
         return 0;
-    // In the order of their names' keys, those of one name together as named:
-    // the last of them is the one kept.
+    // In the order of their names' keys, those of one key together as named;
+    // among them (as good as always of one name) each name leads where it was
+    // named last.
     const auto before = [](const TDestination& A, const TDestination& B) {
         return std::tie(A.Key[0], A.Key[1], A.NameSize) < std::tie(B.Key[0], B.Key[1], B.NameSize);
     };
@@ -93,23 +109,25 @@ int TPdfDocument::BuildDestinations()
     FWriter->Begin(number);
     FWriter->Append("<<");
     std::string entries;
-    TDestination pending;  // the last seen of its name, written when a name follows
+    std::map<std::string, TDestination> group;  // the names of one key, each as named last
     const auto write = [&] {
-        std::string name(pending.NameSize, '\0');
-        FLedger->DestinationNames.Read(pending.NameAt, name.data(), name.size());
-        entries += " " + QPDFObjectHandle::newName("/" + name).unparse() + " [" + Reference(pending.Page) +
-                   " /XYZ " + PdfNumber(pending.XPt) + " " + PdfNumber(pending.YPt) + " null]\n";
+        for (const auto& [name, destination] : group)
+            entries += " " + TPdfWriter::Name(name) + " [" + Reference(destination.Page) + " /XYZ " +
+                       PdfNumber(destination.XPt) + " " + PdfNumber(destination.YPt) + " null]\n";
+        group.clear();
         if (entries.size() >= 64 * 1024) {
             FWriter->Append(entries);
             entries.clear();
         }
     };
-    bool any = false;
+    TDestination last;
     VisitSorted(destinations, before, [&](const TDestination& Destination) {
-        if (any && before(pending, Destination))
+        if (!group.empty() && before(last, Destination))
             write();
-        pending = Destination;
-        any = true;
+        std::string name(Destination.NameSize, '\0');
+        FLedger->DestinationNames.Read(Destination.NameAt, name.data(), name.size());
+        group[name] = Destination;
+        last = Destination;
     });
     write();
     FWriter->Append(entries + ">>");
@@ -173,10 +191,11 @@ void TPdfDocument::AddThumbnails()
 {
     if (FLedger->Thumbnails.Size() == 0)
         return;
-    // Rendered from the file as written, a few pages at a time taken out of it,
-    // and added to it as an update.
+    // Rendered from the pages as written, a few at a time taken out of the file,
+    // and written before its cross-reference stream, which lists them with the rest.
     const std::string user = PreparedForAes256(Text(PXPDF_SPROP_USERPASSWORD));
-    TPageView view(fileno(FFinishedFile));
+    const TScratchArray<int64_t>& written = FWriter->Written();
+    TPageView view(fileno(FFinishedFile), written, FWriter->NextNumber(), FPageTree);
     const int scratch = ScratchFile();
     if (scratch < 0)
         throw std::runtime_error("No room for the document's pages");
@@ -189,6 +208,7 @@ void TPdfDocument::AddThumbnails()
             thumbnails.push_back(FLedger->Thumbnails.Get(i));
             pages.push_back(static_cast<uint64_t>(thumbnails.back().PageIndex));
         }
+        FWriter->Written();  // all the view may read whole on the file
         view.Extract(pages, FWriter->Identity(), scratch);
         std::vector<poppler::image> rendered;
         {
@@ -225,7 +245,6 @@ void TPdfDocument::AddThumbnails()
                             std::move(pixels), {}, true);
         }
     }
-    FWriter->FinishUpdate();
 }
 
 void TPdfDocument::ReportFonts()

@@ -1,6 +1,7 @@
 #include "platform/pdf/engine/pdfwriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <qpdf/QUtil.hh>
@@ -55,7 +56,6 @@ void TPdfWriter::Begin(int Number)
 void TPdfWriter::StartObject(int Number)
 {
     FOffsets.Set(static_cast<uint64_t>(Number), FOffset);
-    FUpdated = FFinished;
     Put(std::to_string(Number) + " 0 obj\n");
 }
 
@@ -180,6 +180,21 @@ std::string TPdfWriter::Unicode(const std::string& Utf8) const
     return Text(bytes);
 }
 
+std::string TPdfWriter::Name(const std::string& Bytes)
+{
+    std::string out = "/";
+    for (unsigned char c : Bytes) {
+        if (c > ' ' && c < 0x7F && c != '#' && !std::strchr("()<>[]{}/%", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "#%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
 std::string TPdfWriter::Identity() const
 {
     const std::string id = HexString(FEncryption ? FEncryption->Id() : FId);
@@ -194,7 +209,7 @@ void TPdfWriter::Flush()
     }
 }
 
-void TPdfWriter::CrossReference()
+void TPdfWriter::Finish(int Root, int Info)
 {
     WritePending(true);
     const int number = Reserve();
@@ -203,7 +218,7 @@ void TPdfWriter::CrossReference()
     const int width = OffsetWidth(at);
     const int64_t length = static_cast<int64_t>(FNext) * (3 + width);
     Put(std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(FNext) + " /W [1 " +
-        std::to_string(width) + " 2] /Root " + Reference(FRoot) + " /Info " + Reference(FInfo) + Identity() +
+        std::to_string(width) + " 2] /Root " + Reference(Root) + " /Info " + Reference(Info) + Identity() +
         " /Length " + std::to_string(length) + " >>\nstream\n");
     // Each entry big-endian: the type (0 free, 1 in use), the offset or the next
     // free number, the generation. Numbers given out and not written are free,
@@ -234,19 +249,9 @@ void TPdfWriter::CrossReference()
     Flush();
 }
 
-void TPdfWriter::Finish(int Root, int Info)
-{
-    FRoot = Root;
-    FInfo = Info;
-    CrossReference();
-    FFinished = true;
-    FUpdated = false;
-}
-
-void TPdfWriter::FinishUpdate()
+const TScratchArray<int64_t>& TPdfWriter::Written()
 {
     WritePending(true);
-    if (FUpdated)
-        CrossReference();
-    FUpdated = false;
+    Flush();
+    return FOffsets;
 }

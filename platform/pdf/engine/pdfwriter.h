@@ -3,10 +3,10 @@
 // complete, its stream data coded as the document asks (compressed, encoded,
 // encrypted); where each object starts is kept in a scratch file, so that
 // memory does not grow with the objects. Numbers are handed out first and the
-// objects written in any order; the end writes a cross-reference stream (its
-// offsets as wide as the file needs). Objects may follow, and a second, complete
-// cross-reference stream after them, which alone a reader needs (no /Prev to
-// follow: some readers take one past 2^31 wrongly).
+// objects written in any order; the end writes the one cross-reference stream
+// (its offsets as wide as the file needs). What is written so far may be read
+// back before the end (thumbnails are rendered from the pages written), so that
+// nothing needs to follow the cross-reference stream as an update.
 
 #include <cstdint>
 #include <cstdio>
@@ -57,15 +57,20 @@ public:
     std::string Text(const std::string& Bytes) const;
     // A text string object of UTF-8: as PDFDocEncoding where it can be, else UTF-16.
     std::string Unicode(const std::string& Utf8) const;
+    // A name object of the bytes (which hold no NUL, which no name can): every
+    // byte outside the regular characters but '#' as '#' and two hex digits.
+    static std::string Name(const std::string& Bytes);
     bool Encrypted() const { return FEncryption != nullptr; }
     const TCoding& Coding() const { return FCoding; }
 
+    // Every object begun so far written to the file, and where each starts, by
+    // number (0 for a number not written); numbers are below NextNumber().
+    const TScratchArray<int64_t>& Written();
+    int NextNumber() const { return FNext; }
     // The cross-reference stream of the document of that catalogue and
-    // information, numbers given out and not written free (the free list whole).
-    // Objects written after it (a free number at generation 0) are listed by
-    // FinishUpdate's, which lists every object again.
+    // information, numbers given out and not written free (the free list
+    // whole): the last thing written.
     void Finish(int Root, int Info);
-    void FinishUpdate();
     // What identifies the document in its trailer: its /ID, and its /Encrypt.
     std::string Identity() const;
 
@@ -89,8 +94,6 @@ private:
     void Put(const std::string& Text);
     // What is written so far in the file.
     void Flush();
-    // The cross-reference stream of all objects, and the file's end.
-    void CrossReference();
 
     std::FILE* FFile;
     TCoding FCoding;
@@ -102,9 +105,6 @@ private:
     bool FFailed = false;
     int FNext = 1;
     TScratchArray<int64_t> FOffsets;  // by object number, from 1 on
-    bool FFinished = false;           // a cross-reference stream written
-    bool FUpdated = false;            // an object written since
-    int FRoot = 0, FInfo = 0;
     // The pictures' coding, once there is any: the worker's encoder, the worker
     // (after it, so that it stops first) and the streams it codes, in order.
     std::unique_ptr<TFlateEncoder> FSampleFlate;

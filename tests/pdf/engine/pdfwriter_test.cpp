@@ -2,7 +2,8 @@
 // file past 10^10 bytes that qpdf, poppler and mupdf read without repair (made
 // sparse, so that it takes no disk), a write that fails once ending the writing
 // though later writes would succeed, pictures coded on the writer's worker read
-// back whole under every coding, and a directory not flushed to disk told.
+// back whole under every coding, and a directory not flushed to disk after the
+// file took its name told, the file written.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/pdf/engine/outputfile.h"
+#include "platform/pdf/engine/pdfdocument.h"
 #include "platform/pdf/engine/pdfwriter.h"
 #include "tests/pdf/mupdfreader.h"
 #include "tests/support/tempdir.h"
@@ -132,11 +134,10 @@ TEST(PdfWriterTest, AFilePastTenBillionBytesIsReadWithoutRepair)
         writer.Object(tree, "<< /Type /Pages /Count 1 /Kids [" + Reference(page) + "] >>");
         writer.Object(catalogue, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
         writer.Object(info, "<< /Title (Far) >>");
-        writer.Finish(catalogue, info);
-        // The update gives a number free in the first section an object.
+        // Written last before the cross-reference stream, as thumbnails are.
         writer.Stream(thumbnail, "/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
                       std::string("\x20\xE0", 2));
-        writer.FinishUpdate();
+        writer.Finish(catalogue, info);
         ASSERT_EQ(unused, 8);
     }
     steered.Close();
@@ -259,7 +260,7 @@ TEST(PdfWriterTest, PicturesCodedWhileTheDocumentGoesOnAreWrittenWholeUnderEvery
     }
 }
 
-TEST(PdfWriterTest, ADirectoryNotFlushedToDiskIsAFailure)
+TEST(PdfWriterTest, ADirectoryNotFlushedToDiskIsToldWithTheFileInItsPlace)
 {
     TempDir dir("pdfwriter");
     const std::string target = dir / "target.PDF";
@@ -270,10 +271,54 @@ TEST(PdfWriterTest, ADirectoryNotFlushedToDiskIsAFailure)
         ASSERT_TRUE(pending) << problem;
         ASSERT_EQ(::write(pending->Descriptor(), "%PDF-1.7\n", 9), 9);
         FailDirectorySync = fails;
-        const std::string failure = pending->Commit();
+        const TPendingFile::TCommitted committed = pending->Commit();
         FailDirectorySync = false;
-        EXPECT_EQ(failure, fails ? std::strerror(EIO) : "");
+        EXPECT_EQ(committed.Failure, "");
+        EXPECT_EQ(committed.Unsynced, fails ? std::strerror(EIO) : "");
         EXPECT_EQ(dir.Read("target.PDF"), "%PDF-1.7\n");  // its name taken all the same
+    }
+}
+
+// The engine's messages, as the component's callback gets them.
+void Collect(void* Messages, int32_t Message, intptr_t Number, void* Text)
+{
+    if (Message == 1)
+        static_cast<std::vector<std::pair<int, std::string>>*>(Messages)->emplace_back(
+                static_cast<int>(Number), static_cast<const char*>(Text));
+}
+
+TEST(PdfWriterTest, AFileWrittenWhoseFolderIsNotFlushedIsWrittenWithAWarning)
+{
+    // A document's file takes its target's place, or a copy of it takes another
+    // name's, and then the directory's flush fails: written (0, as the component
+    // takes for success), told as written, and the file whole for qpdf.
+    TempDir dir("pdfwriter");
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "copied to another name" : "where it was made");
+        std::vector<std::pair<int, std::string>> messages;
+        const std::string target = dir / "made.PDF";
+        const std::string written = elsewhere ? dir / "copy.PDF" : target;
+        TPdfDocument document(&Collect, &messages);
+        ASSERT_EQ(document.Action(PXPDF_BEGINDOC, 0, const_cast<char*>(target.c_str())), 0);
+        TPXPDF_InitRec page {};
+        page.Width = 12240;
+        page.Height = 15840;
+        page.ResolutionX = page.ResolutionY = 1440;
+        document.StartPage(page);
+        document.Action(PXPDF_NEWPAGE, 0, nullptr);
+        document.Action(PXPDF_ENDPAGE, 0, nullptr);
+        ASSERT_EQ(document.Action(PXPDF_ENDDOC, 0, nullptr), 0);
+        FailDirectorySync = true;
+        const int64_t result = document.Action(PXPDF_WRITEFILE, 0, const_cast<char*>(written.c_str()));
+        FailDirectorySync = false;
+        document.Action(PXPDF_RELEASEDOC, 0, nullptr);
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, 0);
+        EXPECT_EQ(messages[0].second,
+                  "Written " + written + ", but its folder could not be synced: " + std::strerror(EIO));
+        const std::string checked = Said("qpdf --check", written);
+        EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
     }
 }
 

@@ -271,12 +271,19 @@ void Table::RecoverInterruptedChange()
     if (!Journal(FPath).Pending())
         return;
     // The locks are written ones: they are taken through a descriptor of
-    // the rollback's own, so that a read-only open rolls back too. A file
-    // this process may not write is left to an open that may.
+    // the rollback's own, so that a read-only open rolls back too.
     TableFile locked;
     try {
         locked.Open(FPath, true);
     } catch (const EEngineError&) {
+        // A file this process may not write: unless a change under way
+        // fills the journal, the table stays half changed until an open
+        // that may write it rolls the change back.
+        sharelocks::OfdLock changing;
+        if (changing.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Shared))
+            throw EEngineError(XBE_E_ACCESS, "The table holds a change a stopped process left, which "
+                                             "only an open that may write it rolls back: " +
+                                                     FPath);
         return;
     }
     // Another open may be in the middle of a change (it holds the journal

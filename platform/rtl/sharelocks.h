@@ -26,6 +26,16 @@ constexpr std::int64_t IndexOffset = 0x7FFFFFFELL;
 // rollback journal: one change at a time, above FoxPro's range.
 constexpr std::int64_t JournalOffset = OpenModeOffset + 1;
 
+// The DBF byte that keeps an open's short steps on the open-mode byte apart
+// from the opens of others. An open takes its open-mode lock under a read
+// lock here; a step that holds the open-mode byte for a moment only (the
+// close of a shared open asking whether it is the last one, the rollback of
+// a stopped change when the table is opened) first takes the write lock
+// here. So an open that has this byte's read lock and still finds the
+// open-mode byte held meets an open that holds the table (or a file claim),
+// never such a step.
+constexpr std::int64_t OpenGateOffset = OpenModeOffset + 2;
+
 // Record n (1-based) is locked at HeaderOffset - n.
 constexpr std::int64_t RecordOffset(std::int64_t recno) { return HeaderOffset - recno; }
 

@@ -1,5 +1,6 @@
 #include "platform/xbengine/lockmanager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,18 +14,21 @@ constexpr Int64 FileLockLength = sharelocks::HeaderOffset;
 
 }  // namespace
 
-bool AcquireWithin(sharelocks::OfdLock& lock, int handle, Int64 offset, Int64 length, int timeoutSeconds)
+bool AcquireWithin(sharelocks::OfdLock& lock, int handle, Int64 offset, Int64 length, int timeoutSeconds,
+                   sharelocks::LockKind kind)
 {
-    using sharelocks::LockKind;
     if (timeoutSeconds < 0) {
-        lock.Acquire(handle, offset, LockKind::Exclusive, length);
+        lock.Acquire(handle, offset, kind, length);
         return true;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (!lock.TryAcquire(handle, offset, LockKind::Exclusive, length)) {
+    // Most locks are held for a moment: the first retries come soon.
+    auto pause = std::chrono::milliseconds(1);
+    while (!lock.TryAcquire(handle, offset, kind, length)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
     return true;
 }

@@ -12,9 +12,10 @@
 
 class TableFile;
 
-// Takes lock, retrying every 20 ms for timeoutSeconds (0: one try,
-// negative: waits without limit).
-bool AcquireWithin(sharelocks::OfdLock& lock, int handle, Int64 offset, Int64 length, int timeoutSeconds);
+// Takes lock, retrying for timeoutSeconds, at first soon and then every
+// 20 ms (0: one try, negative: waits without limit).
+bool AcquireWithin(sharelocks::OfdLock& lock, int handle, Int64 offset, Int64 length, int timeoutSeconds,
+                   sharelocks::LockKind kind = sharelocks::LockKind::Exclusive);
 
 class LockManager {
 public:

@@ -1,7 +1,6 @@
 #include "platform/xbengine/table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -54,9 +53,7 @@ Table::Table(const String& path, const String& alias, int mode, int tableType)
     FJournal.SetDurable(EngineSettings().DurableWrites);
     RecoverInterruptedChange();
     FFile.SetJournal(&FJournal);
-    if (!FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()) &&
-        !OpenAfterRollBack())
-        throw EEngineError(XBE_E_IN_USE, "The table is in use: " + path);
+    TakeOpenLock();
     FJournal.SetSoleWriter(mode == omExclusive);
 
     std::vector<Byte> bytes(32);
@@ -125,17 +122,42 @@ Table::~Table()
         }
     }
     FOrders.reset();
-    bool alone = FMode == omExclusive;
-    if (FMode == omShared) {
-        try {
-            alone = FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset,
-                                         sharelocks::LockKind::Exclusive);
-        } catch (const Exception&) {
-            alone = false;
-        }
-    }
-    if (alone)
+    if (FMode == omExclusive)
         FJournal.RemoveIfEmpty();
+    else if (FMode == omShared)
+        RemoveJournalIfLast();
+}
+
+void Table::TakeOpenLock()
+{
+    // The gate is held for a moment only: by another open taking the table,
+    // by a close asking whether it is the last, by the rollback of a stopped
+    // change. Under it the open-mode byte is held only by opens that hold
+    // the table, or by a claim on the file.
+    sharelocks::OfdLock gate;
+    if (!AcquireWithin(gate, FFile.Handle(), sharelocks::OpenGateOffset, 1, LockTimeout(),
+                       sharelocks::LockKind::Shared))
+        throw EEngineError(XBE_E_LOCK,
+                           "The table is being opened, closed or rolled back by another user: " + FPath);
+    if (!FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()))
+        throw EEngineError(XBE_E_IN_USE, "The table is in use: " + FPath);
+}
+
+void Table::RemoveJournalIfLast() noexcept
+{
+    // Under the gate no open takes the table meanwhile, so the journal is
+    // not removed from under an open that is about to use it. An open under
+    // way holds the gate: then this close is not the last, or a later one is.
+    try {
+        sharelocks::OfdLock gate;
+        if (gate.TryAcquire(FFile.Handle(), sharelocks::OpenGateOffset, sharelocks::LockKind::Exclusive) &&
+            FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, sharelocks::LockKind::Exclusive))
+            FJournal.RemoveIfEmpty();
+        // Given up before the gate is: the next open must not meet it.
+        FOpenLock.Release();
+    } catch (const Exception&) {
+        FOpenLock.Release();
+    }
 }
 
 Table::RecordCounts Table::ReadCounts()
@@ -244,43 +266,49 @@ void Table::CheckRecordCount()
 
 void Table::RecoverInterruptedChange()
 {
-    if (!FJournal.Pending())
+    // A look first, so that the opens of a table without a stopped change
+    // take no lock for it.
+    if (!Journal(FPath).Pending())
         return;
+    // The locks are written ones: they are taken through a descriptor of
+    // the rollback's own, so that a read-only open rolls back too.
+    TableFile locked;
+    try {
+        locked.Open(FPath, true);
+    } catch (const EEngineError&) {
+        // A file this process may not write: unless a change under way
+        // fills the journal, the table stays half changed until an open
+        // that may write it rolls the change back.
+        sharelocks::OfdLock changing;
+        if (changing.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Shared))
+            throw EEngineError(XBE_E_ACCESS, "The table holds a change a stopped process left, which "
+                                             "only an open that may write it rolls back: " +
+                                                     FPath);
+        return;
+    }
     // Another open may be in the middle of a change (it holds the journal
     // lock) or hold the table; then the next change made under the journal
-    // lock rolls it back. The journal lock is taken first and held through
-    // the rollback, so that an open that meets the claim knows to wait for
-    // it (see OpenAfterRollBack); the claim goes first.
-    sharelocks::OfdLock rollingBack;
-    if (!rollingBack.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Exclusive))
+    // lock rolls it back. Opens wait at the gate while the rollback holds
+    // the table's open-mode byte; one already under way holds the gate a
+    // moment longer.
+    sharelocks::OfdLock rollingBack, gate;
+    if (!rollingBack.TryAcquire(locked.Handle(), sharelocks::JournalOffset,
+                                sharelocks::LockKind::Exclusive) ||
+        !AcquireWithin(gate, locked.Handle(), sharelocks::OpenGateOffset, 1, LockTimeout()))
         return;
     sharelocks::FileClaim claim;
     if (!claim.Claim(FPath))
         return;
+    // A journal of its own, looked at again under the locks: this open's
+    // journal is first read once the open holds the table, when no close
+    // removes the file from under it.
+    Journal stopped(FPath);
+    stopped.SetDurable(FJournal.Durable());
     try {
-        FJournal.RollBack();
+        stopped.RollBack();
     } catch (const Exception& error) {
         // The table is half changed: it is not opened until the change is undone.
         throw EEngineError(XBE_E_CORRUPT_DATA, "The table is damaged: " + error.Message());
-    }
-}
-
-bool Table::OpenAfterRollBack()
-{
-    using Clock = std::chrono::steady_clock;
-    const int timeout = LockTimeout();
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(timeout, 0));
-    for (;;) {
-        sharelocks::OfdLock probe;
-        bool rollingBack =
-                !probe.TryAcquire(FFile.Handle(), sharelocks::JournalOffset, sharelocks::LockKind::Shared);
-        probe.Release();
-        if (FOpenLock.TryAcquire(FFile.Handle(), sharelocks::OpenModeOffset, OpenLockKind()))
-            return true;
-        // Without a rollback (or another change) under way, the table is held.
-        if (!rollingBack || (timeout >= 0 && Clock::now() >= deadline))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -264,10 +264,14 @@ private:
     // Rolls back a change a stopped process left, when no other open holds
     // the table; one that cannot be rolled back refuses the open.
     void RecoverInterruptedChange();
-    // The open lock, refused while another process rolls back a change:
-    // taken once that rollback is over, within the lock timeout. False
-    // when the table is held otherwise.
-    bool OpenAfterRollBack();
+    // The open-mode lock, taken under the gate (sharelocks::OpenGateOffset),
+    // which waits, within the lock timeout, for the moment another open,
+    // close or rollback holds it: the table is refused only while another
+    // open holds it in a mode this one excludes (or a claim on the file).
+    void TakeOpenLock();
+    // The close of a shared open: removes the empty journal when no other
+    // open holds the table.
+    void RemoveJournalIfLast() noexcept;
     // Reads again what this open keeps of the files after a rollback.
     void ReloadAfterRollBack();
     // A change that failed before its end (an exception inside it) is given

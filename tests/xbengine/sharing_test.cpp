@@ -397,9 +397,10 @@ TEST_F(Sharing, TheNextWritableOpenCountsTheRecordAStoppedAppendLeft)
     EXPECT_EQ(ReadBytes(Table), bytes);
 }
 
-// Three processes open a table, shared, at once while the journal of a pack
-// stopped halfway is pending: the first rolls it back, and the others wait
-// for that (within their lock timeout) instead of finding the table in use.
+// Three processes open a table, shared or read-only, at once while the
+// journal of a pack stopped halfway is pending: the first rolls it back (a
+// read-only open too), and the others wait for that (within their lock
+// timeout) instead of finding the table in use.
 TEST_F(Sharing, OpensDuringAnotherProcesssRollBackWaitForIt)
 {
     namespace fs = std::filesystem;
@@ -443,8 +444,8 @@ TEST_F(Sharing, OpensDuringAnotherProcesssRollBackWaitForIt)
         copy(stopped, dir);
         std::vector<std::unique_ptr<Peer>> peers;
         for (int p = 0; p < 3; ++p)
-            peers.push_back(
-                    std::make_unique<Peer>(std::vector<std::string> {"open", dir + "ROLL.DBF", "0", "30"}));
+            peers.push_back(std::make_unique<Peer>(std::vector<std::string> {
+                    "open", dir + "ROLL.DBF", std::to_string((round + p) % 2), "30"}));
         for (auto& peer : peers) {
             const std::string line = peer->Line();
             refused += line != "ready";

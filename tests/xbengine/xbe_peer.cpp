@@ -37,11 +37,21 @@
 //   xbe_peer appendseek <table> <count> <tag> <other>
 //       appends as above, prints "appended", and after a line on its input
 //       seeks the IDs other + 1 .. other + count in the first order
+//   xbe_peer readloop <table> <mode> <opens> <lock timeout>
+//       opens the table in the mode that many times, each time reading the last
+//       record (ID, N and the memo NOTE), and at every 16th open every
+//       record, before it closes; prints
+//       "refused <opens refused> torn <records or reads not whole> <last error>"
+//   xbe_peer appendloop <table> <count> <tag> <lock timeout>
+//       count times opens the table shared, appends one record (ID tag + i
+//       and N i in one write, then the memo NOTE the same as the ID) and
+//       closes; prints the same line
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -59,6 +69,46 @@ int Report(bool ok)
     std::fflush(stdout);
     while (std::getchar() != EOF) { }
     return ok ? 0 : 1;
+}
+
+// A record of the crowd tests is whole when it is blank, or its ID ends in
+// the number in N, with a memo that is empty or the ID.
+bool RecordIsWhole(XbeBinding& e)
+{
+    const std::string id = e.xb_GetTrimString("ID"), number = e.xb_GetTrimString("N");
+    char* memo = e.xb_GetMemo("NOTE", 0);
+    const std::string note = memo ? memo : "";
+    e.xb_MemDealloc(memo);
+    if (id.empty())
+        return number.find_first_not_of(' ') == std::string::npos && note.empty();
+    const std::size_t digits = id.find_last_not_of("0123456789") + 1;
+    return digits > 0 && digits < id.size() && std::atoi(id.c_str() + digits) == std::atoi(number.c_str()) &&
+           (note.empty() || note == id);
+}
+
+// Opens the table in the mode count times, each time doing work on it;
+// reports the opens refused and the work not whole.
+int OpenLoop(const char* table, int mode, int count, const char* timeout,
+             const std::function<bool(int)>& work)
+{
+    XbeBinding& e = Xbe();
+    e.xb_SetLockTimeout(XBSHORT(std::atoi(timeout)));
+    int refused = 0, torn = 0, lastError = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (e.xb_Use(table, "", XBSHORT(mode), 2) <= 0) {
+            ++refused;
+            lastError = e.xbx_LastError();
+            continue;
+        }
+        if (!work(i) || e.xbx_LastError() != XBE_OK) {
+            ++torn;
+            lastError = e.xbx_LastError();
+        }
+        e.xb_Close();
+    }
+    std::printf("refused %d torn %d %d\n", refused, torn, lastError);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -190,6 +240,36 @@ int main(int argc, char** argv)
         }
         e.xb_Unlock(0);
         return Report(true);
+    }
+    if (command == "readloop" && argc == 6) {
+        XBLONG seen = 0;
+        return OpenLoop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], [&](int i) {
+            // Appends only add records: a later open counts at least as many.
+            const XBLONG count = e.xb_RecCount();
+            bool whole = count >= seen;
+            seen = count;
+            e.xb_GoBottom();
+            whole = RecordIsWhole(e) && whole;
+            if (i % 16 != 0)
+                return whole;
+            XBLONG read = 0;
+            // Records appended meanwhile may be read too.
+            for (e.xb_GoTop(); !e.xb_Eof(); e.xb_Skip(1), ++read)
+                whole = RecordIsWhole(e) && whole;
+            return whole && read >= count;
+        });
+    }
+    if (command == "appendloop" && argc == 6) {
+        const std::string tag = argv[4];
+        return OpenLoop(argv[2], 0, std::atoi(argv[3]), argv[5], [&](int i) {
+            std::string image(std::size_t(e.xb_RecSize()), ' ');
+            const std::string id = tag + std::to_string(i), number = std::to_string(i);
+            image.replace(std::size_t(e.xb_FieldOffset("ID") - 1), id.size(), id);
+            image.replace(std::size_t(e.xb_FieldOffset("N") - 1 + e.xb_FieldWidth("N")) - number.size(),
+                          number.size(), number);
+            return e.xb_AppendBlank() && e.xb_PutRecord(image.data()) &&
+                   e.xb_Replace("NOTE", 3072, id.c_str());
+        });
     }
     if ((command == "append" && argc == 5) || (command == "appendseek" && argc == 6)) {
         e.xb_SetLockTimeout(-1);

@@ -53,8 +53,9 @@ struct TXbaseTable : sqlite3_vtab {
 // below, 'N' is NULL, 'V' is not NULL on that field, 'C' a comparison of a field tested for NULL (no record
 // passes both), 'M' an IN list it is equal to one of; 'e', 'l', 'h' on the record number; 'O' the statement's
 // OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another field is equal to one of, whose order
-// the walk may take instead; 'P' a number a numeric field is compared with, which the walk checks itself.
-// After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
+// the walk may take instead; 'P' a number a numeric field is compared with, which the walk checks itself;
+// 'S' an IN list a numeric field is equal to one of, which the walk checks itself against the list's numbers.
+// After the letters, a '|' and for each 'Q', 'P' and 'S' "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
@@ -80,6 +81,8 @@ struct TNumberTest {
     int Field = 0;
     unsigned char Op = 0;
     long double Value = 0;
+    // For an IN list: the list's numbers, one of which the field must equal (Op is then equality).
+    std::shared_ptr<const std::unordered_set<long double>> Among;
 };
 
 // A walk over the records a condition selected: record numbers First to Last,
@@ -748,7 +751,11 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const char type = table.Fields[size_t(c.iColumn)].Type;
         if (type != 'N' && type != 'F')
             continue;
-        plan += 'P';
+        // An IN list comes whole, so that one pass checks the records against all its values.
+        const bool list = c.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_vtab_in(Info, i, -1);
+        if (list)
+            sqlite3_vtab_in(Info, i, 1);
+        plan += list ? 'S' : 'P';
         Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
         Info->aConstraintUsage[i].omit = 0;
         tests += std::to_string(c.iColumn) + ':' + std::to_string(c.op) + ',';
@@ -1087,7 +1094,8 @@ bool PassesTests(const TXbaseCursor& Cursor)
             return false;
         const long double value =
                 number.Integer ? static_cast<long double>(number.Int) : static_cast<long double>(number.Real);
-        const bool passes = test.Op == SQLITE_INDEX_CONSTRAINT_EQ   ? value == test.Value
+        const bool passes = test.Among                              ? test.Among->count(value) > 0
+                            : test.Op == SQLITE_INDEX_CONSTRAINT_EQ ? value == test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_GT ? value > test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_GE ? value >= test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_LT ? value < test.Value
@@ -1385,6 +1393,31 @@ Int64 KeysInScopes(TXbaseTable& Owner, int Field, const std::vector<TScope>& Sco
     return keys;
 }
 
+// The numbers of an IN list handed over whole that a numeric field may equal: as the field's NUMERIC
+// or REAL affinity makes them, a text that reads as a number that number; no other value equals a
+// number.
+int NumbersOfList(sqlite3_value* List, TNumberTest& Test)
+{
+    auto numbers = std::make_shared<std::unordered_set<long double>>();
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    for (; rc == SQLITE_OK && value; rc = sqlite3_vtab_in_next(List, &value)) {
+        // A copy, since reading a text as a number turns the value into one.
+        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
+                                                                                 sqlite3_value_free);
+        if (!copy)
+            return SQLITE_NOMEM;
+        const int type = sqlite3_value_numeric_type(copy.get());
+        if (type == SQLITE_INTEGER)
+            numbers->insert(static_cast<long double>(sqlite3_value_int64(copy.get())));
+        else if (type == SQLITE_FLOAT)
+            numbers->insert(static_cast<long double>(sqlite3_value_double(copy.get())));
+    }
+    Test.Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    Test.Among = std::move(numbers);
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
@@ -1464,6 +1497,11 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                                                 : static_cast<long double>(sqlite3_value_double(Argv[i]));
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
                 cursor.Tests.push_back(test);
+        } else if (condition == 'S') {
+            TNumberTest test = tests.at(nextTest++);
+            if (int rc = NumbersOfList(Argv[i], test); rc != SQLITE_OK)
+                return rc;
+            cursor.Tests.push_back(std::move(test));
         } else if (condition == 'O' || condition == 'T')
             (condition == 'O' ? cursor.Skip : cursor.Limit) =
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);

@@ -593,6 +593,19 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT COUNT(*), MIN(B.rowid) FROM PY AS A JOIN PY AS B ON B.STATE = A.STATE WHERE A.ID < "
              "'P00011'",
              1100, 20},
+            // An IN list or subquery on an untagged field is checked in one pass over the table, and
+            // one on a tagged field seeks each value.
+            {"SELECT COUNT(*) FROM PM WHERE AMOUNT IN (SELECT AMOUNT FROM PM WHERE rowid < 50)", 3049, 49},
+            {"SELECT COUNT(*), SUM(CHECKNO) FROM PM WHERE AMOUNT IN (10.5, 11, '12.25', 'x', NULL, 13, 14, "
+             "15)",
+             3000, 0},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 100 AND AMOUNT IN (SELECT AMOUNT FROM PM WHERE rowid < "
+             "9)",
+             2908, 2900},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO IN (SELECT CHECKNO FROM PM WHERE rowid < 40)", 39 * 2,
+             39 * 3},
+            // A character field's values are looked up in an index built in one pass.
+            {"SELECT COUNT(*) FROM PY WHERE STATE IN ('NJ', 'NY', 'PA')", 300 + 300, 0},
             // A few record numbers lead a join.
             {"SELECT PY.NAME, PM.CHECKNO FROM PY JOIN PM ON PM.ID = PY.ID WHERE PM.rowid BETWEEN 100 AND 110",
              22, 22},

@@ -54,7 +54,8 @@ struct TXbaseTable : sqlite3_vtab {
 // passes both), 'M' an IN list it is equal to one of; 'e', 'l', 'h' on the record number; 'O' the statement's
 // OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another field is equal to one of, whose order
 // the walk may take instead; 'P' a number a numeric field is compared with, which the walk checks itself;
-// 'S' an IN list a numeric field is equal to one of, which the walk checks itself against the list's numbers.
+// 'S' an IN list an untagged numeric or character field is equal to one of, which the walk checks
+// itself against the list's values.
 // After the letters, a '|' and for each 'Q', 'P' and 'S' "field:operator,".
 constexpr size_t PlanArguments = 1;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
@@ -81,8 +82,10 @@ struct TNumberTest {
     int Field = 0;
     unsigned char Op = 0;
     long double Value = 0;
-    // For an IN list: the list's numbers, one of which the field must equal (Op is then equality).
+    // For an IN list: the list's numbers, one of which the field must equal (Op is then equality);
+    // for a character field, its texts as the field holds them.
     std::shared_ptr<const std::unordered_set<long double>> Among;
+    std::shared_ptr<const std::unordered_set<std::string>> AmongTexts;
 };
 
 // A walk over the records a condition selected: record numbers First to Last,
@@ -607,9 +610,11 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     for (int i = 0; bestRank == 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         sqlite3_value* value = nullptr;
+        // An IN list that comes whole is checked against the set of its values instead (see below).
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
-            c.iColumn >= int(table.Fields.size()) || table.Fields[size_t(c.iColumn)].Type != 'C' ||
-            !ComparesAsKeys(table, Info, i) || sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
+            sqlite3_vtab_in(Info, i, -1) || c.iColumn >= int(table.Fields.size()) ||
+            table.Fields[size_t(c.iColumn)].Type != 'C' || !ComparesAsKeys(table, Info, i) ||
+            sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
             continue;
         Info->aConstraintUsage[i].argvIndex = 1;
         Info->idxNum = LookedUpPlan | (c.iColumn + 1);
@@ -631,10 +636,14 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                                            : KeysInScope(owner, bestField, bestRank == 3, Info);
     // With no condition an order that gives the ORDER BY is walked whole; so it is when the statement
     // takes its first rows (a LIMIT), which a walk of the order comes to sooner, where the records
-    // pass the condition evenly, than the condition's scope ends.
+    // pass the condition evenly, than the condition's scope ends. SQLite tells no LIMIT for MIN() and
+    // MAX(), which stop at their first row: where a range holds more than a quarter of the table, its
+    // order is walked too, reading at most four times the range where every row is taken.
+    const bool firstRowsSooner =
+            limit >= 0 ? double(limit) * records < double(inScope) * double(inScope)
+                       : bestRank == 1 && Info->nOrderBy == 1 && double(inScope) * 4 > records;
     if (ordered >= 0 &&
-        (bestRank == 0 || (ordered != bestField && bestRank != 4 && limit >= 0 && inScope >= 0 &&
-                           double(limit) * records < double(inScope) * double(inScope))))
+        (bestRank == 0 || (ordered != bestField && bestRank != 4 && inScope >= 0 && firstRowsSooner)))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
     // Beside an equality that leads whose value is known only as the statement runs (an IN list, a
@@ -749,10 +758,11 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             Info->aConstraintUsage[i].argvIndex > 0)
             continue;
         const char type = table.Fields[size_t(c.iColumn)].Type;
-        if (type != 'N' && type != 'F')
-            continue;
-        // An IN list comes whole, so that one pass checks the records against all its values.
+        // An IN list comes whole, so that one pass checks the records against all its values; a
+        // character field's only under BINARY, which compares the texts as they are.
         const bool list = c.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_vtab_in(Info, i, -1);
+        if (type != 'N' && type != 'F' && !(type == 'C' && list && ComparesAsKeys(table, Info, i)))
+            continue;
         if (list)
             sqlite3_vtab_in(Info, i, 1);
         plan += list ? 'S' : 'P';
@@ -1089,6 +1099,11 @@ bool PassesTests(const TXbaseCursor& Cursor)
     const std::vector<TFieldInfo>& fields = Cursor.Owner().Table->Fields;
     for (const TNumberTest& test : Cursor.Tests) {
         const TFieldInfo& field = fields[size_t(test.Field)];
+        if (test.AmongTexts) {
+            if (!test.AmongTexts->count(std::string(FieldText(field, Cursor.Image))))
+                return false;
+            continue;
+        }
         TFieldNumber number;
         if (!FieldNumber(field, Cursor.Image + field.Offset, number))
             return false;
@@ -1393,6 +1408,30 @@ Int64 KeysInScopes(TXbaseTable& Owner, int Field, const std::vector<TScope>& Sco
     return keys;
 }
 
+// The texts of an IN list handed over whole that a character field may equal, in the code page, when
+// every value is a text or NULL: a number may make SQL compare the field's values as numbers, and
+// the list then checks nothing here. A text the code page cannot hold equals no value of the field.
+int TextsOfList(sqlite3_value* List, TNumberTest& Test)
+{
+    auto texts = std::make_shared<std::unordered_set<std::string>>();
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    bool allTexts = true;
+    for (; rc == SQLITE_OK && value && allTexts; rc = sqlite3_vtab_in_next(List, &value)) {
+        const int type = sqlite3_value_type(value);
+        allTexts = type == SQLITE_TEXT || type == SQLITE_NULL;
+        String text;
+        if (type == SQLITE_TEXT &&
+            FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                               size_t(sqlite3_value_bytes(value)), text))
+            texts->insert(std::string(text));
+    }
+    Test.Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    if (allTexts)
+        Test.AmongTexts = std::move(texts);
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
 // The numbers of an IN list handed over whole that a numeric field may equal: as the field's NUMERIC
 // or REAL affinity makes them, a text that reads as a number that number; no other value equals a
 // number.
@@ -1499,9 +1538,11 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                 cursor.Tests.push_back(test);
         } else if (condition == 'S') {
             TNumberTest test = tests.at(nextTest++);
-            if (int rc = NumbersOfList(Argv[i], test); rc != SQLITE_OK)
+            const bool text = table.Table->Fields[size_t(test.Field)].Type == 'C';
+            if (int rc = text ? TextsOfList(Argv[i], test) : NumbersOfList(Argv[i], test); rc != SQLITE_OK)
                 return rc;
-            cursor.Tests.push_back(std::move(test));
+            if (!text || test.AmongTexts)
+                cursor.Tests.push_back(std::move(test));
         } else if (condition == 'O' || condition == 'T')
             (condition == 'O' ? cursor.Skip : cursor.Limit) =
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);

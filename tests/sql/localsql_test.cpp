@@ -604,8 +604,10 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
              2908, 2900},
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO IN (SELECT CHECKNO FROM PM WHERE rowid < 40)", 39 * 2,
              39 * 3},
-            // A character field's values are looked up in an index built in one pass.
-            {"SELECT COUNT(*) FROM PY WHERE STATE IN ('NJ', 'NY', 'PA')", 300 + 300, 0},
+            {"SELECT COUNT(*) FROM PY WHERE STATE IN ('NJ', 'NY', 'PA', 'N\xE9')", 300, 0},
+            {"SELECT ID FROM PY WHERE STATE IN (SELECT STATE FROM PY WHERE rowid < 3) AND NAME IN ('x', 7)",
+             300 + 2, 0},
+            {"SELECT ID FROM PY WHERE STATE COLLATE NOCASE IN ('nj', NULL) AND ID > 'P00200'", 101, 101},
             // A few record numbers lead a join.
             {"SELECT PY.NAME, PM.CHECKNO FROM PY JOIN PM ON PM.ID = PY.ID WHERE PM.rowid BETWEEN 100 AND 110",
              22, 22},
@@ -619,10 +621,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             // scope ends.
             {"SELECT MAX(PDATE) FROM PM -- the last date", 5, 16},
             {"SELECT MAX(ID) FROM PM WHERE ID >= 'P00010' ORDER BY 1;", 5, 16},
-            // SQLite hands no order to MIN() of a field that may be NULL, nor a LIMIT to MAX() under a
-            // condition on another field: the condition's scope is read once.
+            // SQLite tells no LIMIT to MAX() under a condition on another field: the order is walked
+            // where the condition's range holds much of the table, as SQLite stops at the first row.
+            // It hands no order to MIN() of a field that may be NULL: the condition's range is read once.
+            {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 5, 16},
             {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 2600, 2600},
-            {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 3000, 3000},
             // IS with a value seeks as = does; IS NULL of a number seeks the blanks, which key as 0.
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS 7", 1, 1},
             {"SELECT ID, CHECKNO FROM PM WHERE ID IS 'P00017'", 13, 13},

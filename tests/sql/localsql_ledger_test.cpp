@@ -522,7 +522,7 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
-TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFromTheTag)
+TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRows)
 {
     // NULLS LAST ascending and NULLS FIRST descending on a number field (blank: NULL): the rows and
     // columns of plain SQLite, named and typed as the same statement without the placing has them,
@@ -538,7 +538,7 @@ TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFr
             "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid",
             "SELECT rowid AS r, AMT AS a FROM L WHERE rowid > 250 ORDER BY AMT NULLS LAST, rowid ASC LIMIT "
             "12",
-            // Left as written: two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
+            // Two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
             "SELECT AMT, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 3",
             "SELECT DISTINCT BIG FROM L ORDER BY BIG DESC NULLS FIRST LIMIT 4",
             "SELECT count(*) FROM L ORDER BY AMT NULLS LAST",
@@ -569,7 +569,7 @@ TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFr
     EXPECT_LE(statement->Counters().RecordsRead, 300);
 }
 
-TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromTheTag)
+TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlites)
 {
     // MIN() of a number or text in a subquery, correlated or not, over values, blanks (NULL) and no
     // row at all: plain SQLite's rows and column names; and each run of the subquery reads at most

@@ -922,8 +922,8 @@ TEST_F(LocalSqlTest, ADateComparedUnderACollationTakesTheRowsSqlTakes)
 
 TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheConditionHas)
 {
-    // A MIN() with a condition is read from the tag when the condition is one expression; any other
-    // shape is run as written. Either way the answer is plain SQLite's, and what SQLite refuses is refused.
+    // A MIN() under conditions of any shape, comments and tails: plain SQLite's answer and column name,
+    // and what SQLite refuses is refused.
     const char* const statements[] = {
             "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01'",
             "SELECT MIN(CHECKNO) FROM PM WHERE CHECKNO > 5 OR CHECKNO < 3",

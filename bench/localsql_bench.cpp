@@ -14,8 +14,9 @@
 // index_reads tell where the time went. The last benchmark, Summary, gives the
 // median of sql_over_plain over the statements run, how many were over 3x and
 // over 10x, and lists those with their records read. Beside the drawn ones, a few statements of each
-// class of shapes that a walk of every record would make slow (TClasses) are run, and the summary
-// gives each class's median and worst ratio.
+// class of shapes that a walk of every record would make slow (TClasses: among them IN lists and IN
+// subqueries on untagged and tagged fields, text ranges, BETWEEN and self-joins) are run, and the
+// summary gives each class's median and worst ratio.
 
 #include <algorithm>
 #include <chrono>
@@ -42,12 +43,13 @@ constexpr int Statements = 320;
 constexpr unsigned Seed = 20261213;
 
 const std::vector<Column> PaymentColumns = {
-        {"EMP_ID", "C", 8, 0}, {"DATE", "D", 8, 0}, {"AMOUNT", "N", 10, 2}, {"DESCR", "C", 40, 0},
-        {"REF", "C", 10, 0},   {"BIG", "N", 20, 0}, {"QTY", "N", 5, 0},     {"PAID", "L", 1, 0}};
+        {"EMP_ID", "C", 8, 0}, {"DATE", "D", 8, 0}, {"AMOUNT", "N", 10, 2},
+        {"DESCR", "C", 40, 0}, {"REF", "C", 10, 0}, {"BIG", "N", 20, 0},
+        {"QTY", "N", 5, 0},    {"PAID", "L", 1, 0}, {"FEE", "N", 8, 2}};
 const char* const PaymentTags[] = {"EMP_ID", "DATE", "AMOUNT", "REF", "BIG", "QTY"};
 const char* const PlainPayments =
         "CREATE TABLE PM(EMP_ID CHAR(8), DATE DATE, AMOUNT REAL(10,2), DESCR CHAR(40), "
-        "REF CHAR(10), BIG NUMERIC(20,0), QTY NUMERIC(5,0), PAID LOGICAL)";
+        "REF CHAR(10), BIG NUMERIC(20,0), QTY NUMERIC(5,0), PAID LOGICAL, FEE REAL(8,2))";
 const char* const States[] = {"NY", "NJ", "CT", "PA"};
 
 // Whole numbers at the edges of what a double holds exactly and of 64 bits.
@@ -157,10 +159,14 @@ const TTables& Tables()
         sqlite3_open(":memory:", &t.Plain);
         sqlite3_exec(t.Plain, PlainPayments, nullptr, nullptr, nullptr);
         sqlite3_exec(t.Plain, "BEGIN", nullptr, nullptr, nullptr);
-        SqlStatement insert = PrepareSql(t.Plain, "INSERT INTO PM VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        SqlStatement insert = PrepareSql(t.Plain, "INSERT INTO PM VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         std::mt19937 random(5);
         for (int i = 0; i < Payments; ++i) {
-            const std::vector<TPaymentValue> p = PaymentOf(random);
+            std::vector<TPaymentValue> p = PaymentOf(random);
+            // An untagged amount, apart from the drawn values: 2,000 values, a tenth of them blank.
+            char fee[16];
+            std::snprintf(fee, sizeof fee, "%d.%02d", (i * 7919) % 200, i % 100);
+            p.back() = i % 10 == 3 ? TPaymentValue {"", true, ""} : TPaymentValue {fee, false, fee};
             std::vector<std::string> bytes;
             for (size_t c = 0; c < p.size(); ++c) {
                 bytes.push_back(p[c].Bytes);
@@ -416,7 +422,8 @@ public:
 
     static constexpr const char* Names[] = {"nulls_order", "nested_extreme", "empty_extreme", "edge64",
                                             "text_range",  "left_join",      "like",          "join",
-                                            "between",     "distinct",       "exists"};
+                                            "between",     "distinct",       "exists",        "in_untagged",
+                                            "in_tagged",   "self_join"};
 
     std::string Statement(const std::string& Class)
     {
@@ -477,6 +484,51 @@ public:
         if (Class == "distinct")
             return "SELECT DISTINCT EMP_ID FROM PM WHERE DATE = '2008-0" + std::to_string(1 + Below(9)) +
                    "-1" + std::to_string(Below(10)) + "'";
+        if (Class == "in_untagged") {
+            const std::string first = std::to_string(1 + Below(Payments - 600));
+            switch (Below(4)) {
+            case 0:
+                return "SELECT COUNT(*) FROM PM WHERE FEE IN (SELECT FEE FROM PM WHERE rowid BETWEEN " +
+                       first + " AND " + first + " + 499)";
+            case 1: {
+                std::string list;
+                for (int i = 0; i < 8; ++i)
+                    list += (i ? ", " : "") + std::to_string(Below(200)) + "." +
+                            std::to_string(10 + Below(90));
+                return "SELECT rowid, FEE FROM PM WHERE FEE IN (" + list + ")";
+            }
+            case 2:
+                return "SELECT COUNT(*), SUM(AMOUNT) FROM PM WHERE FEE IN (SELECT AMOUNT FROM PM WHERE rowid "
+                       "< " +
+                       std::to_string(50 + Below(500)) + ")";
+            default:
+                return "SELECT COUNT(*) FROM PM WHERE DESCR IN ('Payment " + std::to_string(Below(1000)) +
+                       "', 'Payment " + std::to_string(Below(1000)) + "')";
+            }
+        }
+        if (Class == "in_tagged") {
+            switch (Below(3)) {
+            case 0:
+                return "SELECT rowid, AMOUNT FROM PM WHERE AMOUNT IN (" + std::to_string(Below(5000)) + ", " +
+                       std::to_string(Below(5000)) + ".5, '" + std::to_string(Below(5000)) + "')";
+            case 1:
+                return "SELECT COUNT(*) FROM PM WHERE EMP_ID IN (SELECT ID FROM EM WHERE ID < 'E1" +
+                       std::to_string(Below(10)) + "')";
+            default:
+                return "SELECT COUNT(*) FROM PM WHERE QTY IN (SELECT QTY FROM PM WHERE rowid < " +
+                       std::to_string(20 + Below(200)) + ")";
+            }
+        }
+        if (Class == "self_join") {
+            const std::string first = std::to_string(1 + Below(Payments - 100));
+            return Chance(50)
+                           ? "SELECT COUNT(*) FROM PM AS A JOIN PM AS B ON B.REF = A.REF WHERE A.rowid "
+                             "BETWEEN " +
+                                     first + " AND " + first + " + 40"
+                           : "SELECT A.rowid, B.rowid FROM PM AS A JOIN PM AS B ON B.EMP_ID = A.EMP_ID AND "
+                             "B.DATE = A.DATE WHERE A.rowid BETWEEN " +
+                                     first + " AND " + first + " + 20";
+        }
         // exists
         return std::string("SELECT ID FROM EM WHERE ") + (Chance(30) ? "NOT " : "") +
                "EXISTS (SELECT 1 FROM PM WHERE PM.EMP_ID = EM.ID AND PM.QTY = " +

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/datetime.h"
@@ -244,22 +246,34 @@ bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, 
 {
     const int aType = sqlite3_value_type(A), bType = sqlite3_value_type(B);
     const auto number = [](int Type) { return Type == SQLITE_INTEGER || Type == SQLITE_FLOAT; };
-    // Long double holds every 64-bit integer and every double.
-    const auto value = [](sqlite3_value* V) {
-        return sqlite3_value_type(V) == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(V))
-                                                       : static_cast<long double>(sqlite3_value_double(V));
+    // A character field's TEXT affinity makes a number bound the text SQLite writes for it, compared
+    // with the other bound as text: 10 is below 5 there.
+    const auto comparedAsText = [&](int Type) {
+        return Type == SQLITE_TEXT || (Field.Type == 'C' && number(Type));
     };
-    if (number(aType) && number(bType)) {
+    if (Field.Type != 'C' && number(aType) && number(bType)) {
+        // Long double holds every 64-bit integer and every double.
+        const auto value = [](sqlite3_value* V) {
+            return sqlite3_value_type(V) == SQLITE_INTEGER
+                           ? static_cast<long double>(sqlite3_value_int64(V))
+                           : static_cast<long double>(sqlite3_value_double(V));
+        };
         Order = value(A) < value(B) ? -1 : value(A) > value(B) ? 1 : 0;
         return true;
     }
-    if (aType != SQLITE_TEXT || bType != SQLITE_TEXT || !(Field.Type == 'C' || Field.Type == 'D'))
+    if (!comparedAsText(aType) || !comparedAsText(bType) || !(Field.Type == 'C' || Field.Type == 'D'))
         return false;
-    const std::string_view a(reinterpret_cast<const char*>(sqlite3_value_text(A)),
-                             size_t(sqlite3_value_bytes(A)));
-    const std::string_view b(reinterpret_cast<const char*>(sqlite3_value_text(B)),
-                             size_t(sqlite3_value_bytes(B)));
-    Order = a.compare(b);
+    // Read as text from copies: reading a number as text would give the statement's value a text too.
+    const auto text = [](sqlite3_value* V) {
+        std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(V),
+                                                                           sqlite3_value_free);
+        const unsigned char* bytes = copy ? sqlite3_value_text(copy.get()) : nullptr;
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes),
+                                   size_t(sqlite3_value_bytes(copy.get())))
+                     : std::string();
+    };
+    Order = text(A).compare(text(B));
+    Order = Order < 0 ? -1 : Order > 0 ? 1 : 0;
     return true;
 }
 

@@ -43,9 +43,10 @@ bool TextScopeIsExact(const TFieldInfo& Field, const String& Text, unsigned char
 // (below 2^53). Blank numbers (NULL) key as 0, which the bounds may take too.
 bool IsExactNumberBound(const TFieldInfo& Field, double Value);
 
-// How two bounds of Field compare as SQL compares them (Order below, at or above 0): two numbers, or
-// two texts for a character or date field (a text compared with a number field is read as a number
-// first); false for others.
+// How two bounds of Field compare as SQL compares them with the field (Order below, at or above 0):
+// two numbers, or two texts for a character or date field, where a character field's TEXT affinity
+// makes a number its text first (a text compared with a number field is read as a number first);
+// false for others.
 bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, int& Order);
 
 // Whether no value of Field lies between a lower bound Low (that it is above where LowStrict) and an

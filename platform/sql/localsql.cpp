@@ -12,10 +12,7 @@
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/floattext.h"
 #include "platform/rtl/strutils.h"
-#include "platform/sql/bareaggregate.h"
 #include "platform/sql/collationguard.h"
-#include "platform/sql/nestedextreme.h"
-#include "platform/sql/nullsorder.h"
 #include "platform/sql/sqlstatement.h"
 #include "platform/sql/sqlvalues.h"
 #include "platform/sql/xbasetable.h"
@@ -334,17 +331,6 @@ struct TCompiled {
     std::vector<TPlanFact> Facts;
 };
 
-// What a statement's text asks, by its shape (see bareaggregate.h), kept for the text opened last.
-struct TShape {
-    String Sql;
-    TBareAggregate Bare;
-    bool IsBare = false;
-    // The statement that answers it from a tag (a MIN() or MAX() from an order, a COUNT() of a
-    // character field as the count of its rows); empty for none.
-    String Rewritten;
-    String Compiled;  // the text compiled when none is rewritten: Sql, or asked so that the tags serve it
-};
-
 struct TStatement::TImpl {
     TEngine Engine;
     TSettings Settings;
@@ -354,7 +340,6 @@ struct TStatement::TImpl {
     sqlite3* Db = nullptr;
     String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
     std::vector<std::unique_ptr<TCompiled>> Compiled;  // the SELECTs kept, the one used last at the end
-    TShape Shape;
     static constexpr size_t MostCompiled = 16;
 
     // Refuses what the tables cannot do, naming the reason: dropping a table,
@@ -394,30 +379,17 @@ struct TStatement::TImpl {
     void ReadOrders(TOpenTable& Table);
     // Prepares Sql with the parameters bound; nullptr with the reason in Message.
     SqlStatement Compile(const String& Sql, const char*& Tail, String& Message);
-    // Sql prepared when it is one statement and nothing else; nullptr otherwise.
-    SqlStatement CompileWhole(const String& Sql);
     // The SELECT Sql compiled: kept from an earlier Open while its plan's facts hold, else compiled
-    // now (Whole: only when it is one statement and nothing else) and kept; nullptr with the reason
-    // in Message when it does not compile.
-    TCompiled* CompiledSelect(const String& Sql, bool Whole, String& Message);
+    // now and kept; nullptr with the reason in Message when it does not compile.
+    TCompiled* CompiledSelect(const String& Sql, String& Message);
     // Runs the compiled SELECT to its end: its columns' names and declared types, and its rows; false
     // with the reason in Message. A statement that failed or wrote is no longer kept: it is handed
     // to Dropped, with which its declared types live.
     bool RunSelect(TCompiled& Select, std::vector<String>& Names, std::vector<const char*>& Declared,
                    TValues& Rows, String& Message, std::unique_ptr<TCompiled>& Dropped);
-    // The records of the table the statement knows by Alias that take part in a statement; false
-    // when no table is known by that name, or a transaction holds records not yet appended.
-    bool CountRecords(const String& Alias, Int64& Count);
-    // A statement that answers MIN() or MAX() of a field with an order as SQLite answers it, from
-    // the order's first or last value that is not NULL (among the records its condition takes);
-    // empty for a field without one.
-    String ExtremeFromOrder(const TBareAggregate& Extreme) const;
-    // A statement that answers COUNT() of a character field, which is never NULL, as the count of the
-    // rows its condition takes, which a tag may count alone; empty for another field.
-    String CountOfRows(const TBareAggregate& Count) const;
 };
 
-TCompiled* TStatement::TImpl::CompiledSelect(const String& Sql, bool Whole, String& Message)
+TCompiled* TStatement::TImpl::CompiledSelect(const String& Sql, String& Message)
 {
     for (auto kept = Compiled.begin(); kept != Compiled.end(); ++kept) {
         if ((*kept)->Sql != Sql)
@@ -432,15 +404,11 @@ TCompiled* TStatement::TImpl::CompiledSelect(const String& Sql, bool Whole, Stri
     auto compiled = std::make_unique<TCompiled>();
     compiled->Sql = Sql;
     Context.PlanFacts = &compiled->Facts;
-    if (Whole) {
-        compiled->Statement = CompileWhole(Sql);
-    } else {
-        const std::string text = ToSqlText(Sql);
-        const char* tail = text.c_str();
-        compiled->Statement = Compile(Sql, tail, Message);
-        if (!compiled->Statement && Message.empty())
-            Message = "There is no SQL statement";
-    }
+    const std::string text = ToSqlText(Sql);
+    const char* tail = text.c_str();
+    compiled->Statement = Compile(Sql, tail, Message);
+    if (!compiled->Statement && Message.empty())
+        Message = "There is no SQL statement";
     Context.PlanFacts = nullptr;
     if (!compiled->Statement)
         return nullptr;
@@ -486,85 +454,6 @@ bool TStatement::TImpl::RunSelect(TCompiled& Select, std::vector<String>& Names,
         Declared.push_back(sqlite3_column_decltype(statement, c));
     }
     return true;
-}
-
-bool TStatement::TImpl::CountRecords(const String& Alias, Int64& Count)
-{
-    // Records an INSERT of an open transaction keeps are appended only when the table is read.
-    if (!sqlite3_get_autocommit(Db))
-        return false;
-    for (const TOpenTable& table : Tables) {
-        if (!SameSqlName(table.Alias, Alias))
-            continue;
-        const TXbeFunctions& f = F();
-        f.xb_Select(table.Area);
-        // Deleted records count unless the statement hides them, as its reads do.
-        if (Settings.HideDeleted) {
-            f.xb_SysProp(XBE_PROP_SET_DELETED, 1);
-            Count = f.xb_Count();
-            f.xb_SysProp(XBE_PROP_SET_DELETED, 0);
-        } else {
-            Count = f.xb_RecCount();
-        }
-        // No count is told from a count the engine could not take: SQLite counts.
-        return Count > 0;
-    }
-    return false;
-}
-
-String TStatement::TImpl::ExtremeFromOrder(const TBareAggregate& Extreme) const
-{
-    for (const TOpenTable& table : Tables) {
-        if (!SameSqlName(table.Alias, Extreme.Table))
-            continue;
-        for (size_t i = 0; i < table.Fields.size(); ++i) {
-            const TFieldInfo& field = table.Fields[i];
-            if (!SameSqlName(field.Name, Extreme.Field) || !table.Orders[i].Order || table.Orders[i].Upper)
-                continue;
-            // The least value is the first in SQL's order that is not NULL, the greatest the first in
-            // the reverse order, where NULL comes last (equal values are one value, whichever record
-            // holds it); with none, the answer is NULL. A character field is never NULL; a date or
-            // number is kept from NULL by a bound every value passes, since a test of NULL would keep
-            // SQLite from telling the table of the LIMIT.
-            const bool minimum = Extreme.Kind == TBareAggregate::Minimum;
-            const String name = QuotedName(field.Name);
-            std::vector<String> conditions;
-            if (!Extreme.Where.empty())
-                conditions.push_back("(" + Extreme.Where + ")");
-            if (minimum && field.Type == 'D')
-                conditions.push_back(name + " >= '0001-01-01'");
-            else if (minimum && field.Type != 'C')
-                conditions.push_back(name + " >= -9e999");
-            String where;
-            for (const String& condition : conditions)
-                where += (where.empty() ? " WHERE " : " AND ") + condition;
-            return "SELECT " + name + " FROM " + QuotedName(table.Alias) + where + " ORDER BY " + name +
-                   (minimum ? "" : " DESC") + " LIMIT 1";
-        }
-    }
-    return {};
-}
-
-String TStatement::TImpl::CountOfRows(const TBareAggregate& Count) const
-{
-    for (const TOpenTable& table : Tables)
-        for (const TFieldInfo& field : table.Fields)
-            if (SameSqlName(table.Alias, Count.Table) && SameSqlName(field.Name, Count.Field) &&
-                field.Type == 'C')
-                return "SELECT COUNT(*) FROM " + QuotedName(table.Alias) +
-                       (Count.Where.empty() ? String() : " WHERE (" + Count.Where + ")");
-    return {};
-}
-
-SqlStatement TStatement::TImpl::CompileWhole(const String& Sql)
-{
-    const std::string text = ToSqlText(Sql);
-    const char* tail = text.c_str();
-    String message;
-    SqlStatement statement = Compile(Sql, tail, message);
-    while (statement && *tail && std::strchr(" \t\r\n\f", *tail))
-        ++tail;
-    return statement && !*tail ? std::move(statement) : nullptr;
 }
 
 bool TStatement::TImpl::OpenTable(const String& Directory, const TTableRef& Ref, String& Message)
@@ -711,50 +600,13 @@ int TStatement::Open(const String& Sql, String& Message)
     if (!WholeSqlText(Sql, Message))
         return 1;
     TEngineScope scope(FImpl->F());
-    TCompiled* compiled = nullptr;
     std::unique_ptr<TCompiled> dropped;
     std::vector<String> names;
     std::vector<const char*> declared;
     TValues rows;
-    TShape& shape = FImpl->Shape;
-    if (shape.Sql != Sql) {
-        shape = TShape();
-        shape.Sql = Sql;
-        shape.Compiled = NestedMinimaFromOrders(NullsPlacedForTags(Sql, FImpl->Tables), FImpl->Tables);
-        shape.IsBare = IsBareAggregate(Sql, shape.Bare);
-        if (shape.IsBare && shape.Bare.Kind != TBareAggregate::Count)
-            shape.Rewritten = FImpl->ExtremeFromOrder(shape.Bare);
-        else if (shape.IsBare && !shape.Bare.Field.empty())
-            shape.Rewritten = FImpl->CountOfRows(shape.Bare);
-    }
-    const TBareAggregate& bare = shape.Bare;
-    const bool isBare = shape.IsBare;
-    Int64 records = 0;
-    String rewritten = shape.Rewritten;
-    // The statement that answers from a tag serves when it compiles whole: its condition, in
-    // parentheses, is then one expression, whose rows are those the statement takes.
-    String unused;
-    if (!rewritten.empty() && !(compiled = FImpl->CompiledSelect(rewritten, true, unused)))
-        rewritten.clear();
-    // A statement asked otherwise for the tags is asked as written where that does not compile.
-    if (shape.Compiled != Sql && !FImpl->CompiledSelect(shape.Compiled, false, unused))
-        shape.Compiled = Sql;
-    if (isBare && bare.Kind == TBareAggregate::Count && bare.Where.empty() &&
-        (bare.Field.empty() || !rewritten.empty()) && FImpl->CountRecords(bare.Table, records)) {
-        names.push_back(bare.Column);
-        declared.push_back(nullptr);
-        rows.Columns = 1;
-        rows.Values.push_back(TValue {SQLITE_INTEGER, records, 0, {}});
-    } else if (!(compiled = compiled ? compiled : FImpl->CompiledSelect(shape.Compiled, false, Message)) ||
-               !FImpl->RunSelect(*compiled, names, declared, rows, Message, dropped)) {
+    TCompiled* compiled = FImpl->CompiledSelect(Sql, Message);
+    if (!compiled || !FImpl->RunSelect(*compiled, names, declared, rows, Message, dropped))
         return 1;
-    } else if (!rewritten.empty()) {
-        // Named and typed as the aggregate is, not as what the statement that answers it reads.
-        names[0] = bare.Column;
-        declared[0] = nullptr;
-        if (rows.Values.empty())
-            rows.Values.emplace_back();
-    }
     int offset = 0;
     for (size_t c = 0; c < names.size(); ++c) {
         TColumn column;

@@ -44,18 +44,15 @@ struct TXbaseTable : sqlite3_vtab {
     }
 };
 
-// The plan a BestIndex chose and Filter follows. idxNum is the field (1-based)
-// whose order is walked, 0 for a walk by record number. idxStr starts with 'A'
-// or 'D' when the walk gives the ORDER BY, ascending or descending, 'N' when
-// it need not, then one letter per argument: 'E'
-// equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk checks on each record
-// itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper bound, 'B' upper bound the field is
-// below, 'N' is NULL, 'V' is not NULL on that field, 'C' a comparison of a field tested for NULL (no record
-// passes both), 'M' an IN list it is equal to one of; 'e', 'l', 'h' on the record number; 'O' the statement's
-// OFFSET, which the walk skips, 'T' its LIMIT; 'Q' an IN list another field is equal to one of, whose order
-// the walk may take instead; 'P' a number a numeric field is compared with, which the walk checks itself.
-// After the letters, a '|' and for each 'Q' and 'P' "field:operator,".
-constexpr size_t PlanArguments = 1;
+// The plan a BestIndex chose and Filter follows, as SQLite hands it over: idxNum holds the field
+// (1-based) whose order is walked, 0 for a walk by record number, and the flags below; idxStr the
+// arguments Filter takes (see TPlanArgument).
+constexpr int PlanFieldBits = 0xFFFF;
+// Added to idxNum when the walk gives the ORDER BY, in the direction of DescendingPlan, ties by
+// record number in the other direction where TiesReversedPlan.
+constexpr int OrderedPlan = 1 << 17;
+constexpr int DescendingPlan = 1 << 18;
+constexpr int TiesReversedPlan = 1 << 19;
 // Added to idxNum when the statement needs no field of the rows beyond the conditions the walk's
 // scope settles exactly: the walk then reads no record.
 constexpr int KeysOnlyPlan = 1 << 20;
@@ -63,6 +60,55 @@ constexpr int KeysOnlyPlan = 1 << 20;
 // value known only as the statement runs, a join's column: the walk looks the value up in a
 // temporary index, built at its first look-up.
 constexpr int LookedUpPlan = 1 << 21;
+
+// What Filter does with one of its arguments. Condition, as NarrowScope takes it for the walked
+// field: 'E' equal, 'I' IS (equal, or NULL where the value is NULL), 'X' equal to a text the walk
+// checks on each record itself, 'L' lower bound, 'A' lower bound the field is above, 'H' upper
+// bound, 'B' upper bound the field is below, 'N' is NULL, 'V' is not NULL, 'C' a comparison of a
+// field tested for NULL (no record passes both), 'M' an IN list it is equal to one of; 'e', 'l', 'h'
+// on the record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT; and of
+// another Field: 'Q' an IN list it is equal to one of, whose order the walk may take instead, 'P' a
+// number it is compared with by Op, which the walk checks itself, 'S' an IN list an untagged
+// numeric or character field is equal to one of, which the walk checks against the list's values.
+struct TPlanArgument {
+    char Condition = 0;
+    unsigned char Op = 0;
+    int Field = -1;
+};
+
+// The plan's arguments as idxStr holds them: a NUL first, so that whatever shows idxStr as text
+// (EXPLAIN) shows nothing, then their count and the arguments.
+struct TStoredPlan {
+    char Nul = 0;
+    size_t Count = 0;
+};
+
+int StorePlan(sqlite3_index_info* Info, const std::vector<TPlanArgument>& Arguments)
+{
+    const size_t size = sizeof(TStoredPlan) + Arguments.size() * sizeof(TPlanArgument);
+    char* stored = static_cast<char*>(sqlite3_malloc64(size));
+    if (!stored)
+        return SQLITE_NOMEM;
+    const TStoredPlan head {0, Arguments.size()};
+    std::memcpy(stored, &head, sizeof head);
+    if (!Arguments.empty())
+        std::memcpy(stored + sizeof head, Arguments.data(), Arguments.size() * sizeof(TPlanArgument));
+    Info->idxStr = stored;
+    Info->needToFreeIdxStr = 1;
+    return SQLITE_OK;
+}
+
+std::vector<TPlanArgument> StoredArguments(const char* IdxStr)
+{
+    if (!IdxStr)
+        return {};
+    TStoredPlan head;
+    std::memcpy(&head, IdxStr, sizeof head);
+    std::vector<TPlanArgument> arguments(head.Count);
+    if (head.Count)
+        std::memcpy(arguments.data(), IdxStr + sizeof head, head.Count * sizeof(TPlanArgument));
+    return arguments;
+}
 
 // A temporary index of a character field: the record numbers of each of its values as SQL reads
 // them, in record order, and the count of the table's writes it was built after.
@@ -80,6 +126,10 @@ struct TNumberTest {
     int Field = 0;
     unsigned char Op = 0;
     long double Value = 0;
+    // For an IN list: the list's numbers, one of which the field must equal (Op is then equality);
+    // for a character field, its texts as the field holds them.
+    std::shared_ptr<const std::unordered_set<long double>> Among;
+    std::shared_ptr<const std::unordered_set<std::string>> AmongTexts;
 };
 
 // A walk over the records a condition selected: record numbers First to Last,
@@ -604,13 +654,14 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     for (int i = 0; bestRank == 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         sqlite3_value* value = nullptr;
+        // An IN list that comes whole is checked against the set of its values instead (see below).
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
-            c.iColumn >= int(table.Fields.size()) || table.Fields[size_t(c.iColumn)].Type != 'C' ||
-            !ComparesAsKeys(table, Info, i) || sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
+            sqlite3_vtab_in(Info, i, -1) || c.iColumn >= int(table.Fields.size()) ||
+            table.Fields[size_t(c.iColumn)].Type != 'C' || !ComparesAsKeys(table, Info, i) ||
+            sqlite3_vtab_rhs_value(Info, i, &value) == SQLITE_OK)
             continue;
         Info->aConstraintUsage[i].argvIndex = 1;
         Info->idxNum = LookedUpPlan | (c.iColumn + 1);
-        Info->idxStr = const_cast<char*>("N");
         Info->estimatedCost = 10 + std::log2(records);
         Info->estimatedRows = 10;
         return SQLITE_OK;
@@ -628,10 +679,14 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                                            : KeysInScope(owner, bestField, bestRank == 3, Info);
     // With no condition an order that gives the ORDER BY is walked whole; so it is when the statement
     // takes its first rows (a LIMIT), which a walk of the order comes to sooner, where the records
-    // pass the condition evenly, than the condition's scope ends.
+    // pass the condition evenly, than the condition's scope ends. SQLite tells no LIMIT for MIN() and
+    // MAX(), which stop at their first row: where a range holds more than a quarter of the table, its
+    // order is walked too, reading at most four times the range where every row is taken.
+    const bool firstRowsSooner =
+            limit >= 0 ? double(limit) * records < double(inScope) * double(inScope)
+                       : bestRank == 1 && Info->nOrderBy == 1 && double(inScope) * 4 > records;
     if (ordered >= 0 &&
-        (bestRank == 0 || (ordered != bestField && bestRank != 4 && limit >= 0 && inScope >= 0 &&
-                           double(limit) * records < double(inScope) * double(inScope))))
+        (bestRank == 0 || (ordered != bestField && bestRank != 4 && inScope >= 0 && firstRowsSooner)))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
     // Beside an equality that leads whose value is known only as the statement runs (an IN list, a
@@ -650,8 +705,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             alternatives.push_back(i);
     }
     const bool consumed = alternatives.empty() && ordered == (byRecNo ? -1 : bestField);
-    const char direction = descending ? 'D' : 'A';
-    String plan(1, !consumed ? 'N' : tiesReversed ? char(AnsiLowerChar(direction)) : direction);
+    std::vector<TPlanArgument> plan;
     bool haveLow = false, haveHigh = false;
     const int lowest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, true);
     const int highest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, false);
@@ -673,7 +727,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             continue;
         char letter = 0;
         const char nullTest = IsNullTest(table, c);
-        if (bestRank >= 3 && (IsEquality(c.op) || nullTest == 'N') && plan.size() == PlanArguments)
+        if (bestRank >= 3 && (IsEquality(c.op) || nullTest == 'N') && plan.empty())
             letter = nullTest ? nullTest : c.op == SQLITE_INDEX_CONSTRAINT_IS ? 'I' : 'E';
         else if (nullLeads && FailsOnNull(c.op))
             letter = 'C';
@@ -692,8 +746,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         const bool exactText =
                 letter == 'E' && !byRecNo && alternatives.empty() && IsExactText(table, bestField, Info, i);
         // A record number is never NULL: IS takes it as = does.
-        plan += byRecNo ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter)) : exactText ? 'X' : letter;
-        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        plan.push_back({byRecNo     ? char(AnsiLowerChar(letter == 'I' ? 'E' : letter))
+                        : exactText ? 'X'
+                                    : letter});
+        Info->aConstraintUsage[i].argvIndex = int(plan.size());
         if (letter == 'C')
             continue;
         if (exactText) {
@@ -731,14 +787,13 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }
-    // After the leading field's arguments, its alternatives' ('Q'), each with its field among the tests'.
-    String tests;
+    // After the leading field's arguments, its alternatives' ('Q').
     for (int i : alternatives) {
-        plan += 'Q';
-        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        plan.push_back({'Q', 0, Info->aConstraint[i].iColumn});
+        Info->aConstraintUsage[i].argvIndex = int(plan.size());
         sqlite3_vtab_in(Info, i, 1);
-        tests += std::to_string(Info->aConstraint[i].iColumn) + ":0,";
     }
+    bool tests = !alternatives.empty();
     // Comparisons of numeric fields the walk does not seek by are checked as it reads each record.
     for (int i = 0; i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
@@ -746,12 +801,17 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             Info->aConstraintUsage[i].argvIndex > 0)
             continue;
         const char type = table.Fields[size_t(c.iColumn)].Type;
-        if (type != 'N' && type != 'F')
+        // An IN list comes whole, so that one pass checks the records against all its values; a
+        // character field's only under BINARY, which compares the texts as they are.
+        const bool list = c.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_vtab_in(Info, i, -1);
+        if (type != 'N' && type != 'F' && !(type == 'C' && list && ComparesAsKeys(table, Info, i)))
             continue;
-        plan += 'P';
-        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        if (list)
+            sqlite3_vtab_in(Info, i, 1);
+        plan.push_back({list ? 'S' : 'P', c.op, c.iColumn});
+        Info->aConstraintUsage[i].argvIndex = int(plan.size());
         Info->aConstraintUsage[i].omit = 0;
-        tests += std::to_string(c.iColumn) + ':' + std::to_string(c.op) + ',';
+        tests = true;
     }
     // With no condition left for SQL to check on its rows (every other one the scope settles), the
     // walk gives the rows the OFFSET passes over itself, and stops at the LIMIT; SQLite offers them
@@ -767,8 +827,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (!c.usable || !IsLimitOrOffset(c.op))
             continue;
         const bool offset = c.op == SQLITE_INDEX_CONSTRAINT_OFFSET;
-        plan += offset ? 'O' : 'T';
-        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        plan.push_back({offset ? 'O' : 'T'});
+        Info->aConstraintUsage[i].argvIndex = int(plan.size());
         Info->aConstraintUsage[i].omit = offset;
     }
     // Else, with every condition an argument and no OFFSET, the LIMIT still tells the walk how many
@@ -781,21 +841,19 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     for (int i = 0; allArguments && i < Info->nConstraint; ++i) {
         if (Info->aConstraint[i].op != SQLITE_INDEX_CONSTRAINT_LIMIT || !Info->aConstraint[i].usable)
             continue;
-        plan += 'T';
-        Info->aConstraintUsage[i].argvIndex = int(plan.size() - PlanArguments);
+        plan.push_back({'T'});
+        Info->aConstraintUsage[i].argvIndex = int(plan.size());
     }
-    if (!tests.empty())
-        plan += '|' + tests;
     Info->orderByConsumed = consumed;
-    Info->idxNum = byRecNo ? 0 : bestField + 1;
-    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && tests.empty() &&
-        plan.find('X') == String::npos)
+    Info->idxNum = (byRecNo ? 0 : bestField + 1) | (consumed ? OrderedPlan : 0) |
+                   (consumed && descending ? DescendingPlan : 0) |
+                   (consumed && tiesReversed ? TiesReversedPlan : 0);
+    const bool exactText =
+            std::any_of(plan.begin(), plan.end(), [](const TPlanArgument& A) { return A.Condition == 'X'; });
+    if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && !tests && !exactText)
         Info->idxNum |= KeysOnlyPlan;
-    Info->idxStr = static_cast<char*>(sqlite3_malloc64(plan.size() + 1));
-    if (!Info->idxStr)
-        return SQLITE_NOMEM;
-    std::memcpy(Info->idxStr, plan.c_str(), plan.size() + 1);
-    Info->needToFreeIdxStr = 1;
+    if (int rc = StorePlan(Info, plan); rc != SQLITE_OK)
+        return rc;
     switch (bestRank) {
     case 4:
         Info->estimatedCost = 1;
@@ -1082,12 +1140,18 @@ bool PassesTests(const TXbaseCursor& Cursor)
     const std::vector<TFieldInfo>& fields = Cursor.Owner().Table->Fields;
     for (const TNumberTest& test : Cursor.Tests) {
         const TFieldInfo& field = fields[size_t(test.Field)];
+        if (test.AmongTexts) {
+            if (!test.AmongTexts->count(std::string(FieldText(field, Cursor.Image))))
+                return false;
+            continue;
+        }
         TFieldNumber number;
         if (!FieldNumber(field, Cursor.Image + field.Offset, number))
             return false;
         const long double value =
                 number.Integer ? static_cast<long double>(number.Int) : static_cast<long double>(number.Real);
-        const bool passes = test.Op == SQLITE_INDEX_CONSTRAINT_EQ   ? value == test.Value
+        const bool passes = test.Among                              ? test.Among->count(value) > 0
+                            : test.Op == SQLITE_INDEX_CONSTRAINT_EQ ? value == test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_GT ? value > test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_GE ? value >= test.Value
                             : test.Op == SQLITE_INDEX_CONSTRAINT_LT ? value < test.Value
@@ -1385,24 +1449,74 @@ Int64 KeysInScopes(TXbaseTable& Owner, int Field, const std::vector<TScope>& Sco
     return keys;
 }
 
+// The test a plan's argument asks of the walk: its field and operator, the value to come.
+TNumberTest TestOf(const TPlanArgument& Argument)
+{
+    TNumberTest test;
+    test.Field = Argument.Field;
+    test.Op = Argument.Op;
+    return test;
+}
+
+// The texts of an IN list handed over whole that a character field may equal, in the code page, when
+// every value is a text or NULL: a number may make SQL compare the field's values as numbers, and
+// the list then checks nothing here. A text the code page cannot hold equals no value of the field.
+int TextsOfList(sqlite3_value* List, TNumberTest& Test)
+{
+    auto texts = std::make_shared<std::unordered_set<std::string>>();
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    bool allTexts = true;
+    for (; rc == SQLITE_OK && value && allTexts; rc = sqlite3_vtab_in_next(List, &value)) {
+        const int type = sqlite3_value_type(value);
+        allTexts = type == SQLITE_TEXT || type == SQLITE_NULL;
+        String text;
+        if (type == SQLITE_TEXT &&
+            FromSqlTextExactly(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                               size_t(sqlite3_value_bytes(value)), text))
+            texts->insert(std::string(text));
+    }
+    Test.Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    if (allTexts)
+        Test.AmongTexts = std::move(texts);
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
+// The numbers of an IN list handed over whole that a numeric field may equal: as the field's NUMERIC
+// or REAL affinity makes them, a text that reads as a number that number; no other value equals a
+// number.
+int NumbersOfList(sqlite3_value* List, TNumberTest& Test)
+{
+    auto numbers = std::make_shared<std::unordered_set<long double>>();
+    sqlite3_value* value = nullptr;
+    int rc = sqlite3_vtab_in_first(List, &value);
+    for (; rc == SQLITE_OK && value; rc = sqlite3_vtab_in_next(List, &value)) {
+        // A copy, since reading a text as a number turns the value into one.
+        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
+                                                                                 sqlite3_value_free);
+        if (!copy)
+            return SQLITE_NOMEM;
+        const int type = sqlite3_value_numeric_type(copy.get());
+        if (type == SQLITE_INTEGER)
+            numbers->insert(static_cast<long double>(sqlite3_value_int64(copy.get())));
+        else if (type == SQLITE_FLOAT)
+            numbers->insert(static_cast<long double>(sqlite3_value_double(copy.get())));
+    }
+    Test.Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    Test.Among = std::move(numbers);
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
     TXbaseTable& table = cursor.Owner();
     cursor.KeysOnly = (IdxNum & KeysOnlyPlan) != 0 && !table.Context->Settings->HideDeleted;
-    IdxNum &= ~KeysOnlyPlan;
-    const String idx = IdxStr ? IdxStr : "N";
-    const String plan = idx.substr(0, idx.find('|'));
-    // The number tests' fields and operators, in the order of their arguments.
-    std::vector<TNumberTest> tests;
-    for (size_t at = plan.size() + 1; at < idx.size();) {
-        TNumberTest test;
-        const char* text = idx.data();
-        auto field = std::from_chars(text + at, text + idx.size(), test.Field);
-        auto op = std::from_chars(field.ptr + 1, text + idx.size(), test.Op);
-        tests.push_back(test);
-        at = size_t(op.ptr - text) + 1;
-    }
+    const bool ordered = (IdxNum & OrderedPlan) != 0, lookedUp = (IdxNum & LookedUpPlan) != 0;
+    const bool tiesReversed = (IdxNum & TiesReversedPlan) != 0;
+    cursor.Descending = (IdxNum & DescendingPlan) != 0;
+    IdxNum &= PlanFieldBits;
+    const std::vector<TPlanArgument> plan = StoredArguments(IdxStr);
     // Records inserted earlier in the transaction are appended before they are looked for.
     String message;
     if (int rc = table.Changes.Append(message); rc != SQLITE_OK) {
@@ -1410,11 +1524,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         return rc;
     }
     table.Select();
-    cursor.Descending = plan[0] == 'D' || plan[0] == 'd';
-    const bool tiesReversed = plan[0] == 'a' || plan[0] == 'd';
     cursor.First = 1;
     // The record count bounds a walk by record number, which a walk of an order does without.
-    const bool byRecNos = IdxNum == 0 || (IdxNum & LookedUpPlan);
+    const bool byRecNos = IdxNum == 0 || lookedUp;
     cursor.Last = byRecNos ? table.F().xb_RecCount() : 0;
     cursor.Order = 0;
     cursor.Scope = TScope {};
@@ -1437,9 +1549,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.OutOfOrderRecNos.clear();
     cursor.OutOfOrderTaken = 0;
     cursor.OnOutOfOrder = false;
-    if (IdxNum & LookedUpPlan)
-        return FilterByLookup(cursor, (IdxNum & ~LookedUpPlan) - 1, Argv[0]);
-    size_t nextTest = 0;
+    if (lookedUp)
+        return FilterByLookup(cursor, IdxNum - 1, Argv[0]);
     // The walked character field's comparisons with texts (UTF-8), which its records out of order
     // are checked by; and whether the walk gives those records apart from its scope.
     std::vector<std::pair<char, std::string>> textTests;
@@ -1453,17 +1564,24 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     bool compared = false;    // the field is compared with a value, which no NULL passes
     // The order is walked when a value narrowed its scope or its sequence is the ORDER BY; a value
     // it cannot seek leaves that side of the scope open.
-    bool useOrder = IdxNum > 0 && plan[0] != 'N';
-    for (int i = 0; i < Argc && size_t(i) + PlanArguments < plan.size(); ++i) {
-        const char condition = plan[size_t(i) + PlanArguments];
+    bool useOrder = IdxNum > 0 && ordered;
+    for (int i = 0; i < Argc && size_t(i) < plan.size(); ++i) {
+        const char condition = plan[size_t(i)].Condition;
         if (condition == 'P') {
             // Only a number compares as a number: SQL decides on other values alone.
-            TNumberTest test = tests.at(nextTest++);
+            TNumberTest test = TestOf(plan[size_t(i)]);
             const int type = sqlite3_value_type(Argv[i]);
             test.Value = type == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(Argv[i]))
                                                 : static_cast<long double>(sqlite3_value_double(Argv[i]));
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
                 cursor.Tests.push_back(test);
+        } else if (condition == 'S') {
+            TNumberTest test = TestOf(plan[size_t(i)]);
+            const bool text = table.Table->Fields[size_t(test.Field)].Type == 'C';
+            if (int rc = text ? TextsOfList(Argv[i], test) : NumbersOfList(Argv[i], test); rc != SQLITE_OK)
+                return rc;
+            if (!text || test.AmongTexts)
+                cursor.Tests.push_back(std::move(test));
         } else if (condition == 'O' || condition == 'T')
             (condition == 'O' ? cursor.Skip : cursor.Limit) =
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);
@@ -1474,7 +1592,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
         else if (condition == 'Q' || condition == 'M') {
-            const int field = condition == 'Q' ? tests.at(nextTest++).Field : IdxNum - 1;
+            const int field = condition == 'Q' ? plan[size_t(i)].Field : IdxNum - 1;
             std::vector<TScope> scopes;
             bool narrowed = false;
             if (int rc = ScopesOfList(*table.Table, field, Argv[i], scopes, narrowed); rc != SQLITE_OK)
@@ -1542,17 +1660,17 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
     // itself, in SQL's order.
     cursor.SortRuns =
-            cursor.Order && plan[0] != 'N' && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
+            cursor.Order && ordered && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
     cursor.TiesReversed = tiesReversed;
     cursor.KeysOnly = cursor.KeysOnly && !cursor.SortRuns;
     // A character order walked for the ORDER BY, or within a scope that leaves them out, gives its
     // records out of sequence where SQL places them: those its text comparisons take.
-    if (cursor.Order && (plan[0] != 'N' || outOfOrderApart) && HasOutOfOrder(*table.Table, IdxNum - 1))
+    if (cursor.Order && (ordered || outOfOrderApart) && HasOutOfOrder(*table.Table, IdxNum - 1))
         GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)], textTests, tiesReversed);
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
-        cursor.Order && plan[0] != 'N' && field && (field->Type == 'N' || field->Type == 'F')) {
+        cursor.Order && ordered && field && (field->Type == 'N' || field->Type == 'F')) {
         cursor.BlankField = IdxNum - 1;
         // A comparison of the field takes no blank record: the walk of the blanks is then left out.
         const bool tested =
@@ -1572,7 +1690,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
     // itself): only a walk in no order counts its keys first.
     if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.OutOfOrderRecNos.empty() &&
-        cursor.Skip == 0 && plan[0] == 'N') {
+        cursor.Skip == 0 && !ordered) {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());

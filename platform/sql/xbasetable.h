@@ -16,8 +16,8 @@
 // whose values come only as the statement runs are counted then), and a LIMIT makes
 // the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands
 // a virtual table no order for MIN() of a field that may be NULL (a date, a
-// number): it reads those whole, but for a statement that is that MIN() alone
-// (see bareaggregate.h). A date's and a number's tag also serve IS NULL (a
+// number), nor for an order placing NULL against its default: it reads those
+// whole and sorts them itself. A date's and a number's tag also serve IS NULL (a
 // blank date keys as blank, a blank number as 0), a date's IS NOT NULL, and a
 // text's upper bound stops before the keys that begin with it and hold more. Of a field's
 // constant bounds the tightest bounds the walk; bounds that cross, or a field tested for NULL and

@@ -522,11 +522,12 @@ TEST_F(LocalSqlLedgerTest, AnOrderOfTextSomeOfWhichHoldsControlBytesGivesSqlsOrd
     EXPECT_LE(statement->Counters().RecordsRead - before, 80);
 }
 
-TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFromTheTag)
+TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRows)
 {
     // NULLS LAST ascending and NULLS FIRST descending on a number field (blank: NULL): the rows and
     // columns of plain SQLite, named and typed as the same statement without the placing has them,
-    // across the blanks and values, with ties by record number; and few records read.
+    // across the blanks and values, with ties by record number. SQLite sorts such an order itself,
+    // after one pass over the table.
     const char* const selects[] = {
             "SELECT rowid, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 5",
             "SELECT rowid, AMT FROM L ORDER BY AMT DESC NULLS FIRST LIMIT 30 OFFSET 20",
@@ -537,7 +538,7 @@ TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFr
             "SELECT rowid FROM L ORDER BY AMT NULLS LAST, rowid",
             "SELECT rowid AS r, AMT AS a FROM L WHERE rowid > 250 ORDER BY AMT NULLS LAST, rowid ASC LIMIT "
             "12",
-            // Left as written: two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
+            // Two columns of one name, DISTINCT, an aggregate, a LIMIT of an expression.
             "SELECT AMT, AMT FROM L ORDER BY AMT NULLS LAST LIMIT 3",
             "SELECT DISTINCT BIG FROM L ORDER BY BIG DESC NULLS FIRST LIMIT 4",
             "SELECT count(*) FROM L ORDER BY AMT NULLS LAST",
@@ -565,14 +566,14 @@ TEST_F(LocalSqlLedgerTest, AnOrderPlacingBlanksAgainstSqlsDefaultGivesSqlsRowsFr
     auto statement = Prepare();
     String message;
     ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
-    EXPECT_LE(statement->Counters().RecordsRead, 60);
+    EXPECT_LE(statement->Counters().RecordsRead, 300);
 }
 
-TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromTheTag)
+TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlites)
 {
     // MIN() of a number or text in a subquery, correlated or not, over values, blanks (NULL) and no
-    // row at all: plain SQLite's rows and column names; and each run of the subquery reads a few
-    // records, not the range.
+    // row at all: plain SQLite's rows and column names; and each run of the subquery reads at most
+    // its range once (SQLite hands no order to MIN() of a field that may be NULL).
     const char* const selects[] = {
             "SELECT L.rowid, (SELECT MIN(X.AMT) FROM L AS X WHERE X.AMT > L.AMT) FROM L WHERE L.rowid < 40",
             "SELECT (SELECT MIN(BIG) FROM L WHERE BIG IS NULL), (SELECT min(AMT) FROM L), (SELECT MIN(L.BIG) "
@@ -605,7 +606,7 @@ TEST_F(LocalSqlLedgerTest, TheLeastValueInASubqueryIsPlainSqlitesAndComesFromThe
     auto statement = Prepare();
     String message;
     ASSERT_EQ(statement->Open(selects[0], message), 0) << message;
-    EXPECT_LE(statement->Counters().RecordsRead, 39 * 20);
+    EXPECT_LE(statement->Counters().RecordsRead, 39 + 39 * 300);
 }
 
 TEST_F(LocalSqlLedgerTest, ARangeThatHoldsNoValueReadsNoRecordAndOthersKeepSqlsRows)
@@ -644,6 +645,32 @@ TEST_F(LocalSqlLedgerTest, ARangeThatHoldsNoValueReadsNoRecordAndOthersKeepSqlsR
         String message;
         ASSERT_EQ(statement->Open(c.Sql, message), 0) << c.Sql << ": " << message;
         EXPECT_EQ(statement->Counters().RecordsRead, 0) << c.Sql;
+    }
+}
+
+TEST_F(LocalSqlLedgerTest, NumberBoundsOnACharacterFieldCompareAsItsText)
+{
+    // The field's TEXT affinity makes each number bound its text: '2X' lies between 10 and 5, and
+    // bounds that cross as numbers need not cross as texts.
+    const char* writes =
+            "UPDATE L SET NAME2 = '2X' WHERE rowid = 7; UPDATE L SET NAME2 = '1.5' WHERE rowid = 8;"
+            "UPDATE L SET NAME2 = '-3' WHERE rowid = 9;";
+    auto statement = Prepare();
+    String message;
+    ASSERT_EQ(statement->Exec(writes, message), 0) << message;
+    ASSERT_EQ(Run(Oracle, writes), SQLITE_OK);
+    const char* const selects[] = {
+            "SELECT rowid, NAME2 FROM L WHERE NAME2 >= 10 AND NAME2 <= 5",
+            "SELECT rowid FROM L WHERE NAME2 > 10 AND NAME2 < 3.0 ORDER BY NAME2",
+            "SELECT rowid FROM L WHERE NAME2 BETWEEN 1.5 AND 2 ORDER BY rowid",
+            "SELECT rowid FROM L WHERE NAME2 >= -4 AND NAME2 <= -2 ORDER BY rowid",
+            "SELECT rowid FROM L WHERE NAME2 > 2 AND NAME2 < 'N' AND NAME2 <= 100 ORDER BY rowid",
+            "SELECT count(*) FROM L WHERE NAME2 >= 5 AND NAME2 <= 10",
+    };
+    for (const char* sql : selects) {
+        ASSERT_EQ(statement->Open(sql, message), 0) << sql << ": " << message;
+        std::vector<TFieldType> types;
+        EXPECT_EQ(Difference(ResultRows(*statement, types), OracleSelect(sql)), "") << sql;
     }
 }
 

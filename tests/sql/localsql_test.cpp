@@ -593,6 +593,21 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT COUNT(*), MIN(B.rowid) FROM PY AS A JOIN PY AS B ON B.STATE = A.STATE WHERE A.ID < "
              "'P00011'",
              1100, 20},
+            // An IN list or subquery on an untagged field is checked in one pass over the table, and
+            // one on a tagged field seeks each value.
+            {"SELECT COUNT(*) FROM PM WHERE AMOUNT IN (SELECT AMOUNT FROM PM WHERE rowid < 50)", 3049, 49},
+            {"SELECT COUNT(*), SUM(CHECKNO) FROM PM WHERE AMOUNT IN (10.5, 11, '12.25', 'x', NULL, 13, 14, "
+             "15)",
+             3000, 0},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > 100 AND AMOUNT IN (SELECT AMOUNT FROM PM WHERE rowid < "
+             "9)",
+             2908, 2900},
+            {"SELECT COUNT(*) FROM PM WHERE CHECKNO IN (SELECT CHECKNO FROM PM WHERE rowid < 40)", 39 * 2,
+             39 * 3},
+            {"SELECT COUNT(*) FROM PY WHERE STATE IN ('NJ', 'NY', 'PA', 'N\xE9')", 300, 0},
+            {"SELECT ID FROM PY WHERE STATE IN (SELECT STATE FROM PY WHERE rowid < 3) AND NAME IN ('x', 7)",
+             300 + 2, 0},
+            {"SELECT ID FROM PY WHERE STATE COLLATE NOCASE IN ('nj', NULL) AND ID > 'P00200'", 101, 101},
             // A few record numbers lead a join.
             {"SELECT PY.NAME, PM.CHECKNO FROM PY JOIN PM ON PM.ID = PY.ID WHERE PM.rowid BETWEEN 100 AND 110",
              22, 22},
@@ -605,8 +620,12 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             // the answer, where its LIMIT of one reaches the order's end sooner than the condition's
             // scope ends.
             {"SELECT MAX(PDATE) FROM PM -- the last date", 5, 16},
-            {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 5, 16},
+            {"SELECT MAX(ID) FROM PM WHERE ID >= 'P00010' ORDER BY 1;", 5, 16},
+            // SQLite tells no LIMIT to MAX() under a condition on another field: the order is walked
+            // where the condition's range holds much of the table, as SQLite stops at the first row.
+            // It hands no order to MIN() of a field that may be NULL: the condition's range is read once.
             {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 5, 16},
+            {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 2600, 2600},
             // IS with a value seeks as = does; IS NULL of a number seeks the blanks, which key as 0.
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS 7", 1, 1},
             {"SELECT ID, CHECKNO FROM PM WHERE ID IS 'P00017'", 13, 13},
@@ -694,17 +713,17 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
         }
 }
 
-TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
+TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndReadsItsScopeOnce)
 {
-    // A character field is never NULL: its COUNT() is the count of the rows, which its tag counts
-    // without a record read where the condition's scope settles the condition.
+    // A character field is never NULL: its COUNT() is the count of the rows, which SQLite still reads
+    // the field of: the records of the condition's scope, once.
     struct TCase {
         const char* Sql;
         Int64 MostRead;
     } cases[] = {
-            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00150'", 0},
-            {"select count ( \"id\" ) from PM where ID >= 'P00290' ORDER BY 1 -- the count", 0},
-            {"SELECT COUNT(ID) FROM PM", 0},
+            {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00150'", 1531},
+            {"select count ( \"id\" ) from PM where ID >= 'P00290' ORDER BY 1 -- the count", 114},
+            {"SELECT COUNT(ID) FROM PM", 3000},
             {"SELECT COUNT(ID) FROM PM WHERE ID >= 'P00290' OR CHECKNO < 5", 3000},
             {"SELECT COUNT(PAID) FROM PM WHERE ID = 'P00150'", 100},
             {"SELECT COUNT(CHECKNO) FROM PM WHERE CHECKNO > 2990", 10},
@@ -719,18 +738,19 @@ TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndACharacterTagCountsItAlone)
     }
 }
 
-TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoesAndItsTagGivesIt)
+TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoes)
 {
     // A character field is never NULL: where an order term names it, NULLS FIRST or LAST changes
-    // nothing, and the tag gives the order. A result column named as the field is no field.
+    // nothing of the rows; SQLite, which hands a table no such order, sorts them after one pass. A
+    // result column named as the field is no field.
     struct TCase {
         const char* Sql;
         Int64 MostRead;
     } cases[] = {
-            {"SELECT ID, NAME FROM PY ORDER BY ID DESC NULLS FIRST LIMIT 5", 5},
+            {"SELECT ID, NAME FROM PY ORDER BY ID DESC NULLS FIRST LIMIT 5", 300},
             {"select name, py.id from \"PY\" where STATE = 'NJ' order by PY.ID asc nulls last limit 3 offset "
              "2;",
-             40},
+             300},
             {"SELECT CASE WHEN NAME = 'Smith 9' THEN NULL ELSE ID END AS ID FROM PY ORDER BY ID DESC NULLS "
              "FIRST LIMIT 3",
              300},
@@ -824,11 +844,11 @@ bool NullAt(const localsql::TStatement& Statement, int Row, size_t Column)
     return image[Statement.Columns()[Column].NullOffset] != 0;
 }
 
-TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsItsTagsFirstValueThatIsNotNull)
+TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsPlainSqlites)
 {
-    // The bare MIN() is read from the tag; with a condition SQLite reads every record for it. Both
-    // must give one answer, named and typed alike, through blanks (NULL; a blank number keys as 0),
-    // negative numbers, zeros, deleted records and an open transaction's insert.
+    // The bare MIN() and the same with a condition every record passes must give one answer, named and typed
+    // alike, through blanks (NULL; a blank number keys as 0), negative numbers, zeros, deleted records and an
+    // open transaction's insert.
     const char* const writes[] = {
             "",
             "UPDATE PM SET PDATE = NULL, CHECKNO = NULL WHERE rowid % 3 = 0 OR PDATE < '2008-03-01'",
@@ -864,14 +884,14 @@ TEST_F(LocalSqlTest, TheLeastDateOrNumberOfAWholeTableIsItsTagsFirstValueThatIsN
             }
         }
         if (!*write) {
-            // As made, the answer is plain SQLite's, read from the first keys.
+            // As made, the answer is plain SQLite's, after one pass over the table.
             for (const char* sql : {"SELECT MIN(PDATE) FROM PM", "SELECT MIN(CHECKNO) FROM PM"}) {
                 auto statement = Prepare();
                 ASSERT_EQ(statement->Open(sql, message), 0) << message;
                 EXPECT_EQ(RowsOf(*statement), OracleSelect(sql, {})) << sql;
                 EXPECT_EQ(statement->Columns()[0].Type,
                           String(sql).find("PDATE") != String::npos ? ftDate : ftInteger);
-                EXPECT_LE(statement->Counters().RecordsRead, 16) << sql;
+                EXPECT_LE(statement->Counters().RecordsRead, 3000) << sql;
             }
         }
     }
@@ -902,8 +922,8 @@ TEST_F(LocalSqlTest, ADateComparedUnderACollationTakesTheRowsSqlTakes)
 
 TEST_F(LocalSqlTest, TheLeastValueUnderAConditionIsSQLitesWhateverShapeTheConditionHas)
 {
-    // A MIN() with a condition is read from the tag when the condition is one expression; any other
-    // shape is run as written. Either way the answer is plain SQLite's, and what SQLite refuses is refused.
+    // A MIN() under conditions of any shape, comments and tails: plain SQLite's answer and column name,
+    // and what SQLite refuses is refused.
     const char* const statements[] = {
             "SELECT MIN(PDATE) FROM PM WHERE PDATE > '2008-03-01'",
             "SELECT MIN(CHECKNO) FROM PM WHERE CHECKNO > 5 OR CHECKNO < 3",

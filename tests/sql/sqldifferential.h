@@ -5,12 +5,13 @@
 // generated rows (blank numbers and dates, accented Windows-1252 names, values
 // at the edges of a double and of 64 bits), and the same rows go into plain
 // SQLite tables (amounts REAL, whole numbers INTEGER) whose CHECK constraints
-// refuse what a field cannot hold, with no index, so that every plan of SQLite's is a plain one, and
+// refuse what a field cannot hold, with an index per tag, and
 // no automatic index (where SQLite builds one for "F COLLATE RTRIM = '  '" in a join, it screens the
 // keys sought by a filter of hashes that counts a text's length, which turns away rows equal only under
 // the collation). The layer's known differences are listed below (TKnownDifference). Random SELECT, INSERT,
 // UPDATE and DELETE statements (joins, grouping, ordering, LIKE, ranges on tagged and untagged fields, NULL
-// and blank, the shapes a tag may serve without a walk of every record (see TGenerator::Served), parameters,
+// and blank, the shapes a tag may serve without a walk of every record (see TGenerator::Served), statements a
+// rewrite of their text would change (see TGenerator::AsWritten), parameters,
 // statements that fail part-way, and transactions opened by BEGIN or a savepoint with savepoints rolled back
 // to and released, tables named main.ALIAS, texts holding a NUL, printf's precision cutting a character in
 // two) run on both; each result must be the same (a text whole, and SQLite's cut character left out), a
@@ -102,6 +103,8 @@ inline const char* const Names[] = {"Ørsted", "Åberg", "Çelik",  "Émile",   
                                     "Šimek",  "Œuvre", "Smith",  "smith",    "SMITH",  "O'Brien",
                                     "Zoë",    "Ärger", "Müller", "Jones",    "Miller", "Garcia",
                                     "Davis",  "",      "Wilson", "Ångström", "Ødegård"};
+// Texts that begin with digits, between which numbers compared as text fall.
+inline const char* const DigitTexts[] = {"2X", "10", "5.0", "-3 ab", "1e5", "9", "07", "3.5"};
 inline const char* const States[] = {"NY", "NJ", "CT", "PA", "", "QC"};
 inline const char* const Words[] = {"Rent", "Fees", "Royalty", "Prize", "Crédit", "Déjà vu", "Payment", ""};
 
@@ -118,11 +121,11 @@ struct TStatementCase {
     const struct TKnownDifference* Known = nullptr;  // a shape whose answer is known to differ
 };
 
-// Where the layer's answer is known to depart from plain SQLite's over tables without an index, and
-// why. A statement of such a shape is drawn with its entry, and a difference on it is counted apart;
-// any other difference fails the run. (One more the generator draws no statement for: a row that
-// INSERT OR IGNORE passes over takes no record number in the layer, where SQLite's AUTOINCREMENT
-// spends one, so that every later record would be numbered apart.)
+// Where the layer's answer is known to depart from plain SQLite's over the same tables, and why. A statement
+// of such a shape is drawn with its entry, and a difference on it is counted apart; any other difference
+// fails the run. (One more the generator draws no statement for: a row that INSERT OR IGNORE passes over
+// takes no record number in the layer, where SQLite's AUTOINCREMENT spends one, so that every later record
+// would be numbered apart.)
 struct TKnownDifference {
     const char* Shape;
     const char* Reason;
@@ -198,6 +201,10 @@ public:
                 // Some hold a control character, which orders apart from the field's tag.
                 if (name.size() > 2 && !(name[0] & 0x80) && SideChance(3))
                     name.insert(1, "\x01");
+                // Some begin with digits, which a number bound, made text by the field's affinity,
+                // may take.
+                if (SideChance(4))
+                    name = Side([&] { return std::string(Pick(DigitTexts)); });
                 return name;
             }
         }
@@ -231,6 +238,7 @@ private:
     std::string Projection(const TShape& Shape, const std::string& Prefix);
     TStatementCase Select(const TShape& Shape, int RowCount);
     TStatementCase Served(int RowCount);
+    TStatementCase AsWritten(int RowCount);
     TStatementCase Join(int RowCount);
     TStatementCase Grouped(int RowCount);
     TStatementCase Compound(int RowCount);
@@ -579,6 +587,109 @@ inline TStatementCase TGenerator::Served(int RowCount)
     }
 }
 
+// Statements that must reach SQLite as written, whose meaning a rewrite of their text would change:
+// a least value in a subquery (compared with a column of another affinity, with a comment, an alias
+// or a collation inside, under IN, in the FROM list after a join), JSON aggregates under an order
+// placing NULL against the default, columns named by aliases; number bounds on character fields,
+// which their affinity makes texts; and IN lists and subqueries on untagged fields.
+inline TStatementCase TGenerator::AsWritten(int RowCount)
+{
+    TStatementCase c;
+    const int first = 1 + Below(RowCount);
+    const std::string amount = Number(Transactions.Fields[5]);
+    switch (Below(10)) {
+    case 0: {
+        const char* const inside[] = {"", " /* least */", " -- least\n", ""};
+        const char* const compared[] = {"E.ID", "E.NAME1", "E.TOTAMT", "E.STATE"};
+        c.Sql = std::string("SELECT count(*) FROM E WHERE ") + Pick(compared) + (Chance(50) ? " < " : " > ") +
+                "(SELECT MIN(" + Pick(inside) + "T.AMOUNT) FROM T" + Pick(inside) + " WHERE T.AMOUNT > " +
+                amount + ")";
+        return c;
+    }
+    case 1: {
+        const char* const fields[] = {"T.NUMBER", "T.DATE", "T.AMOUNT", "T.PAYEE COLLATE BINARY"};
+        c.Sql = "SELECT " + WithType("E.rowid") + ", " +
+                WithType(std::string("CASE WHEN E.ID > 'E1040' THEN (SELECT MIN(") + Pick(fields) +
+                         ") AS least FROM T WHERE T.EMP_ID = E.ID) END") +
+                " FROM E WHERE E.rowid < " + std::to_string(2 + Below(30));
+        return c;
+    }
+    case 2:
+        c.Sql = "SELECT count(*), " + WithType("m.v") + " FROM E JOIN T ON T.EMP_ID = E.ID AND E.ID < 'E10" +
+                std::to_string(10 + Below(60)) + "', (SELECT MIN(AMOUNT) AS v FROM T WHERE AMOUNT > " +
+                (Chance(50) ? "1e12" : amount) + ") m";
+        return c;
+    case 3:
+        c.Sql = std::string("SELECT count(*) FROM T WHERE ") + (Chance(50) ? "NUMBER" : "AMOUNT") +
+                " IN (SELECT MIN(" + (Chance(50) ? "NUMBER" : "AMOUNT") + ") FROM T" +
+                (Chance(50) ? " GROUP BY EMP_ID" : " WHERE AMOUNT > " + amount) + ")";
+        return c;
+    case 4: {
+        // Over the whole table the rows come in no order SQL promises: their count and the length of
+        // the aggregate's text are the answer; through an ordered subquery, the text itself.
+        const char* const aggregates[] = {"json_group_array(NUMBER)", "json_group_object(PAYEE, AMOUNT)",
+                                          "json_group_array(DATE)", "count(*)"};
+        const char* const orders[] = {"NUMBER NULLS LAST", "NUMBER DESC NULLS FIRST", "DATE NULLS LAST",
+                                      "AMOUNT DESC NULLS FIRST"};
+        const std::string order = Pick(orders), aggregate = Pick(aggregates);
+        c.Sql = Chance(50) ? "SELECT length(" + aggregate + "), count(*) FROM T ORDER BY " + order +
+                                     " LIMIT " + std::to_string(1 + Below(5))
+                           : "SELECT " + aggregate + " FROM (SELECT * FROM T ORDER BY " + order +
+                                     ", rowid LIMIT " + std::to_string(1 + Below(30)) + ")";
+        return c;
+    }
+    case 5: {
+        const char* const columns[] = {"NUMBER", "DATE", "AMOUNT", "PAYEE"};
+        const char* const placings[] = {" NULLS LAST", " DESC NULLS FIRST", "", " DESC"};
+        const std::string column = Pick(columns);
+        c.Sql = "SELECT rowid AS r, " + column + " AS n, typeof(" + column + ") FROM T ORDER BY n" +
+                (Chance(30) ? " COLLATE BINARY" : "") + Pick(placings) + ", r LIMIT " +
+                std::to_string(1 + Below(10));
+        c.Ordered = true;
+        return c;
+    }
+    case 6:
+    case 7: {
+        // Two number bounds on a character field, tagged or not.
+        const TShape& shape = Chance(50) ? Employee : Ledger;
+        const char* const fields[] = {"NAME1", "LAST", "ID", "STATE"};
+        const std::string field = &shape == &Ledger ? "NAME2" : Pick(fields);
+        const char* const numbers[] = {"10", "5", "2", "-4", "1.5", "3.0", "9e0", "100", "0"};
+        const char* const lower[] = {" >= ", " > "};
+        const char* const upper[] = {" <= ", " < "};
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(field) + " FROM " + shape.Alias + " WHERE " +
+                field +
+                (Chance(70) ? Pick(lower) + std::string(Pick(numbers)) + " AND " + field + Pick(upper) +
+                                      Pick(numbers)
+                            : " BETWEEN " + std::string(Pick(numbers)) + " AND " + Pick(numbers));
+        if (Chance(40)) {
+            c.Sql += " ORDER BY " + field + ", rowid";
+            c.Ordered = true;
+        }
+        return c;
+    }
+    default: {
+        // IN lists and subqueries on untagged fields, and on tagged ones beside them.
+        const char* const untagged[] = {"AMOUNT", "SWT1"};
+        const std::string field = Pick(untagged);
+        std::string list = "SELECT " + field + " FROM T WHERE rowid BETWEEN " + std::to_string(first) +
+                           " AND " + std::to_string(first + Below(40));
+        if (Chance(50))
+            list = Number(Transactions.Fields[5]) + ", " + Quoted(Number(Transactions.Fields[5])) + ", " +
+                   Number(Transactions.Fields[5]) + (Chance(30) ? ", NULL, 'x'" : "");
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(field) + " FROM T WHERE " + field +
+                (Chance(20) ? " NOT IN (" : " IN (") + list + ")" +
+                (Chance(40)
+                         ? " AND NUMBER IN (SELECT NUMBER FROM T WHERE rowid < " + std::to_string(first) + ")"
+                         : "");
+        if (Chance(30))
+            c.Sql = "SELECT count(*) FROM E WHERE STATE IN ('NY', 'QC', " + Quoted(Pick(States)) + ")" +
+                    (Chance(50) ? " AND TOTAMT IN (SELECT AMOUNT FROM T)" : "");
+        return c;
+    }
+    }
+}
+
 inline TStatementCase TGenerator::Join(int RowCount)
 {
     TStatementCase c;
@@ -768,8 +879,11 @@ inline TStatementCase TGenerator::Next(const std::vector<int>& RowCounts)
     const TShape& shape = *Shapes[which];
     const int rows = RowCounts[size_t(which)];
     const int kind = Below(100);
-    if (kind < 35)
-        return SideChance(12) ? Side([&] { return Served(RowCounts[1]); }) : Select(shape, rows);
+    if (kind < 35) {
+        if (SideChance(12))
+            return Side([&] { return Served(RowCounts[1]); });
+        return SideChance(8) ? Side([&] { return AsWritten(RowCounts[1]); }) : Select(shape, rows);
+    }
     if (kind < 45)
         return Join(RowCounts[1]);
     if (kind < 55)
@@ -1078,6 +1192,10 @@ private:
             }
         }
         f.xb_CreateExec();
+        // An index per tag, as a database would keep one where the program keeps a tag.
+        for (const char* tag : Shape.Tags)
+            schema += std::string("); CREATE INDEX ") + Shape.Alias + "_" + tag + " ON " + Shape.Alias + "(" +
+                      tag;
         sqlite3_exec(FOracle, (schema + "); BEGIN").c_str(), nullptr, nullptr, nullptr);
         std::string insert = "INSERT INTO " + std::string(Shape.Alias) + " VALUES(NULL";
         for (size_t i = 0; i < Shape.Fields.size(); ++i)

@@ -683,7 +683,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
         Message = "The SQL engine could not start";
         return nullptr;
     }
-    if (!KeepCollationsThroughJoins(impl->Db, Message))
+    if (KeepCollationsThroughJoins(impl->Db, Message) == TCollationsKept::No)
         return nullptr;
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;

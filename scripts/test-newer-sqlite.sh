@@ -30,4 +30,24 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOTAMUND_WERROR=ON 
       -DCMAKE_CXX_FLAGS=-Wno-missing-field-initializers "-DTOTAMUND_SQLITE_SOURCE=$source" \
       "-DTOTAMUND_FOLDERS=platform/rtl;platform/classes;platform/db;platform/xbengine;platform/sql;tables"
 cmake --build "$build" -j "$jobs" --target sql_tests
-ctest --test-dir "$build" -R '^sql_' --output-on-failure --timeout 900
+
+# The tests in four shards at once, each with its own log, shown when it fails.
+pids=()
+for shard in 0 1 2 3; do
+  GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=$shard timeout 900 "$build/bin/sql_tests" \
+      > "$build/sql_tests.$shard.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for shard in 0 1 2 3; do
+  status=0
+  wait "${pids[$shard]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$build/sql_tests.$shard.log"
+    echo "SQL tests, shard $shard of 4: exit status $status"
+    failed=1
+  fi
+done
+passed=$(cat "$build"/sql_tests.?.log | grep -c '^\[       OK \]' || true)
+echo "SQL tests on SQLite $(grep -m1 '^#define SQLITE_VERSION ' "$source/sqlite3.h" | cut -d'"' -f2): $passed passed"
+exit $failed

@@ -14,6 +14,9 @@ packages=(
   libqpdf-dev qpdf libpoppler-cpp-dev mupdf-tools fonts-symbola
   locales
 )
+# npm fetches the newer SQLite that scripts/test-newer-sqlite.sh builds the SQL engine on; a
+# machine whose Node.js came with its own npm keeps that one.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,23 +3,27 @@
 #include "platform/rtl/strutils.h"
 #include "platform/sql/sqlstatement.h"
 
-// The switches' numbers are read from this release's source (sqliteInt.h), where they are no
-// interface and have moved between releases: another release needs them read again.
-#if SQLITE_VERSION_NUMBER != 3040001
-#error "The optimizer switches of collationguard.cpp are SQLite 3.40.1's: read them again for this SQLite"
-#endif
-
 namespace localsql {
 
 namespace {
 
-// From `A.F = B.G` and `B.G COLLATE NOCASE = 'x'` SQLite derives `A.F = 'x'`, which it tests in
-// BINARY in place of the condition wherever it reads A first (a table's own conditions, never a
-// derived one, are offered to a virtual table).
-constexpr int DerivedEqualities = 0x80;
-// Where SQLite keys a subquery's rows for such a condition, it screens the keys sought by a filter
-// of hashes that counts a text's length, which turns away rows equal only under the collation.
-constexpr int KeyHashFilter = 0x80000;
+// The switches are SQLite's test controls (SQLITE_TESTCTRL_OPTIMIZATIONS), whose bits are no
+// interface: their numbers stand in each release's sqliteInt.h. These two kept theirs from the
+// release that brought the key filter (3.38.0) through 3.53; outside that span they are not known.
+struct TKnownSwitches {
+    int FirstRelease;
+    int LastRelease;
+    // From `A.F = B.G` and `B.G COLLATE NOCASE = 'x'` SQLite derives `A.F = 'x'`, which it tests in
+    // BINARY in place of the condition wherever it reads A first (a table's own conditions, never a
+    // derived one, are offered to a virtual table).
+    int DerivedEqualities;
+    // Where SQLite keys a subquery's rows for such a condition, it screens the keys sought by a filter
+    // of hashes that counts a text's length, which turns away rows equal only under the collation.
+    int KeyHashFilter;
+};
+constexpr TKnownSwitches KnownSwitches[] = {
+        {3038000, 3053999, 0x80, 0x80000},
+};
 
 // A case of each step, and its right answer: the table's rows are 'x', 'X' and 'x  '.
 struct TCase {
@@ -43,15 +47,24 @@ bool Run(sqlite3* Db, const char* Sql)
     return sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool TurnStepsOff(sqlite3* Db, int Release)
+{
+    for (const TKnownSwitches& known : KnownSwitches)
+        if (Release >= known.FirstRelease && Release <= known.LastRelease)
+            return sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db,
+                                        known.DerivedEqualities | known.KeyHashFilter) == SQLITE_OK;
+    return false;
+}
+
 }  // namespace
 
-bool AnswersCollationCasesRight(sqlite3* Db, String& Message)
+bool AnswersCollationCasesRight(sqlite3* Db, String& Reason)
 {
     // The cases' table lives inside a savepoint that is rolled back: the connection is left as it was.
     if (!Run(Db, "SAVEPOINT collation_case; CREATE TEMP TABLE collation_case(f TEXT); "
                  "INSERT INTO collation_case VALUES ('x'), ('X'), ('x  ')")) {
+        Reason = "cannot be asked its collation cases (" + String(sqlite3_errmsg(Db)) + ")";
         Run(Db, "ROLLBACK TO collation_case; RELEASE collation_case");
-        Message = "The SQL engine could not check its SQLite: " + String(sqlite3_errmsg(Db));
         return false;
     }
     bool right = true;
@@ -60,11 +73,9 @@ bool AnswersCollationCasesRight(sqlite3* Db, String& Message)
         const bool answered = statement && sqlite3_step(statement.get()) == SQLITE_ROW;
         if (answered && sqlite3_column_int64(statement.get(), 0) == c.Right)
             continue;
-        Message = String("The SQL engine refuses to run on SQLite ") + sqlite3_libversion() + ", which " +
-                  c.Step + " (" + c.Sql + " gives " +
-                  (answered ? IntToStr(sqlite3_column_int64(statement.get(), 0)) : String("no answer")) +
-                  " where the answer is " + IntToStr(c.Right) + "); it is built for SQLite " +
-                  SQLITE_VERSION + ".";
+        Reason = String(c.Step) + " (" + c.Sql + " gives " +
+                 (answered ? IntToStr(sqlite3_column_int64(statement.get(), 0)) : String("no answer")) +
+                 " where the answer is " + IntToStr(c.Right) + ")";
         right = false;
         break;
     }
@@ -72,20 +83,20 @@ bool AnswersCollationCasesRight(sqlite3* Db, String& Message)
     return right;
 }
 
-bool KeepCollationsThroughJoins(sqlite3* Db, String& Message)
+TCollationsKept KeepCollationsThroughJoins(sqlite3* Db, String& Message, const TCollationProbe& Probe,
+                                           int Release)
 {
-    if (sqlite3_libversion_number() != SQLITE_VERSION_NUMBER) {
-        Message = String("The SQL engine is built for SQLite ") + SQLITE_VERSION + " but runs on " +
-                  sqlite3_libversion() + ".";
-        return false;
+    String reason;
+    if (Probe(Db, reason))
+        return TCollationsKept::AsOpened;
+    if (TurnStepsOff(Db, Release)) {
+        reason.clear();
+        if (Probe(Db, reason))
+            return TCollationsKept::WithStepsOff;
     }
-    if (sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db, DerivedEqualities | KeyHashFilter) !=
-        SQLITE_OK) {
-        Message = String("The SQL engine could not turn off two optimizer steps of SQLite ") +
-                  sqlite3_libversion() + ".";
-        return false;
-    }
-    return AnswersCollationCasesRight(Db, Message);
+    Message = String("The SQL engine refuses to run on SQLite ") + sqlite3_libversion() + ", which " +
+              reason + ".";
+    return TCollationsKept::No;
 }
 
 }  // namespace localsql

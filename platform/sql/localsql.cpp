@@ -191,18 +191,32 @@ bool ValueFits(TFieldType Type, TValue& V)
     }
 }
 
-// A value as the text SQLite makes of it (a real as CAST(x AS TEXT) writes it: 5.0, 1.0e+20).
+// A value as the text SQLite makes of it; a real's is the one WriteRealsAsText kept.
 String TextOf(const TValue& V)
 {
     switch (V.Type) {
     case SQLITE_INTEGER: return IntToStr(V.Integer);
-    case SQLITE_FLOAT: {
-        char text[48];
-        sqlite3_snprintf(sizeof text, text, "%!.15g", V.Real);
-        return text;
-    }
     case SQLITE_NULL: return String();
     default: return V.Text;
+    }
+}
+
+// Keeps with each real of a column the text the running SQLite writes for it (as CAST(x AS TEXT):
+// 5.0, 1.0e+20), whose digits differ between releases: 15 in 3.40, as many as the value needs later.
+void WriteRealsAsText(sqlite3* Db, TValues& Rows, size_t Column)
+{
+    SqlStatement cast;
+    for (size_t r = 0; r < Rows.Rows(); ++r) {
+        TValue& v = Rows.At(r, Column);
+        if (v.Type != SQLITE_FLOAT)
+            continue;
+        if (!cast)
+            cast = PrepareSql(Db, "SELECT CAST(?1 AS TEXT)");
+        sqlite3_reset(cast.get());
+        sqlite3_bind_double(cast.get(), 1, v.Real);
+        if (sqlite3_step(cast.get()) == SQLITE_ROW)
+            v.Text.assign(reinterpret_cast<const char*>(sqlite3_column_text(cast.get(), 0)),
+                          size_t(sqlite3_column_bytes(cast.get(), 0)));
     }
 }
 
@@ -239,9 +253,12 @@ void InferredColumn(TValues& Rows, size_t Column, TFieldType& Type)
         Type = real ? ftFloat : int32 ? ftInteger : ftLargeint;
 }
 
+int ImageSize(const TColumn& Column);
+
 // The column's field type and size: as its table declares it when every value
 // fits that, else as its values are; a string column is as wide as its longest value.
-void ResultColumn(const char* DeclType, TValues& Rows, size_t Column, TColumn& Result)
+// A column that hands its values over as text takes its reals' text from Db.
+void ResultColumn(sqlite3* Db, const char* DeclType, TValues& Rows, size_t Column, TColumn& Result)
 {
     int declaredSize = 0;
     bool declared = DeclaredColumn(DeclType, Result.Type, declaredSize);
@@ -249,6 +266,8 @@ void ResultColumn(const char* DeclType, TValues& Rows, size_t Column, TColumn& R
         declared = ValueFits(Result.Type, Rows.At(r, Column));
     if (!declared)
         InferredColumn(Rows, Column, Result.Type);
+    if (Result.Type == ftString || ImageSize(Result) == 0)
+        WriteRealsAsText(Db, Rows, Column);
     Result.Size = 0;
     if (Result.Type != ftString)
         return;
@@ -572,7 +591,7 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
         Message = "The SQL engine could not start";
         return nullptr;
     }
-    if (!KeepCollationsThroughJoins(impl->Db, Message))
+    if (KeepCollationsThroughJoins(impl->Db, Message) == TCollationsKept::No)
         return nullptr;
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
@@ -611,7 +630,7 @@ int TStatement::Open(const String& Sql, String& Message)
     for (size_t c = 0; c < names.size(); ++c) {
         TColumn column;
         column.Name = names[c];
-        ResultColumn(declared[c], rows, c, column);
+        ResultColumn(FImpl->Db, declared[c], rows, c, column);
         column.Offset = offset;
         offset += ImageSize(column);
         FColumns.push_back(column);

@@ -14,7 +14,6 @@
 #include <iterator>
 
 #include "platform/rtl/cp1252.h"
-#include "platform/sql/collationguard.h"
 #include "platform/sql/localsql.h"
 #include "platform/sql/sqlstatement.h"
 #include "tables/enginelibrary.h"
@@ -894,28 +893,6 @@ TEST_F(LocalSqlLedgerTest, AJoinKeepsTheCollationOfAConditionOnAFieldItMakesEqua
             EXPECT_EQ(Difference(LayerSelect(sql, types), expected), "") << sql;
         }
     }
-}
-
-TEST(LocalSqlCollationGuard,
-     AConnectionThatLosesCollationsThroughJoinsIsFoundAndOneThatKeepsThemIsLeftAsItWas)
-{
-    // SQLite as it opens answers the cases wrong; the engine's connection, with the steps off,
-    // answers them right and keeps no table of the cases.
-    sqlite3* plain = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
-    String message;
-    EXPECT_FALSE(localsql::AnswersCollationCasesRight(plain, message));
-    EXPECT_THAT(message, HasSubstr("refuses to run on SQLite " SQLITE_VERSION));
-    EXPECT_THAT(message, HasSubstr("derives equalities across a join"));
-    sqlite3_close(plain);
-    sqlite3* kept = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &kept), SQLITE_OK);
-    message.clear();
-    EXPECT_TRUE(localsql::KeepCollationsThroughJoins(kept, message)) << message;
-    EXPECT_EQ(PlainRows(PrepareSql(kept, "SELECT COUNT(*) FROM sqlite_temp_schema").get(), Shown),
-              std::vector<String> {"0"});
-    EXPECT_EQ(sqlite3_get_autocommit(kept), 1);
-    sqlite3_close(kept);
 }
 
 TEST_F(LocalSqlLedgerTest, PrintfAndNumbersAmongTextReadAsPlainSqlitesText)

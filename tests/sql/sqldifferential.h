@@ -925,6 +925,8 @@ public:
                                 FitsText, nullptr, nullptr);
         sqlite3_create_function(FOracle, "is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, IsDate,
                                 nullptr, nullptr);
+        sqlite3_create_function(FOracle, "as_field_holds", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                AsFieldHolds, nullptr, nullptr);
         Make(Employee, EmployeeRows);
         Make(Transactions, TransactionRows);
         Make(Ledger, TransactionRows / 4);
@@ -1141,6 +1143,19 @@ private:
                                             int(held.size()) <= sqlite3_value_int(Argv[1]));
     }
 
+    // as_field_holds(number, decimals): the number a field with the decimals holds once it is written
+    // there, as the digits of the number rounded to them.
+    static void AsFieldHolds(sqlite3_context* Context, int, sqlite3_value** Argv)
+    {
+        if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(Context);
+            return;
+        }
+        char text[400];
+        std::snprintf(text, sizeof text, "%.*f", sqlite3_value_int(Argv[1]), sqlite3_value_double(Argv[0]));
+        sqlite3_result_double(Context, std::strtod(text, nullptr));
+    }
+
     // is_date(value): whether the value is a date of the calendar written YYYY-MM-DD.
     static void IsDate(sqlite3_context* Context, int, sqlite3_value** Argv)
     {
@@ -1196,7 +1211,22 @@ private:
         for (const char* tag : Shape.Tags)
             schema += std::string("); CREATE INDEX ") + Shape.Alias + "_" + tag + " ON " + Shape.Alias + "(" +
                       tag;
-        sqlite3_exec(FOracle, (schema + "); BEGIN").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(FOracle, (schema + ")").c_str(), nullptr, nullptr, nullptr);
+        // An amount written to a field is held as its digits to the field's decimals.
+        std::string rounded;
+        for (const TField& field : Shape.Fields)
+            if (field.Type == 'N' && field.Decimals)
+                rounded += std::string(rounded.empty() ? "" : ", ") + field.Name + " = as_field_holds(" +
+                           field.Name + ", " + std::to_string(field.Decimals) + ")";
+        for (const char* event : {"INSERT", "UPDATE"})
+            if (!rounded.empty())
+                sqlite3_exec(FOracle,
+                             ("CREATE TRIGGER " + std::string(Shape.Alias) + "_" + event + " AFTER " + event +
+                              " ON " + Shape.Alias + " BEGIN UPDATE " + Shape.Alias + " SET " + rounded +
+                              " WHERE rid = NEW.rid; END")
+                                     .c_str(),
+                             nullptr, nullptr, nullptr);
+        sqlite3_exec(FOracle, "BEGIN", nullptr, nullptr, nullptr);
         std::string insert = "INSERT INTO " + std::string(Shape.Alias) + " VALUES(NULL";
         for (size_t i = 0; i < Shape.Fields.size(); ++i)
             insert += ", ?";

@@ -34,6 +34,7 @@
 
 #include "platform/richedit/codepages.h"
 #include "platform/richedit/rtfformat.h"
+#include "platform/richedit/rtftablewords.h"
 
 namespace rtf {
 
@@ -46,6 +47,8 @@ constexpr qint64 MaxPicturePixels = 40'000'000;
 constexpr int DefaultFontSizeHalfPoints = 24;
 // Tables nested deeper than this are read as the cells of the deepest one.
 constexpr int MaxTableDepth = 16;
+// A table grows by this part of its rows when a row comes that it does not have.
+constexpr int RowsAheadPart = 8;
 // Tables are made no wider than this before their cells come.
 constexpr int MaxTableColumns = 64;
 // Names the pictures read, unique in the process.
@@ -350,6 +353,7 @@ private:
 struct CellDefinition {
     int Edge = 0;
     int Merge = 0;
+    CellWords Words;
     bool operator==(const CellDefinition&) const = default;
 };
 enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
@@ -358,8 +362,12 @@ struct TableInProgress {
     // Gone when an object that held the table is kept in its place.
     QPointer<QTextTable> Table;
     int Row = 0, Column = 0;
-    // How many columns the rows read so far have used.
+    // How many columns the rows read so far have used, and how many rows: the table grows
+    // ahead of them by a part of its rows (a row at a time would have Qt lay out its grid
+    // again for each, and Qt takes away many rows at once in a time that grows with their
+    // square), and the rows no cell came to go when it closes.
     int ColumnsFilled = 0;
+    int RowsFilled = 1;
     // The cell at Row, Column is not open yet: it opens with what comes next.
     bool CellPending = false;
     // The right edges of the columns of the last row that had a cell in each (an outer
@@ -371,6 +379,8 @@ struct TableInProgress {
     std::vector<CellDefinition> DefinedAtOpen;
     // The row's cells are placed over the columns of the rows above.
     bool Spread = false;
+    // The words of the row's own definition, when it ends.
+    RowWords Definition;
 };
 
 struct Font {
@@ -931,9 +941,11 @@ private:
             p.TableDepth = std::clamp(Value, 0, MaxTableDepth);
         else if (W == "trowd") {
             RowEdges().clear();
+            RowDefinition() = {};
+            FTableWords.StartRow();
             FCellMerge = 0;
         } else if (W == "cellx") {
-            RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+            RowEdges().push_back({Value, std::exchange(FCellMerge, 0), FTableWords.TakeCell()});
             if (!Peek().NestedRowProperties)
                 Top().RowDefinedAfter = FRowsEnded;
         } else if (W == "clmgf")
@@ -958,6 +970,9 @@ private:
             BreakMark(W == "page");
         else if (W == "pagebb")
             p.PageBreakBefore = !HasParameter || Value != 0;
+        else if (FTableWords.Take(W.Text(), HasParameter, Value, RowDefinition(),
+                                  [this](int Index) { return TableColor(Index); }))
+            ;
         else if (IsKeptParagraphWord(W)) {
             if (p.KeptWords.size() < 256)
                 p.KeptWords += Spelled(W, HasParameter, Value);
@@ -1876,16 +1891,35 @@ private:
 
     // ---- tables
 
+    // The depth of the table whose row is being defined.
+    size_t DefinedDepth() const
+    {
+        return static_cast<size_t>(Peek().NestedRowProperties ? std::max(2, ParagraphDepth()) : 1);
+    }
+
     std::vector<CellDefinition>& RowEdges()
     {
-        const Group& g = Peek();
-        const int depth = g.NestedRowProperties ? std::max(2, ParagraphDepth()) : 1;
-        if (FRowEdges.size() < static_cast<size_t>(depth))
-            FRowEdges.resize(static_cast<size_t>(depth));
-        std::vector<CellDefinition>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
+        const size_t depth = DefinedDepth();
+        if (FRowEdges.size() < depth)
+            FRowEdges.resize(depth);
+        std::vector<CellDefinition>& edges = FRowEdges[depth - 1];
         if (edges.size() > 1000)
             edges.clear();
         return edges;
+    }
+
+    RowWords& RowDefinition()
+    {
+        const size_t depth = DefinedDepth();
+        if (FRowWords.size() < depth)
+            FRowWords.resize(depth);
+        return FRowWords[depth - 1];
+    }
+
+    RowWords RowDefinitionOf(int Depth) const
+    {
+        return FRowWords.size() >= static_cast<size_t>(Depth) ? FRowWords[static_cast<size_t>(Depth - 1)]
+                                                              : RowWords();
     }
 
     std::vector<CellDefinition> RowEdgesOf(int Depth) const
@@ -1921,8 +1955,17 @@ private:
             TakeBackLeadingKept();
         if (QTextTable* before = TableJustBefore()) {
             // Rows that follow a table with nothing between are more of its rows.
-            FTables.push_back(TableInProgress {
-                    before, before->rows(), 0, before->columns(), true, FClosedGrid, {}, {}, false});
+            FTables.push_back(TableInProgress {before,
+                                               before->rows(),
+                                               0,
+                                               before->columns(),
+                                               before->rows(),
+                                               true,
+                                               FClosedGrid,
+                                               {},
+                                               {},
+                                               false,
+                                               {}});
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
@@ -1942,6 +1985,8 @@ private:
         format.setCellSpacing(0);
         format.setCellPadding(3);
         format.setBorderCollapse(true);
+        if (FTables.empty() && RowDefinitionOf(1).Alignment != Qt::AlignLeft)
+            format.setAlignment(RowDefinitionOf(1).Alignment);
         // An outer table's row is defined before its cells: made with as many columns, the
         // table need not grow cell by cell (columns no row fills go when it closes).
         std::vector<int> edges;
@@ -2108,7 +2153,7 @@ private:
         std::vector<CellDefinition> read(Cells.begin(),
                                          Cells.begin() + std::min<size_t>(Count, Cells.size()));
         while (static_cast<int>(read.size()) < Count)
-            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0});
+            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0, {}});
         return read;
     }
 
@@ -2122,8 +2167,8 @@ private:
             CellDefinition cell =
                     at < Cells.size()
                             ? Cells[at]
-                            : CellDefinition {(placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips,
-                                              0};
+                            : CellDefinition {
+                                      (placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips, 0, {}};
             if (at < T.Spans.size())
                 cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
             placed.push_back(cell);
@@ -2165,8 +2210,11 @@ private:
         }
         const int column = ColumnOf(T, T.Column);
         T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
-        if (T.Row >= T.Table->rows())
-            T.Table->appendRows(T.Row - T.Table->rows() + 1);
+        T.RowsFilled = std::max(T.RowsFilled, T.Row + 1);
+        if (T.Row >= T.Table->rows()) {
+            const int rowsAhead = std::min(T.Table->rows() / RowsAheadPart, RowMarksAhead());
+            T.Table->appendRows(std::max(T.Row - T.Table->rows() + 1, rowsAhead));
+        }
         while (column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
@@ -2183,6 +2231,26 @@ private:
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, column).firstCursorPosition();
         PutKeptAwaiting(FCursor);
+    }
+
+    // How many row marks (\row) the data has after what is read: no more rows than that
+    // come. (Found in one pass, the first time a table grows.)
+    int RowMarksAhead()
+    {
+        if (!FRowMarksFound) {
+            FRowMarksFound = true;
+            for (qsizetype at = 0; at + 1 < FEnd; ++at) {
+                if (FData[at] != '\\')
+                    continue;
+                qsizetype end = at + 1;
+                while (end < FEnd && IsLetter(FData[end]))
+                    ++end;
+                if (QByteArrayView(FData).sliced(at + 1, end - at - 1) == "row")
+                    FRowMarks.push_back(at);
+                at = std::max(end - 1, at + 1);  // (an escaped backslash is no word)
+            }
+        }
+        return static_cast<int>(FRowMarks.end() - std::lower_bound(FRowMarks.begin(), FRowMarks.end(), FPos));
     }
 
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
@@ -2234,8 +2302,10 @@ private:
             PutKeptAwaiting(last);
         }
         const std::vector<CellDefinition> cells = RowEdgesOf(Depth);
+        table.Definition = RowDefinitionOf(Depth);
         EndRow(table, cells);
         KeepGrid(table, cells);
+        ShowTitleRow(table);
         table.Spans.clear();
         table.DefinedAtOpen.clear();
         ++table.Row;
@@ -2284,13 +2354,14 @@ private:
             for (size_t at = 0; at < placed.size(); ++at) {
                 const int down = placed[at].Merge & (MergeDownFirst | MergeDownOn);
                 if (at >= T.Spans.size()) {
-                    columns.push_back({placed[at].Edge, down});
+                    columns.push_back({placed[at].Edge, down, placed[at].Words});
                     continue;
                 }
                 const auto [first, last] = T.Spans[at];
                 for (int column = first; column <= last; ++column) {
                     const int across = last == first ? 0 : column == first ? MergeFirst : MergeOn;
-                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down});
+                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down,
+                                       column == first ? placed[at].Words : CellWords()});
                 }
             }
             spread.Column = static_cast<int>(columns.size());
@@ -2320,7 +2391,14 @@ private:
                 const int merge = at < Cells.size() ? Cells[at].Merge : 0;
                 if (merge & (MergeDownFirst | MergeDownOn))
                     format.setProperty(CellVerticalMerge, merge & MergeDownFirst ? 1 : 2);
+                if (at < Cells.size() && !Cells[at].Words.Words.isEmpty()) {
+                    format.merge(Cells[at].Words.Look);
+                    format.setProperty(CellKeptWords,
+                                       QVariantMap {{CoveredKey(0, 0), Cells[at].Words.Words}});
+                }
             }
+            if (column == 0)
+                format.setProperty(CellRowKeptWords, QVariantMap {{CoveredKey(0, 0), T.Definition.Words}});
             edges.push_back(edge);
             T.Table->cellAt(T.Row, column).setFormat(format);
         }
@@ -2439,6 +2517,8 @@ private:
             for (int each = column; each < column + span; ++each)
                 spanned.append(edges[static_cast<size_t>(each)]);
             format.setProperty(CellMergedEdges, QVariant::fromValue(spanned));
+            for (int each = column + 1; each < column + span; ++each)
+                FoldKeptWords(format, T.Table->cellAt(T.Row, each).format(), each - column, 0);
             first.setFormat(format);
             T.Table->mergeCells(T.Row, column, 1, span);
             column += span - 1;
@@ -2464,10 +2544,39 @@ private:
             for (int each = column; each < column + cell.columnSpan(); ++each)
                 coveredEdges.append(edges[static_cast<size_t>(each)]);
             format.setProperty(CellCoveredEdges, QVariant::fromValue(coveredEdges));
+            FoldKeptWords(format, cell.format(), 0, T.Row - above.row());
             first.setFormat(format);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
         return covered;
+    }
+
+    // Title rows at the top of a table stand at the top of each page it goes on to.
+    static void ShowTitleRow(const TableInProgress& T)
+    {
+        QTextTableFormat format = T.Table->format();
+        if (!T.Definition.Header || format.headerRowCount() != T.Row)
+            return;
+        format.setHeaderRowCount(T.Row + 1);
+        T.Table->setFormat(format);
+    }
+
+    // Gives a merged cell the kept words of a cell it covers, Columns to the right of and
+    // Rows below its first.
+    static void FoldKeptWords(QTextCharFormat& Merged, const QTextCharFormat& Covered, int Columns, int Rows)
+    {
+        for (const int property : {CellKeptWords, CellRowKeptWords}) {
+            const QVariantMap covered = Covered.property(property).toMap();
+            if (covered.isEmpty())
+                continue;
+            QVariantMap merged = Merged.property(property).toMap();
+            for (auto it = covered.begin(); it != covered.end(); ++it) {
+                const QStringList at = it.key().split(',');
+                merged.insert(CoveredKey(at.value(0).toInt() + Columns, at.value(1).toInt() + Rows),
+                              it.value());
+            }
+            Merged.setProperty(property, merged);
+        }
     }
 
     void CloseTable()
@@ -2481,9 +2590,12 @@ private:
         }
         if (table.Column > 0) {
             const std::vector<CellDefinition> cells = RowEdgesOf(static_cast<int>(FTables.size()));
+            table.Definition = RowDefinitionOf(static_cast<int>(FTables.size()));
             EndRow(table, cells);
             KeepGrid(table, cells);
         }
+        if (table.RowsFilled < table.Table->rows())
+            table.Table->removeRows(table.RowsFilled, table.Table->rows() - table.RowsFilled);
         RemoveColumnsFrom(*table.Table, std::max(table.ColumnsFilled, 1));
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
@@ -3065,6 +3177,11 @@ private:
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
+    std::vector<RowWords> FRowWords;
+    // Where the data's row marks stand, once a table grows.
+    std::vector<qsizetype> FRowMarks;
+    bool FRowMarksFound = false;
+    TableWordReader FTableWords;
     QPointer<QTextTable> FClosedTable;
     std::vector<int> FClosedGrid;  // its columns' right edges, where rows span them
     // How the cell whose edge comes next merges (CellMerges).

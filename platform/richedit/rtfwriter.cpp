@@ -24,6 +24,7 @@
 
 #include "platform/richedit/codepages.h"
 #include "platform/richedit/rtfformat.h"
+#include "platform/richedit/rtftablewords.h"
 
 namespace rtf {
 
@@ -155,7 +156,12 @@ private:
     {
         const char* cellMark = Depth == 1 ? "\\cell" : "\\nestcell";
         for (int row = 0; row < Table.rows(); ++row) {
-            QByteArray definition = "\\trowd\\trgaph108";
+            // A row read keeps its own words; a new one has the usual gap between cells.
+            const QTextTableCell first = Table.cellAt(row, 0);
+            const QVariant rowWords =
+                    first.format().property(CellRowKeptWords).toMap().value(CoveredKey(0, row - first.row()));
+            QByteArray definition = "\\trowd" + (rowWords.isValid() ? KeptWords(rowWords.toByteArray())
+                                                                    : QByteArray("\\trgaph108"));
             bool nested = false;
             // The cells of the row in order: the cell that holds each, and where it stands in
             // that one when a merge covers it.
@@ -187,6 +193,10 @@ private:
                     edge = format.intProperty(CellRightEdge);
                 else
                     edge += DefaultCellTwips;
+                definition += KeptWords(format.property(CellKeptWords)
+                                                .toMap()
+                                                .value(CoveredKey(spanned, row - cell.row()))
+                                                .toByteArray());
                 if (cell.rowSpan() > 1)
                     definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
                 if (cell.columnSpan() > 1 && !oneCell)
@@ -333,6 +343,15 @@ private:
                  chars.boolProperty(SymbolUnicodeText));
         }
         CloseToggles(Out);
+        // An empty paragraph is as high as its mark's characters: theirs are written where
+        // those in effect are others, and stay on for the mark (no text follows them). (An
+        // empty cell's paragraph is as its cell's.)
+        const QTextCharFormat mark = Block.charFormat();
+        if (Block.length() == 1 && Depth == 0 && mark.fontPointSize() > 0 &&
+            FWordsInEffect != CharacterWordsFor(Block.charFormatIndex(), mark).Words) {
+            Characters(Out, Block.charFormatIndex(), mark);
+            FOpenToggles.clear();
+        }
     }
 
     static int BlockTwips(const QTextBlockFormat& Format, int Property, qreal Pixels)
@@ -407,6 +426,7 @@ private:
         CloseToggles(Out);
         while (FOpenFields.size() > Keep) {
             Out += "}}";
+            FWordsInEffect.clear();  // (those before the field's)
             FOpenFields.pop_back();
         }
         FLastCharacters.clear();
@@ -500,15 +520,13 @@ private:
     // The words of a format of the document (by its index) and the encoder of its text.
     void Characters(QByteArray& Out, int Index, const QTextCharFormat& Format)
     {
-        auto known = FCharacterWords.find(Index);
-        if (known == FCharacterWords.end())
-            known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
-        const auto& [words, encoder, closers] = known->second;
+        const auto& [words, encoder, closers] = CharacterWordsFor(Index, Format);
         FEncoder = encoder;
         if (words == FLastCharacters)
             return;
         CloseToggles(Out);
         FLastCharacters = words;
+        FWordsInEffect = words;
         FOpenToggles = closers;
         Out += words;
         Out += ' ';
@@ -531,6 +549,15 @@ private:
         // The words that turn off the toggles Words turns on.
         QByteArray Closers;
     };
+
+    // The words of the characters of a format of the document, by its index.
+    const CharacterWordsOf& CharacterWordsFor(int Index, const QTextCharFormat& Format)
+    {
+        auto known = FCharacterWords.find(Index);
+        if (known == FCharacterWords.end())
+            known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
+        return known->second;
+    }
 
     CharacterWordsOf CharacterWords(const QTextCharFormat& Format)
     {
@@ -628,6 +655,12 @@ private:
                     FKeptDefaultFont = number;
             }
         }
+    }
+
+    // Words kept as read, their colours as indexes of the colour table written.
+    QByteArray KeptWords(const QByteArray& Words)
+    {
+        return WordsWithColours(Words, [this](const QColor& Colour) { return ColorIndex(Colour); });
     }
 
     int ColorIndex(const QColor& Color)
@@ -755,6 +788,8 @@ private:
     int FKeptDefaultFont = -1;  // where a kept group goes back to its default font
     QList<QColor> FColors;
     QByteArray FLastCharacters;
+    // The character words written last, in effect where no group they were in has closed.
+    QByteArray FWordsInEffect;
     int FLastKeptGroup = 0;
     std::map<int, std::unique_ptr<CodePageEncoder>> FEncoders;
     CodePageEncoder* FEncoder = nullptr;

@@ -554,8 +554,7 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() &
                                    Qt::AlignHorizontal_Mask,
                            Qt::AlignRight);
-                 EXPECT_TRUE(written.contains("\\trowd\\trgaph108\\cellx1000\\cellx2000\r\n"))
-                         << written.constData();
+                 EXPECT_TRUE(written.contains("\\trowd\\cellx1000\\cellx2000\r\n")) << written.constData();
              }},
             {"numbered list of many items", LongNumberedList(),
              [](const QTextDocument& d, const QByteArray& written) {

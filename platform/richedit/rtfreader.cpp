@@ -925,9 +925,14 @@ private:
             p.SpaceBefore = Value;
         else if (W == "sa")
             p.SpaceAfter = Value;
-        else if (W == "sl")
+        else if (W == "sl") {
             p.LineSpacing = Value == 1000 ? 0 : Value;
-        else if (W == "slmult")
+            // A spacing of 0 is the single one, which other readers take as at least none:
+            // kept as it was said.
+            p.KeptWords.replace("\\sl0", "");
+            if (HasParameter && Value == 0 && p.KeptWords.size() < 256)
+                p.KeptWords += "\\sl0";
+        } else if (W == "slmult")
             p.LineSpacingMultiple = Value;
         else if (W == "tx" || W == "tb")
             AddTab(p, Value);
@@ -1785,6 +1790,10 @@ private:
         CommitRun();
         EnterTables(ParagraphDepth(), true);
         FinishParagraph(true);
+        // An empty paragraph is as high as its mark's characters. (An empty cell's paragraph
+        // is in its cell's.)
+        if (!FParagraphHasContent && FTables.empty() && FCursor.block().length() == 1)
+            FCursor.setBlockCharFormat(CharFormat(Peek().Chars, -1));
         FMarkDue = true;
         FCarriedPara.reset();
         FParagraphHasContent = false;

@@ -61,12 +61,13 @@ public:
     {
         KeepFontNumbers();
         FDefaultFont = FontIndex(FDefaultFamily, 0);
+        const int defaultFont = FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont;
+        FWordsInEffect = DefaultCharacterWords(defaultFont);
         QByteArray body;
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
         CloseFields(body, 0);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" +
-                         QByteArray::number(FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont) +
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(defaultFont) +
                          "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
             if (!FFonts[i].Unused)
@@ -414,6 +415,7 @@ private:
             }
             Out += "}{\\fldrslt ";
             FOpenFields.push_back(Fields[i]);
+            FWordsBeforeFields.push_back(FWordsInEffect);
         }
         FLastCharacters.clear();
     }
@@ -426,8 +428,9 @@ private:
         CloseToggles(Out);
         while (FOpenFields.size() > Keep) {
             Out += "}}";
-            FWordsInEffect.clear();  // (those before the field's)
             FOpenFields.pop_back();
+            FWordsInEffect = FWordsBeforeFields.back();
+            FWordsBeforeFields.pop_back();
         }
         FLastCharacters.clear();
     }
@@ -520,13 +523,14 @@ private:
     // The words of a format of the document (by its index) and the encoder of its text.
     void Characters(QByteArray& Out, int Index, const QTextCharFormat& Format)
     {
-        const auto& [words, encoder, closers] = CharacterWordsFor(Index, Format);
+        const auto& [words, encoder, closers, untoggled] = CharacterWordsFor(Index, Format);
         FEncoder = encoder;
         if (words == FLastCharacters)
             return;
         CloseToggles(Out);
         FLastCharacters = words;
         FWordsInEffect = words;
+        FUntoggledWords = untoggled;
         FOpenToggles = closers;
         Out += words;
         Out += ' ';
@@ -540,15 +544,28 @@ private:
             return;
         Out += FOpenToggles;
         FOpenToggles.clear();
+        FWordsInEffect = FUntoggledWords;
         FLastCharacters.clear();
     }
 
     struct CharacterWordsOf {
         QByteArray Words;
         CodePageEncoder* Encoder;
-        // The words that turn off the toggles Words turns on.
+        // The words that turn off the toggles Words turns on, and those in effect after them.
         QByteArray Closers;
+        QByteArray Untoggled;
     };
+
+    // The words of the characters a reader begins with: the default font, 12 points.
+    QByteArray DefaultCharacterWords(int Font)
+    {
+        QTextCharFormat format;
+        format.setFontFamilies({FFonts[Font].Family});
+        if (FFonts[Font].Charset)
+            format.setProperty(FontCharset, FFonts[Font].Charset);
+        format.setFontPointSize(12);
+        return CharacterWords(format).Words;
+    }
 
     // The words of the characters of a format of the document, by its index.
     const CharacterWordsOf& CharacterWordsFor(int Index, const QTextCharFormat& Format)
@@ -567,16 +584,22 @@ private:
             closers += Off;
         };
         QByteArray words = "\\plain";
+        // (What stays on once the toggles are closed.)
+        QByteArray untoggled = words;
+        const auto add = [&](const QByteArray& Word) {
+            words += Word;
+            untoggled += Word;
+        };
         const QStringList families = Format.fontFamilies().toStringList();
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
                                    Format.intProperty(FontCharset));
-        words += "\\f" + QByteArray::number(font);
+        add("\\f" + QByteArray::number(font));
         // A font of a Far East code page is its scripts' font too (which \\f alone does not
         // say to every reader).
         if (IsFarEast(FFonts[font].Charset))
-            words += "\\dbch\\af" + QByteArray::number(font) + "\\loch";
+            add("\\dbch\\af" + QByteArray::number(font) + "\\loch");
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
-        words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
+        add("\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2))));
         if (Format.fontWeight() >= QFont::DemiBold)
             toggle(words, "\\b", "\\b0");
         if (Format.fontItalic())
@@ -592,14 +615,14 @@ private:
         if (Format.boolProperty(HiddenText))
             toggle(words, "\\v", "\\v0");
         if (Format.hasProperty(QTextFormat::ForegroundBrush) && Format.foreground().style() != Qt::NoBrush)
-            words += "\\cf" + QByteArray::number(ColorIndex(Format.foreground().color()));
+            add("\\cf" + QByteArray::number(ColorIndex(Format.foreground().color())));
         if (Format.hasProperty(QTextFormat::BackgroundBrush) && Format.background().style() != Qt::NoBrush)
-            words += "\\highlight" + QByteArray::number(ColorIndex(Format.background().color()));
+            add("\\highlight" + QByteArray::number(ColorIndex(Format.background().color())));
         if (Format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
             toggle(words, "\\super", "\\nosupersub");
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
             toggle(words, "\\sub", "\\nosupersub");
-        return {words, &Encoder(FFonts[font].Charset), closers};
+        return {words, &Encoder(FFonts[font].Charset), closers, untoggled};
     }
 
     static bool IsFarEast(int Charset)
@@ -790,10 +813,13 @@ private:
     QByteArray FLastCharacters;
     // The character words written last, in effect where no group they were in has closed.
     QByteArray FWordsInEffect;
+    QByteArray FUntoggledWords;  // those once the toggles open are closed
     int FLastKeptGroup = 0;
     std::map<int, std::unique_ptr<CodePageEncoder>> FEncoders;
     CodePageEncoder* FEncoder = nullptr;
     FieldChain FOpenFields;
+    // The character words in effect where each field open began.
+    std::vector<QByteArray> FWordsBeforeFields;
     std::map<int, FieldChain> FFieldOfFormat;
     std::map<int, CharacterWordsOf> FCharacterWords;
     QByteArray FOpenToggles;

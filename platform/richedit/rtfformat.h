@@ -67,6 +67,9 @@ enum CharProperty {
     // On the characters of an object's result kept as read: the format around the object
     // (QTextFormat), written before its group (its first characters may be in another).
     KeptGroupAround,
+    // On a character of a symbol font given in its Unicode form: the byte the file gave for
+    // readers without Unicode (int), written with it again.
+    SymbolFallbackByte,
 };
 
 constexpr QChar RawInstructionMark(1);

@@ -195,6 +195,7 @@ struct CharState {
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
     // Text in a symbol font given in its Unicode form (\u), not as the font's bytes.
     bool SymbolUnicode = false;
+    int SymbolFallback = -1;  // its byte for readers without Unicode, where the file gave one
     bool operator==(const CharState&) const = default;
 };
 
@@ -1517,6 +1518,9 @@ private:
         // symbol font, are the same in either form.)
         FUnicodeText = EncodeCp1252(QChar(unit)) >= 0 && !(unit == '\\' || unit == '{' || unit == '}' ||
                                                            unit == '\t' || unit == 0x00A0 || unit == 0x00AD);
+        // A symbol font's character keeps the byte the file gives for it.
+        FSymbolFallback = FallbackByteAhead();
+        FUnicodeText = FUnicodeText || (FSymbolFallback >= 0 && unit >= 0x80);
         if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
             FHighSurrogate = 0;
@@ -1529,7 +1533,22 @@ private:
         else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
         FUnicodeText = false;
+        FSymbolFallback = -1;
         FSkipCount = Peek().UnicodeSkip;
+    }
+
+    // The one byte that stands for a Unicode character just read, when it has one: an
+    // escaped byte or a character of the text (a question mark stands for none).
+    int FallbackByteAhead() const
+    {
+        if (Peek().UnicodeSkip != 1 || FPos >= FEnd)
+            return -1;
+        const char c = FData[FPos];
+        if (c == '\\' && FPos + 3 < FEnd && FData[FPos + 1] == '\'') {
+            const int high = HexDigit(FData[FPos + 2]), low = HexDigit(FData[FPos + 3]);
+            return high >= 0 && low >= 0 ? high << 4 | low : -1;
+        }
+        return IsPlainText(c) && c != '?' ? static_cast<unsigned char>(c) : -1;
     }
 
     // A high surrogate pairs only with the low one right after it; alone it is no
@@ -1606,6 +1625,7 @@ private:
             if (font != FFonts.constEnd() && IsSymbolFont(*font)) {
                 symbolUnicode = g.Chars;
                 symbolUnicode.SymbolUnicode = true;
+                symbolUnicode.SymbolFallback = FSymbolFallback;
             }
         }
         const CharState& state = symbolUnicode.SymbolUnicode ? symbolUnicode : g.Chars;
@@ -1701,6 +1721,8 @@ private:
             format.setProperty(HiddenText, true);
         if (ch.SymbolUnicode)
             format.setProperty(SymbolUnicodeText, true);
+        if (ch.SymbolUnicode && ch.SymbolFallback >= 0)
+            format.setProperty(SymbolFallbackByte, ch.SymbolFallback);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -3110,6 +3132,7 @@ private:
     std::vector<QTextImageFormat> FKeptAwaiting;
     // The text being inserted is a character given in its Unicode form (\u).
     bool FUnicodeText = false;
+    int FSymbolFallback = -1;  // the byte given for it
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;

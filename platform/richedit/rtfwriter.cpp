@@ -341,7 +341,8 @@ private:
             Characters(Out, formatIndex, chars);
             const QString text = fragment.text();
             Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder,
-                 chars.boolProperty(SymbolUnicodeText));
+                 chars.boolProperty(SymbolUnicodeText),
+                 chars.hasProperty(SymbolFallbackByte) ? chars.intProperty(SymbolFallbackByte) : -1);
         }
         CloseToggles(Out);
         // An empty paragraph is as high as its mark's characters: theirs are written where
@@ -697,8 +698,10 @@ private:
     }
 
     // Text in the code page of its font; what the page cannot hold goes as Unicode, and so
-    // does text in its UnicodeForm, with the page's byte for readers that take no Unicode.
-    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false)
+    // does text in its UnicodeForm, with the page's byte (or the Fallback byte it was read
+    // with) for readers that take no Unicode.
+    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false,
+                     int Fallback = -1)
     {
         // The character written last in the page's bytes (0: none).
         char32_t before = 0;
@@ -735,8 +738,9 @@ private:
                         Out += "\\'" + Hex(b);
                     inPage = code;
                 } else {
-                    const QByteArray fallback =
-                            UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0]) : "?";
+                    const QByteArray fallback = UnicodeForm && Fallback >= 0       ? "\\'" + Hex(Fallback)
+                                                : UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0])
+                                                                                   : "?";
                     Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + fallback;
                     if (pair)
                         Out += "\\u" +

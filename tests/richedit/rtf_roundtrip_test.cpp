@@ -330,6 +330,14 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(Block(d, 1).intProperty(rtf::LeftIndent), 720);
                  EXPECT_TRUE(written.contains("\\pard\\qc\\li720\\par")) << written.constData();
              }},
+            // Characters of a symbol font in their Unicode form keep the font's bytes the file
+            // gave for readers without Unicode, in the font's range or beyond the page's.
+            {"symbol font characters with their bytes",
+             R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}}{\f1\u945\'61\u946\'62\u8226\'b7} x})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("αβ• x"));
+                 EXPECT_TRUE(written.contains("\\u945\\'61\\u946\\'62\\u8226\\'b7")) << written.constData();
+             }},
             {"optional hyphen", R"({\rtf1 opt\-ional})",
              [](const QTextDocument& d, const QByteArray& written) {
                  EXPECT_EQ(d.toPlainText(), QString::fromUtf8("opt\u00ADional"));

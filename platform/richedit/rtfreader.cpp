@@ -2138,7 +2138,8 @@ private:
 
     // Where the cells of a row defined as Cells stand in the columns of Grid, each ending at
     // an edge of the grid, as far as they do (those after go on in columns of their own);
-    // empty where each cell is a column.
+    // empty where each cell is a column. A cell that ends where the one before it does has
+    // no column: it joins that one (its span ends before it begins) while it holds nothing.
     static std::vector<std::pair<int, int>> SpansOf(const std::vector<int>& Grid,
                                                     const std::vector<CellDefinition>& Cells)
     {
@@ -2146,6 +2147,12 @@ private:
         bool spread = false;
         int first = 0;
         for (const CellDefinition& cell : Cells) {
+            if (first > 0 && static_cast<size_t>(first) <= Grid.size() &&
+                cell.Edge <= Grid[static_cast<size_t>(first - 1)]) {
+                spans.emplace_back(first, first - 1);
+                spread = true;
+                continue;
+            }
             const auto at =
                     std::find(Grid.begin() + std::min<size_t>(first, Grid.size()), Grid.end(), cell.Edge);
             if (at == Grid.end())
@@ -2165,7 +2172,7 @@ private:
         std::vector<std::pair<int, int>> placed(Spans.begin(),
                                                 Spans.begin() + std::min<size_t>(Spans.size(), Count));
         const bool spread = std::any_of(placed.begin(), placed.end(),
-                                        [](const auto& span) { return span.second > span.first; });
+                                        [](const auto& span) { return span.second != span.first; });
         return spread ? placed : std::vector<std::pair<int, int>>();
     }
 
@@ -2224,8 +2231,16 @@ private:
         if (T.Spans.empty())
             return Cell;
         const auto defined = static_cast<int>(T.Spans.size());
-        return Cell < defined ? T.Spans[static_cast<size_t>(Cell)].first
+        return Cell < defined ? std::min(T.Spans[static_cast<size_t>(Cell)].first,
+                                         T.Spans[static_cast<size_t>(Cell)].second)
                               : T.Spans.back().second + 1 + Cell - defined;
+    }
+
+    // Whether the row's cell joins the cell before it (has no column of its own).
+    static bool Joins(const TableInProgress& T, int Cell)
+    {
+        return Cell < static_cast<int>(T.Spans.size()) &&
+               T.Spans[static_cast<size_t>(Cell)].first > T.Spans[static_cast<size_t>(Cell)].second;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -2239,6 +2254,10 @@ private:
             T.DefinedAtOpen = RowEdgesOf(1);
             T.Spans = SpansOf(T.Grid, T.DefinedAtOpen);
         }
+        // A cell that would join the one before but holds something has a column of its own,
+        // as do those after it.
+        if (Joins(T, T.Column))
+            T.Spans.resize(static_cast<size_t>(T.Column));
         const int column = ColumnOf(T, T.Column);
         T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
         T.RowsFilled = std::max(T.RowsFilled, T.Row + 1);
@@ -2296,6 +2315,12 @@ private:
         }
         Flush();
         CommitRun();
+        if (static_cast<int>(FTables.size()) == Depth && FTables.back().CellPending &&
+            Joins(FTables.back(), FTables.back().Column) && FKeptAwaiting.empty()) {
+            // An empty cell that joins the one before leaves it as it is.
+            ++FTables.back().Column;
+            return;
+        }
         EnterTables(Depth, true);
         FinishParagraph(true);
         TableInProgress& table = FTables.back();
@@ -2793,6 +2818,39 @@ private:
     }
 
     // The fonts a group kept as read names (\\f), as the font table has them.
+    // The words that give kinds of characters the fonts they have in Chars, the kind it reads
+    // last; none where they have none of their own.
+    static QByteArray KindFontWords(const CharState& Chars)
+    {
+        if (!Chars.HasKindFonts())
+            return {};
+        QByteArray words;
+        const auto kind = [&](const char* Selector, int Font) {
+            if (Font >= 0)
+                words += Selector + QByteArray("\\af") + QByteArray::number(Font);
+        };
+        kind("\\loch", Chars.LowFont);
+        kind("\\hich", Chars.HighFont);
+        kind("\\dbch", Chars.DoubleByteFont);
+        words += Chars.Kind == CharacterKind::Low          ? "\\loch"
+                 : Chars.Kind == CharacterKind::High       ? "\\hich"
+                 : Chars.Kind == CharacterKind::DoubleByte ? "\\dbch"
+                                                           : "";
+        return words;
+    }
+
+    // Whether the kinds of characters have the fonts that the words of a format in Chars'
+    // font give them: a Far East font is the font of its scripts, the Latin letters read next.
+    bool KindsAsWritten(const CharState& Chars) const
+    {
+        const auto font = FFonts.constFind(Chars.Font);
+        const int codePage = font != FFonts.constEnd() ? CodePageOfCharset(std::max(font->Charset, 0)) : 0;
+        const bool farEast =
+                codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+        return farEast && Chars.LowFont < 0 && Chars.HighFont < 0 && Chars.DoubleByteFont == Chars.Font &&
+               Chars.Kind == CharacterKind::Low;
+    }
+
     QVariantList FontsNamed(const QByteArray& Raw) const
     {
         QVariantList fonts;
@@ -2814,7 +2872,8 @@ private:
             const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : bare ? 0 : -1;
             if (name == "bin" && number > 0)
                 at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
-            else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {
+            else if ((name == "f" || name == "af") && number >= 0 && !seen.contains(number) &&
+                     FFonts.contains(number)) {
                 seen.insert(number);
                 const Font& font = FFonts[number];
                 fonts.append(QVariant(QVariantList {number, font.Name, font.Charset}));
@@ -3006,7 +3065,7 @@ private:
     void KeepObject(const Group& G, qsizetype EndPos)
     {
         PlaceDueMark();
-        const QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
+        QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
         const int id = ++FKeptGroups;
         QTextCursor range(FCursor.document());
         range.setPosition(G.ObjectStartPosition);
@@ -3041,8 +3100,13 @@ private:
             return;
         }
         // The fields its result holds are written inside the group: its characters are
-        // only in those around the object.
+        // only in those around the object. Kinds of characters in fonts of their own (\dbch
+        // \af1) read the group in those, which the format around cannot say: a group around
+        // it says them.
         const QTextCharFormat around = CharFormat(Peek().Chars, G.ResultOf);
+        if (const QByteArray kinds = KindFontWords(Peek().Chars);
+            !kinds.isEmpty() && !KindsAsWritten(Peek().Chars))
+            raw = '{' + kinds + raw + '}';
         const QVariantList fonts = FontsNamed(raw);
         const int start = range.selectionStart(), end = range.selectionEnd();
         // (The formats change once all are read: a change merges the fragments around it.)

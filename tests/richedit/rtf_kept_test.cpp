@@ -354,6 +354,8 @@ const std::vector<KeptCase>& Cases()
             // Rows of their own borders (kinds, widths, colours), padding, heights, gaps,
             // alignments and shading, a title row and a table of no borders.
             {"rowlooks", {}},
+            // Rows whose cells end at one edge, under rows of more columns.
+            {"sameedges", {}, false, false, true},
             // Empty paragraphs of tiny and large characters and of line spacings of their own.
             {"emptyparagraphs", {}},
             {"tablelabels",

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -82,6 +83,37 @@ void ReadRtfText(benchmark::State& State)
     Read(State, FiveMegabytesOfText());
 }
 BENCHMARK(ReadRtfText)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A table of as many rows as the argument, five bordered cells each: read in a time that
+// grows with its rows (6,400 rows take no more than 8 times what 800 do).
+const QByteArray& TableOfRows(int Rows)
+{
+    static std::map<int, QByteArray> tables;
+    QByteArray& rtf = tables[Rows];
+    if (rtf.isEmpty()) {
+        rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n";
+        for (int row = 0; row < Rows; ++row) {
+            rtf += "\\trowd\\trgaph70\\trrh280";
+            for (int cell = 1; cell <= 5; ++cell)
+                rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx" +
+                       QByteArray::number(cell * 1800);
+            rtf += "\r\n\\pard\\intbl";
+            for (int cell = 1; cell <= 5; ++cell)
+                rtf += " row " + QByteArray::number(100000 + row) + " cell " + QByteArray::number(cell) +
+                       "\\cell";
+            rtf += "\\row\r\n";
+        }
+        rtf += "\\pard\\par}";
+    }
+    return rtf;
+}
+
+void ReadRtfTable(benchmark::State& State)
+{
+    FiveMegabytes();  // the application object
+    Read(State, TableOfRows(static_cast<int>(State.range(0))));
+}
+BENCHMARK(ReadRtfTable)->Arg(800)->Arg(6400)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // What the user waits for: the document loaded into a shown rich edit and its first screen
 // painted. Each load replaces the document the one before put there.

@@ -67,6 +67,9 @@ enum CharProperty {
     // On the characters of an object's result kept as read: the format around the object
     // (QTextFormat), written before its group (its first characters may be in another).
     KeptGroupAround,
+    // On a character of a symbol font given in its Unicode form: the byte the file gave for
+    // readers without Unicode (int), written with it again.
+    SymbolFallbackByte,
 };
 
 constexpr QChar RawInstructionMark(1);
@@ -130,6 +133,13 @@ enum CellProperty {
     // A merged cell that is one cell of its row, over columns of the rows above: written as
     // one, at the right edge of the last.
     CellSpansColumns,
+    // The words of the cell's definition beside its edge and merges (QByteArray, see
+    // rtftablewords.h), keyed by CoveredKey: those of the cells a merge covers are the
+    // merged cell's.
+    CellKeptWords,
+    // On a row's first cell: the words of the row's own definition, keyed by CoveredKey(0,
+    // rows below the cell's first); a row without them was not read and is written as new.
+    CellRowKeptWords,
 };
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;

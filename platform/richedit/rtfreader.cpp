@@ -34,6 +34,7 @@
 
 #include "platform/richedit/codepages.h"
 #include "platform/richedit/rtfformat.h"
+#include "platform/richedit/rtftablewords.h"
 
 namespace rtf {
 
@@ -46,6 +47,8 @@ constexpr qint64 MaxPicturePixels = 40'000'000;
 constexpr int DefaultFontSizeHalfPoints = 24;
 // Tables nested deeper than this are read as the cells of the deepest one.
 constexpr int MaxTableDepth = 16;
+// A table grows by this part of its rows when a row comes that it does not have.
+constexpr int RowsAheadPart = 8;
 // Tables are made no wider than this before their cells come.
 constexpr int MaxTableColumns = 64;
 // Names the pictures read, unique in the process.
@@ -192,6 +195,7 @@ struct CharState {
     int VerticalAlignment = 0;  // 0 normal, 1 superscript, 2 subscript
     // Text in a symbol font given in its Unicode form (\u), not as the font's bytes.
     bool SymbolUnicode = false;
+    int SymbolFallback = -1;  // its byte for readers without Unicode, where the file gave one
     bool operator==(const CharState&) const = default;
 };
 
@@ -350,6 +354,7 @@ private:
 struct CellDefinition {
     int Edge = 0;
     int Merge = 0;
+    CellWords Words;
     bool operator==(const CellDefinition&) const = default;
 };
 enum CellMerges { MergeFirst = 1, MergeOn = 2, MergeDownFirst = 4, MergeDownOn = 8 };
@@ -358,8 +363,12 @@ struct TableInProgress {
     // Gone when an object that held the table is kept in its place.
     QPointer<QTextTable> Table;
     int Row = 0, Column = 0;
-    // How many columns the rows read so far have used.
+    // How many columns the rows read so far have used, and how many rows: the table grows
+    // ahead of them by a part of its rows (a row at a time would have Qt lay out its grid
+    // again for each, and Qt takes away many rows at once in a time that grows with their
+    // square), and the rows no cell came to go when it closes.
     int ColumnsFilled = 0;
+    int RowsFilled = 1;
     // The cell at Row, Column is not open yet: it opens with what comes next.
     bool CellPending = false;
     // The right edges of the columns of the last row that had a cell in each (an outer
@@ -371,6 +380,8 @@ struct TableInProgress {
     std::vector<CellDefinition> DefinedAtOpen;
     // The row's cells are placed over the columns of the rows above.
     bool Spread = false;
+    // The words of the row's own definition, when it ends.
+    RowWords Definition;
 };
 
 struct Font {
@@ -915,9 +926,14 @@ private:
             p.SpaceBefore = Value;
         else if (W == "sa")
             p.SpaceAfter = Value;
-        else if (W == "sl")
+        else if (W == "sl") {
             p.LineSpacing = Value == 1000 ? 0 : Value;
-        else if (W == "slmult")
+            // A spacing of 0 is the single one, which other readers take as at least none:
+            // kept as it was said.
+            p.KeptWords.replace("\\sl0", "");
+            if (HasParameter && Value == 0 && p.KeptWords.size() < 256)
+                p.KeptWords += "\\sl0";
+        } else if (W == "slmult")
             p.LineSpacingMultiple = Value;
         else if (W == "tx" || W == "tb")
             AddTab(p, Value);
@@ -931,9 +947,11 @@ private:
             p.TableDepth = std::clamp(Value, 0, MaxTableDepth);
         else if (W == "trowd") {
             RowEdges().clear();
+            RowDefinition() = {};
+            FTableWords.StartRow();
             FCellMerge = 0;
         } else if (W == "cellx") {
-            RowEdges().push_back({Value, std::exchange(FCellMerge, 0)});
+            RowEdges().push_back({Value, std::exchange(FCellMerge, 0), FTableWords.TakeCell()});
             if (!Peek().NestedRowProperties)
                 Top().RowDefinedAfter = FRowsEnded;
         } else if (W == "clmgf")
@@ -958,6 +976,9 @@ private:
             BreakMark(W == "page");
         else if (W == "pagebb")
             p.PageBreakBefore = !HasParameter || Value != 0;
+        else if (FTableWords.Take(W.Text(), HasParameter, Value, RowDefinition(),
+                                  [this](int Index) { return TableColor(Index); }))
+            ;
         else if (IsKeptParagraphWord(W)) {
             if (p.KeptWords.size() < 256)
                 p.KeptWords += Spelled(W, HasParameter, Value);
@@ -1497,6 +1518,9 @@ private:
         // symbol font, are the same in either form.)
         FUnicodeText = EncodeCp1252(QChar(unit)) >= 0 && !(unit == '\\' || unit == '{' || unit == '}' ||
                                                            unit == '\t' || unit == 0x00A0 || unit == 0x00AD);
+        // A symbol font's character keeps the byte the file gives for it.
+        FSymbolFallback = FallbackByteAhead();
+        FUnicodeText = FUnicodeText || (FSymbolFallback >= 0 && unit >= 0x80);
         if (QChar::isLowSurrogate(unit) && FHighSurrogate) {
             const QChar pair[2] = {QChar(FHighSurrogate), QChar(unit)};
             FHighSurrogate = 0;
@@ -1509,7 +1533,22 @@ private:
         else if (unit == '\t' || unit >= 0x20)
             Insert(QString(QChar(unit)));
         FUnicodeText = false;
+        FSymbolFallback = -1;
         FSkipCount = Peek().UnicodeSkip;
+    }
+
+    // The one byte that stands for a Unicode character just read, when it has one: an
+    // escaped byte or a character of the text (a question mark stands for none).
+    int FallbackByteAhead() const
+    {
+        if (Peek().UnicodeSkip != 1 || FPos >= FEnd)
+            return -1;
+        const char c = FData[FPos];
+        if (c == '\\' && FPos + 3 < FEnd && FData[FPos + 1] == '\'') {
+            const int high = HexDigit(FData[FPos + 2]), low = HexDigit(FData[FPos + 3]);
+            return high >= 0 && low >= 0 ? high << 4 | low : -1;
+        }
+        return IsPlainText(c) && c != '?' ? static_cast<unsigned char>(c) : -1;
     }
 
     // A high surrogate pairs only with the low one right after it; alone it is no
@@ -1586,6 +1625,7 @@ private:
             if (font != FFonts.constEnd() && IsSymbolFont(*font)) {
                 symbolUnicode = g.Chars;
                 symbolUnicode.SymbolUnicode = true;
+                symbolUnicode.SymbolFallback = FSymbolFallback;
             }
         }
         const CharState& state = symbolUnicode.SymbolUnicode ? symbolUnicode : g.Chars;
@@ -1681,6 +1721,8 @@ private:
             format.setProperty(HiddenText, true);
         if (ch.SymbolUnicode)
             format.setProperty(SymbolUnicodeText, true);
+        if (ch.SymbolUnicode && ch.SymbolFallback >= 0)
+            format.setProperty(SymbolFallbackByte, ch.SymbolFallback);
         if (const QColor c = TableColor(ch.Color); c.isValid())
             format.setForeground(c);
         const QColor back = TableColor(ch.Highlight ? ch.Highlight : ch.Background);
@@ -1770,6 +1812,10 @@ private:
         CommitRun();
         EnterTables(ParagraphDepth(), true);
         FinishParagraph(true);
+        // An empty paragraph is as high as its mark's characters. (An empty cell's paragraph
+        // is in its cell's.)
+        if (!FParagraphHasContent && FTables.empty() && FCursor.block().length() == 1)
+            FCursor.setBlockCharFormat(CharFormat(Peek().Chars, -1));
         FMarkDue = true;
         FCarriedPara.reset();
         FParagraphHasContent = false;
@@ -1876,16 +1922,35 @@ private:
 
     // ---- tables
 
+    // The depth of the table whose row is being defined.
+    size_t DefinedDepth() const
+    {
+        return static_cast<size_t>(Peek().NestedRowProperties ? std::max(2, ParagraphDepth()) : 1);
+    }
+
     std::vector<CellDefinition>& RowEdges()
     {
-        const Group& g = Peek();
-        const int depth = g.NestedRowProperties ? std::max(2, ParagraphDepth()) : 1;
-        if (FRowEdges.size() < static_cast<size_t>(depth))
-            FRowEdges.resize(static_cast<size_t>(depth));
-        std::vector<CellDefinition>& edges = FRowEdges[static_cast<size_t>(depth - 1)];
+        const size_t depth = DefinedDepth();
+        if (FRowEdges.size() < depth)
+            FRowEdges.resize(depth);
+        std::vector<CellDefinition>& edges = FRowEdges[depth - 1];
         if (edges.size() > 1000)
             edges.clear();
         return edges;
+    }
+
+    RowWords& RowDefinition()
+    {
+        const size_t depth = DefinedDepth();
+        if (FRowWords.size() < depth)
+            FRowWords.resize(depth);
+        return FRowWords[depth - 1];
+    }
+
+    RowWords RowDefinitionOf(int Depth) const
+    {
+        return FRowWords.size() >= static_cast<size_t>(Depth) ? FRowWords[static_cast<size_t>(Depth - 1)]
+                                                              : RowWords();
     }
 
     std::vector<CellDefinition> RowEdgesOf(int Depth) const
@@ -1921,8 +1986,17 @@ private:
             TakeBackLeadingKept();
         if (QTextTable* before = TableJustBefore()) {
             // Rows that follow a table with nothing between are more of its rows.
-            FTables.push_back(TableInProgress {
-                    before, before->rows(), 0, before->columns(), true, FClosedGrid, {}, {}, false});
+            FTables.push_back(TableInProgress {before,
+                                               before->rows(),
+                                               0,
+                                               before->columns(),
+                                               before->rows(),
+                                               true,
+                                               FClosedGrid,
+                                               {},
+                                               {},
+                                               false,
+                                               {}});
             return;
         }
         // Text before the table's first cell is a paragraph of its own: a table follows an
@@ -1942,6 +2016,8 @@ private:
         format.setCellSpacing(0);
         format.setCellPadding(3);
         format.setBorderCollapse(true);
+        if (FTables.empty() && RowDefinitionOf(1).Alignment != Qt::AlignLeft)
+            format.setAlignment(RowDefinitionOf(1).Alignment);
         // An outer table's row is defined before its cells: made with as many columns, the
         // table need not grow cell by cell (columns no row fills go when it closes).
         std::vector<int> edges;
@@ -2062,7 +2138,8 @@ private:
 
     // Where the cells of a row defined as Cells stand in the columns of Grid, each ending at
     // an edge of the grid, as far as they do (those after go on in columns of their own);
-    // empty where each cell is a column.
+    // empty where each cell is a column. A cell that ends where the one before it does has
+    // no column: it joins that one (its span ends before it begins) while it holds nothing.
     static std::vector<std::pair<int, int>> SpansOf(const std::vector<int>& Grid,
                                                     const std::vector<CellDefinition>& Cells)
     {
@@ -2070,6 +2147,12 @@ private:
         bool spread = false;
         int first = 0;
         for (const CellDefinition& cell : Cells) {
+            if (first > 0 && static_cast<size_t>(first) <= Grid.size() &&
+                cell.Edge <= Grid[static_cast<size_t>(first - 1)]) {
+                spans.emplace_back(first, first - 1);
+                spread = true;
+                continue;
+            }
             const auto at =
                     std::find(Grid.begin() + std::min<size_t>(first, Grid.size()), Grid.end(), cell.Edge);
             if (at == Grid.end())
@@ -2089,7 +2172,7 @@ private:
         std::vector<std::pair<int, int>> placed(Spans.begin(),
                                                 Spans.begin() + std::min<size_t>(Spans.size(), Count));
         const bool spread = std::any_of(placed.begin(), placed.end(),
-                                        [](const auto& span) { return span.second > span.first; });
+                                        [](const auto& span) { return span.second != span.first; });
         return spread ? placed : std::vector<std::pair<int, int>>();
     }
 
@@ -2108,7 +2191,7 @@ private:
         std::vector<CellDefinition> read(Cells.begin(),
                                          Cells.begin() + std::min<size_t>(Count, Cells.size()));
         while (static_cast<int>(read.size()) < Count)
-            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0});
+            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0, {}});
         return read;
     }
 
@@ -2122,8 +2205,8 @@ private:
             CellDefinition cell =
                     at < Cells.size()
                             ? Cells[at]
-                            : CellDefinition {(placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips,
-                                              0};
+                            : CellDefinition {
+                                      (placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips, 0, {}};
             if (at < T.Spans.size())
                 cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
             placed.push_back(cell);
@@ -2148,8 +2231,16 @@ private:
         if (T.Spans.empty())
             return Cell;
         const auto defined = static_cast<int>(T.Spans.size());
-        return Cell < defined ? T.Spans[static_cast<size_t>(Cell)].first
+        return Cell < defined ? std::min(T.Spans[static_cast<size_t>(Cell)].first,
+                                         T.Spans[static_cast<size_t>(Cell)].second)
                               : T.Spans.back().second + 1 + Cell - defined;
+    }
+
+    // Whether the row's cell joins the cell before it (has no column of its own).
+    static bool Joins(const TableInProgress& T, int Cell)
+    {
+        return Cell < static_cast<int>(T.Spans.size()) &&
+               T.Spans[static_cast<size_t>(Cell)].first > T.Spans[static_cast<size_t>(Cell)].second;
     }
 
     void OpenPendingCell(TableInProgress& T)
@@ -2163,10 +2254,17 @@ private:
             T.DefinedAtOpen = RowEdgesOf(1);
             T.Spans = SpansOf(T.Grid, T.DefinedAtOpen);
         }
+        // A cell that would join the one before but holds something has a column of its own,
+        // as do those after it.
+        if (Joins(T, T.Column))
+            T.Spans.resize(static_cast<size_t>(T.Column));
         const int column = ColumnOf(T, T.Column);
         T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
-        if (T.Row >= T.Table->rows())
-            T.Table->appendRows(T.Row - T.Table->rows() + 1);
+        T.RowsFilled = std::max(T.RowsFilled, T.Row + 1);
+        if (T.Row >= T.Table->rows()) {
+            const int rowsAhead = std::min(T.Table->rows() / RowsAheadPart, RowMarksAhead());
+            T.Table->appendRows(std::max(T.Row - T.Table->rows() + 1, rowsAhead));
+        }
         while (column >= T.Table->columns()) {
             T.Table->appendColumns(1);
             const int added = T.Table->columns() - 1;
@@ -2185,6 +2283,26 @@ private:
         PutKeptAwaiting(FCursor);
     }
 
+    // How many row marks (\row) the data has after what is read: no more rows than that
+    // come. (Found in one pass, the first time a table grows.)
+    int RowMarksAhead()
+    {
+        if (!FRowMarksFound) {
+            FRowMarksFound = true;
+            for (qsizetype at = 0; at + 1 < FEnd; ++at) {
+                if (FData[at] != '\\')
+                    continue;
+                qsizetype end = at + 1;
+                while (end < FEnd && IsLetter(FData[end]))
+                    ++end;
+                if (QByteArrayView(FData).sliced(at + 1, end - at - 1) == "row")
+                    FRowMarks.push_back(at);
+                at = std::max(end - 1, at + 1);  // (an escaped backslash is no word)
+            }
+        }
+        return static_cast<int>(FRowMarks.end() - std::lower_bound(FRowMarks.begin(), FRowMarks.end(), FPos));
+    }
+
     // The end of a cell: \cell at the outer table, \nestcell in nested ones.
     void CellMark(int Depth)
     {
@@ -2197,6 +2315,12 @@ private:
         }
         Flush();
         CommitRun();
+        if (static_cast<int>(FTables.size()) == Depth && FTables.back().CellPending &&
+            Joins(FTables.back(), FTables.back().Column) && FKeptAwaiting.empty()) {
+            // An empty cell that joins the one before leaves it as it is.
+            ++FTables.back().Column;
+            return;
+        }
         EnterTables(Depth, true);
         FinishParagraph(true);
         TableInProgress& table = FTables.back();
@@ -2234,8 +2358,10 @@ private:
             PutKeptAwaiting(last);
         }
         const std::vector<CellDefinition> cells = RowEdgesOf(Depth);
+        table.Definition = RowDefinitionOf(Depth);
         EndRow(table, cells);
         KeepGrid(table, cells);
+        ShowTitleRow(table);
         table.Spans.clear();
         table.DefinedAtOpen.clear();
         ++table.Row;
@@ -2284,13 +2410,14 @@ private:
             for (size_t at = 0; at < placed.size(); ++at) {
                 const int down = placed[at].Merge & (MergeDownFirst | MergeDownOn);
                 if (at >= T.Spans.size()) {
-                    columns.push_back({placed[at].Edge, down});
+                    columns.push_back({placed[at].Edge, down, placed[at].Words});
                     continue;
                 }
                 const auto [first, last] = T.Spans[at];
                 for (int column = first; column <= last; ++column) {
                     const int across = last == first ? 0 : column == first ? MergeFirst : MergeOn;
-                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down});
+                    columns.push_back({T.Grid[static_cast<size_t>(column)], across | down,
+                                       column == first ? placed[at].Words : CellWords()});
                 }
             }
             spread.Column = static_cast<int>(columns.size());
@@ -2320,7 +2447,14 @@ private:
                 const int merge = at < Cells.size() ? Cells[at].Merge : 0;
                 if (merge & (MergeDownFirst | MergeDownOn))
                     format.setProperty(CellVerticalMerge, merge & MergeDownFirst ? 1 : 2);
+                if (at < Cells.size() && !Cells[at].Words.Words.isEmpty()) {
+                    format.merge(Cells[at].Words.Look);
+                    format.setProperty(CellKeptWords,
+                                       QVariantMap {{CoveredKey(0, 0), Cells[at].Words.Words}});
+                }
             }
+            if (column == 0)
+                format.setProperty(CellRowKeptWords, QVariantMap {{CoveredKey(0, 0), T.Definition.Words}});
             edges.push_back(edge);
             T.Table->cellAt(T.Row, column).setFormat(format);
         }
@@ -2439,6 +2573,8 @@ private:
             for (int each = column; each < column + span; ++each)
                 spanned.append(edges[static_cast<size_t>(each)]);
             format.setProperty(CellMergedEdges, QVariant::fromValue(spanned));
+            for (int each = column + 1; each < column + span; ++each)
+                FoldKeptWords(format, T.Table->cellAt(T.Row, each).format(), each - column, 0);
             first.setFormat(format);
             T.Table->mergeCells(T.Row, column, 1, span);
             column += span - 1;
@@ -2464,10 +2600,39 @@ private:
             for (int each = column; each < column + cell.columnSpan(); ++each)
                 coveredEdges.append(edges[static_cast<size_t>(each)]);
             format.setProperty(CellCoveredEdges, QVariant::fromValue(coveredEdges));
+            FoldKeptWords(format, cell.format(), 0, T.Row - above.row());
             first.setFormat(format);
             T.Table->mergeCells(above.row(), column, T.Row - above.row() + 1, cell.columnSpan());
         }
         return covered;
+    }
+
+    // Title rows at the top of a table stand at the top of each page it goes on to.
+    static void ShowTitleRow(const TableInProgress& T)
+    {
+        QTextTableFormat format = T.Table->format();
+        if (!T.Definition.Header || format.headerRowCount() != T.Row)
+            return;
+        format.setHeaderRowCount(T.Row + 1);
+        T.Table->setFormat(format);
+    }
+
+    // Gives a merged cell the kept words of a cell it covers, Columns to the right of and
+    // Rows below its first.
+    static void FoldKeptWords(QTextCharFormat& Merged, const QTextCharFormat& Covered, int Columns, int Rows)
+    {
+        for (const int property : {CellKeptWords, CellRowKeptWords}) {
+            const QVariantMap covered = Covered.property(property).toMap();
+            if (covered.isEmpty())
+                continue;
+            QVariantMap merged = Merged.property(property).toMap();
+            for (auto it = covered.begin(); it != covered.end(); ++it) {
+                const QStringList at = it.key().split(',');
+                merged.insert(CoveredKey(at.value(0).toInt() + Columns, at.value(1).toInt() + Rows),
+                              it.value());
+            }
+            Merged.setProperty(property, merged);
+        }
     }
 
     void CloseTable()
@@ -2481,9 +2646,12 @@ private:
         }
         if (table.Column > 0) {
             const std::vector<CellDefinition> cells = RowEdgesOf(static_cast<int>(FTables.size()));
+            table.Definition = RowDefinitionOf(static_cast<int>(FTables.size()));
             EndRow(table, cells);
             KeepGrid(table, cells);
         }
+        if (table.RowsFilled < table.Table->rows())
+            table.Table->removeRows(table.RowsFilled, table.Table->rows() - table.RowsFilled);
         RemoveColumnsFrom(*table.Table, std::max(table.ColumnsFilled, 1));
         ShowColumnWidths(*table.Table);
         LeaveBlockAhead();
@@ -2650,6 +2818,39 @@ private:
     }
 
     // The fonts a group kept as read names (\\f), as the font table has them.
+    // The words that give kinds of characters the fonts they have in Chars, the kind it reads
+    // last; none where they have none of their own.
+    static QByteArray KindFontWords(const CharState& Chars)
+    {
+        if (!Chars.HasKindFonts())
+            return {};
+        QByteArray words;
+        const auto kind = [&](const char* Selector, int Font) {
+            if (Font >= 0)
+                words += Selector + QByteArray("\\af") + QByteArray::number(Font);
+        };
+        kind("\\loch", Chars.LowFont);
+        kind("\\hich", Chars.HighFont);
+        kind("\\dbch", Chars.DoubleByteFont);
+        words += Chars.Kind == CharacterKind::Low          ? "\\loch"
+                 : Chars.Kind == CharacterKind::High       ? "\\hich"
+                 : Chars.Kind == CharacterKind::DoubleByte ? "\\dbch"
+                                                           : "";
+        return words;
+    }
+
+    // Whether the kinds of characters have the fonts that the words of a format in Chars'
+    // font give them: a Far East font is the font of its scripts, the Latin letters read next.
+    bool KindsAsWritten(const CharState& Chars) const
+    {
+        const auto font = FFonts.constFind(Chars.Font);
+        const int codePage = font != FFonts.constEnd() ? CodePageOfCharset(std::max(font->Charset, 0)) : 0;
+        const bool farEast =
+                codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+        return farEast && Chars.LowFont < 0 && Chars.HighFont < 0 && Chars.DoubleByteFont == Chars.Font &&
+               Chars.Kind == CharacterKind::Low;
+    }
+
     QVariantList FontsNamed(const QByteArray& Raw) const
     {
         QVariantList fonts;
@@ -2671,7 +2872,8 @@ private:
             const int number = at > digits ? Raw.mid(digits, at - digits).toInt() : bare ? 0 : -1;
             if (name == "bin" && number > 0)
                 at += (at < Raw.size() && Raw[at] == ' ' ? 1 : 0) + number;
-            else if (name == "f" && number >= 0 && !seen.contains(number) && FFonts.contains(number)) {
+            else if ((name == "f" || name == "af") && number >= 0 && !seen.contains(number) &&
+                     FFonts.contains(number)) {
                 seen.insert(number);
                 const Font& font = FFonts[number];
                 fonts.append(QVariant(QVariantList {number, font.Name, font.Charset}));
@@ -2863,7 +3065,7 @@ private:
     void KeepObject(const Group& G, qsizetype EndPos)
     {
         PlaceDueMark();
-        const QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
+        QByteArray raw = FData.mid(G.Start, EndPos - G.Start);
         const int id = ++FKeptGroups;
         QTextCursor range(FCursor.document());
         range.setPosition(G.ObjectStartPosition);
@@ -2898,8 +3100,13 @@ private:
             return;
         }
         // The fields its result holds are written inside the group: its characters are
-        // only in those around the object.
+        // only in those around the object. Kinds of characters in fonts of their own (\dbch
+        // \af1) read the group in those, which the format around cannot say: a group around
+        // it says them.
         const QTextCharFormat around = CharFormat(Peek().Chars, G.ResultOf);
+        if (const QByteArray kinds = KindFontWords(Peek().Chars);
+            !kinds.isEmpty() && !KindsAsWritten(Peek().Chars))
+            raw = '{' + kinds + raw + '}';
         const QVariantList fonts = FontsNamed(raw);
         const int start = range.selectionStart(), end = range.selectionEnd();
         // (The formats change once all are read: a change merges the fragments around it.)
@@ -2989,6 +3196,7 @@ private:
     std::vector<QTextImageFormat> FKeptAwaiting;
     // The text being inserted is a character given in its Unicode form (\u).
     bool FUnicodeText = false;
+    int FSymbolFallback = -1;  // the byte given for it
     QByteArray FPending;
     int FFirstBlock = 0;
     bool FParagraphHasContent = false;
@@ -3065,6 +3273,11 @@ private:
     // The tables open, outermost first, and the cell edges of the row definition of each depth.
     std::vector<TableInProgress> FTables;
     std::vector<std::vector<CellDefinition>> FRowEdges;
+    std::vector<RowWords> FRowWords;
+    // Where the data's row marks stand, once a table grows.
+    std::vector<qsizetype> FRowMarks;
+    bool FRowMarksFound = false;
+    TableWordReader FTableWords;
     QPointer<QTextTable> FClosedTable;
     std::vector<int> FClosedGrid;  // its columns' right edges, where rows span them
     // How the cell whose edge comes next merges (CellMerges).

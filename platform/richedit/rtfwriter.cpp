@@ -24,6 +24,7 @@
 
 #include "platform/richedit/codepages.h"
 #include "platform/richedit/rtfformat.h"
+#include "platform/richedit/rtftablewords.h"
 
 namespace rtf {
 
@@ -60,12 +61,13 @@ public:
     {
         KeepFontNumbers();
         FDefaultFont = FontIndex(FDefaultFamily, 0);
+        const int defaultFont = FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont;
+        FWordsInEffect = DefaultCharacterWords(defaultFont);
         QByteArray body;
         const QTextFrame* root = FDocument.rootFrame();
         Content(body, root->begin(), root->end(), 0, "\\par");
         CloseFields(body, 0);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" +
-                         QByteArray::number(FKeptDefaultFont >= 0 ? FKeptDefaultFont : FDefaultFont) +
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(defaultFont) +
                          "\\deflang1033{\\fonttbl";
         for (int i = 0; i < FFonts.size(); ++i)
             if (!FFonts[i].Unused)
@@ -155,7 +157,12 @@ private:
     {
         const char* cellMark = Depth == 1 ? "\\cell" : "\\nestcell";
         for (int row = 0; row < Table.rows(); ++row) {
-            QByteArray definition = "\\trowd\\trgaph108";
+            // A row read keeps its own words; a new one has the usual gap between cells.
+            const QTextTableCell first = Table.cellAt(row, 0);
+            const QVariant rowWords =
+                    first.format().property(CellRowKeptWords).toMap().value(CoveredKey(0, row - first.row()));
+            QByteArray definition = "\\trowd" + (rowWords.isValid() ? KeptWords(rowWords.toByteArray())
+                                                                    : QByteArray("\\trgaph108"));
             bool nested = false;
             // The cells of the row in order: the cell that holds each, and where it stands in
             // that one when a merge covers it.
@@ -187,6 +194,10 @@ private:
                     edge = format.intProperty(CellRightEdge);
                 else
                     edge += DefaultCellTwips;
+                definition += KeptWords(format.property(CellKeptWords)
+                                                .toMap()
+                                                .value(CoveredKey(spanned, row - cell.row()))
+                                                .toByteArray());
                 if (cell.rowSpan() > 1)
                     definition += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
                 if (cell.columnSpan() > 1 && !oneCell)
@@ -330,9 +341,19 @@ private:
             Characters(Out, formatIndex, chars);
             const QString text = fragment.text();
             Text(Out, QStringView(text).mid(start - fragment.position(), end - start), *FEncoder,
-                 chars.boolProperty(SymbolUnicodeText));
+                 chars.boolProperty(SymbolUnicodeText),
+                 chars.hasProperty(SymbolFallbackByte) ? chars.intProperty(SymbolFallbackByte) : -1);
         }
         CloseToggles(Out);
+        // An empty paragraph is as high as its mark's characters: theirs are written where
+        // those in effect are others, and stay on for the mark (no text follows them). (An
+        // empty cell's paragraph is as its cell's.)
+        const QTextCharFormat mark = Block.charFormat();
+        if (Block.length() == 1 && Depth == 0 && mark.fontPointSize() > 0 &&
+            FWordsInEffect != CharacterWordsFor(Block.charFormatIndex(), mark).Words) {
+            Characters(Out, Block.charFormatIndex(), mark);
+            FOpenToggles.clear();
+        }
     }
 
     static int BlockTwips(const QTextBlockFormat& Format, int Property, qreal Pixels)
@@ -395,6 +416,7 @@ private:
             }
             Out += "}{\\fldrslt ";
             FOpenFields.push_back(Fields[i]);
+            FWordsBeforeFields.push_back(FWordsInEffect);
         }
         FLastCharacters.clear();
     }
@@ -408,6 +430,8 @@ private:
         while (FOpenFields.size() > Keep) {
             Out += "}}";
             FOpenFields.pop_back();
+            FWordsInEffect = FWordsBeforeFields.back();
+            FWordsBeforeFields.pop_back();
         }
         FLastCharacters.clear();
     }
@@ -500,15 +524,14 @@ private:
     // The words of a format of the document (by its index) and the encoder of its text.
     void Characters(QByteArray& Out, int Index, const QTextCharFormat& Format)
     {
-        auto known = FCharacterWords.find(Index);
-        if (known == FCharacterWords.end())
-            known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
-        const auto& [words, encoder, closers] = known->second;
+        const auto& [words, encoder, closers, untoggled] = CharacterWordsFor(Index, Format);
         FEncoder = encoder;
         if (words == FLastCharacters)
             return;
         CloseToggles(Out);
         FLastCharacters = words;
+        FWordsInEffect = words;
+        FUntoggledWords = untoggled;
         FOpenToggles = closers;
         Out += words;
         Out += ' ';
@@ -522,15 +545,37 @@ private:
             return;
         Out += FOpenToggles;
         FOpenToggles.clear();
+        FWordsInEffect = FUntoggledWords;
         FLastCharacters.clear();
     }
 
     struct CharacterWordsOf {
         QByteArray Words;
         CodePageEncoder* Encoder;
-        // The words that turn off the toggles Words turns on.
+        // The words that turn off the toggles Words turns on, and those in effect after them.
         QByteArray Closers;
+        QByteArray Untoggled;
     };
+
+    // The words of the characters a reader begins with: the default font, 12 points.
+    QByteArray DefaultCharacterWords(int Font)
+    {
+        QTextCharFormat format;
+        format.setFontFamilies({FFonts[Font].Family});
+        if (FFonts[Font].Charset)
+            format.setProperty(FontCharset, FFonts[Font].Charset);
+        format.setFontPointSize(12);
+        return CharacterWords(format).Words;
+    }
+
+    // The words of the characters of a format of the document, by its index.
+    const CharacterWordsOf& CharacterWordsFor(int Index, const QTextCharFormat& Format)
+    {
+        auto known = FCharacterWords.find(Index);
+        if (known == FCharacterWords.end())
+            known = FCharacterWords.emplace(Index, CharacterWords(Format)).first;
+        return known->second;
+    }
 
     CharacterWordsOf CharacterWords(const QTextCharFormat& Format)
     {
@@ -540,16 +585,22 @@ private:
             closers += Off;
         };
         QByteArray words = "\\plain";
+        // (What stays on once the toggles are closed.)
+        QByteArray untoggled = words;
+        const auto add = [&](const QByteArray& Word) {
+            words += Word;
+            untoggled += Word;
+        };
         const QStringList families = Format.fontFamilies().toStringList();
         const int font = FontIndex(families.isEmpty() ? FDefaultFamily : families.first(),
                                    Format.intProperty(FontCharset));
-        words += "\\f" + QByteArray::number(font);
+        add("\\f" + QByteArray::number(font));
         // A font of a Far East code page is its scripts' font too (which \\f alone does not
         // say to every reader).
         if (IsFarEast(FFonts[font].Charset))
-            words += "\\dbch\\af" + QByteArray::number(font) + "\\loch";
+            add("\\dbch\\af" + QByteArray::number(font) + "\\loch");
         const double points = Format.fontPointSize() > 0 ? Format.fontPointSize() : FDefaultPoints;
-        words += "\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2)));
+        add("\\fs" + QByteArray::number(static_cast<int>(std::lround(points * 2))));
         if (Format.fontWeight() >= QFont::DemiBold)
             toggle(words, "\\b", "\\b0");
         if (Format.fontItalic())
@@ -565,14 +616,14 @@ private:
         if (Format.boolProperty(HiddenText))
             toggle(words, "\\v", "\\v0");
         if (Format.hasProperty(QTextFormat::ForegroundBrush) && Format.foreground().style() != Qt::NoBrush)
-            words += "\\cf" + QByteArray::number(ColorIndex(Format.foreground().color()));
+            add("\\cf" + QByteArray::number(ColorIndex(Format.foreground().color())));
         if (Format.hasProperty(QTextFormat::BackgroundBrush) && Format.background().style() != Qt::NoBrush)
-            words += "\\highlight" + QByteArray::number(ColorIndex(Format.background().color()));
+            add("\\highlight" + QByteArray::number(ColorIndex(Format.background().color())));
         if (Format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
             toggle(words, "\\super", "\\nosupersub");
         else if (Format.verticalAlignment() == QTextCharFormat::AlignSubScript)
             toggle(words, "\\sub", "\\nosupersub");
-        return {words, &Encoder(FFonts[font].Charset), closers};
+        return {words, &Encoder(FFonts[font].Charset), closers, untoggled};
     }
 
     static bool IsFarEast(int Charset)
@@ -630,6 +681,12 @@ private:
         }
     }
 
+    // Words kept as read, their colours as indexes of the colour table written.
+    QByteArray KeptWords(const QByteArray& Words)
+    {
+        return WordsWithColours(Words, [this](const QColor& Colour) { return ColorIndex(Colour); });
+    }
+
     int ColorIndex(const QColor& Color)
     {
         const QColor rgb = Color.toRgb();
@@ -641,8 +698,10 @@ private:
     }
 
     // Text in the code page of its font; what the page cannot hold goes as Unicode, and so
-    // does text in its UnicodeForm, with the page's byte for readers that take no Unicode.
-    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false)
+    // does text in its UnicodeForm, with the page's byte (or the Fallback byte it was read
+    // with) for readers that take no Unicode.
+    static void Text(QByteArray& Out, QStringView S, CodePageEncoder& Encoder, bool UnicodeForm = false,
+                     int Fallback = -1)
     {
         // The character written last in the page's bytes (0: none).
         char32_t before = 0;
@@ -679,8 +738,9 @@ private:
                         Out += "\\'" + Hex(b);
                     inPage = code;
                 } else {
-                    const QByteArray fallback =
-                            UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0]) : "?";
+                    const QByteArray fallback = UnicodeForm && Fallback >= 0       ? "\\'" + Hex(Fallback)
+                                                : UnicodeForm && bytes.size() == 1 ? "\\'" + Hex(bytes[0])
+                                                                                   : "?";
                     Out += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(u))) + fallback;
                     if (pair)
                         Out += "\\u" +
@@ -755,10 +815,15 @@ private:
     int FKeptDefaultFont = -1;  // where a kept group goes back to its default font
     QList<QColor> FColors;
     QByteArray FLastCharacters;
+    // The character words written last, in effect where no group they were in has closed.
+    QByteArray FWordsInEffect;
+    QByteArray FUntoggledWords;  // those once the toggles open are closed
     int FLastKeptGroup = 0;
     std::map<int, std::unique_ptr<CodePageEncoder>> FEncoders;
     CodePageEncoder* FEncoder = nullptr;
     FieldChain FOpenFields;
+    // The character words in effect where each field open began.
+    std::vector<QByteArray> FWordsBeforeFields;
     std::map<int, FieldChain> FFieldOfFormat;
     std::map<int, CharacterWordsOf> FCharacterWords;
     QByteArray FOpenToggles;

@@ -135,6 +135,52 @@ QStringList Layout(const QString& Document)
     return out;
 }
 
+// How LibreOffice's flat document draws tables and empty paragraphs, a line a thing: each
+// table's place and width, each row's height, each cell's span, borders, padding, alignment
+// and shading, and each empty paragraph's character size and line height.
+QStringList Looks(const QString& Document)
+{
+    static const QRegularExpression style(
+            QStringLiteral("<style:style style:name=\"([^\"]*)\" "
+                           "style:family=\"(?:table[^\"]*|paragraph)\"[^>]*>(.*?)</style:style>"),
+            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression attribute(
+            QStringLiteral("(table:align|fo:margin-left|style:width|style:(?:min-)?row-height|"
+                           "style:vertical-align|fo:background-color|fo:padding[a-z-]*|fo:border[a-z-]*|"
+                           "style:border-line-width[a-z-]*|fo:font-size|fo:line-height|"
+                           "style:line-height-at-least)=\"([^\"]*)\""));
+    static const QRegularExpression part(QStringLiteral("<(table:table|table:table-row|table:table-cell|text:"
+                                                        "p) [^>]*?table:style-name=\"([^\"]*)\"([^>]*)>|"
+                                                        "<text:p text:style-name=\"([^\"]*)\"/>"));
+    static const QRegularExpression span(QStringLiteral("table:number-(?:columns|rows)-spanned=\"\\d+\""));
+    QHash<QString, QString> properties;
+    for (auto it = style.globalMatch(Document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QStringList values;
+        for (auto each = attribute.globalMatch(match.captured(2)); each.hasNext();) {
+            const QRegularExpressionMatch named = each.next();
+            values << named.captured(1) + '=' + named.captured(2);
+        }
+        values.sort();
+        properties.insert(match.captured(1), values.join(' '));
+    }
+    QStringList out;
+    const QString body = Document.mid(Document.indexOf(QLatin1String("<office:body>")));
+    for (auto it = part.globalMatch(body); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(4).isEmpty()) {
+            out << "empty paragraph: " + properties.value(match.captured(4));
+            continue;
+        }
+        QStringList spans;
+        for (auto each = span.globalMatch(match.captured(3)); each.hasNext();)
+            spans << each.next().captured(0);
+        out << match.captured(1).section(':', 1) + ": " + spans.join(' ') + ' ' +
+                        properties.value(match.captured(2));
+    }
+    return out;
+}
+
 // The cells of the document's tables as HtmlParts gives LibreOffice's, a line a cell: how
 // many columns and rows it covers where more than one.
 QStringList OwnCells(const QTextDocument& Document)
@@ -305,6 +351,13 @@ const std::vector<KeptCase>& Cases()
             {"symbolfont", {}},
             // Rows whose cells cover several columns of the rows above.
             {"spanning", {}, false, false, true},
+            // Rows of their own borders (kinds, widths, colours), padding, heights, gaps,
+            // alignments and shading, a title row and a table of no borders.
+            {"rowlooks", {}},
+            // Rows whose cells end at one edge, under rows of more columns.
+            {"sameedges", {}, false, false, true},
+            // Empty paragraphs of tiny and large characters and of line spacings of their own.
+            {"emptyparagraphs", {}},
             {"tablelabels",
              {"Steps, one of them in a table:", "1. Collect the W-9.", "2. Enter the payments.", "3. SCOPE",
               "Who files", "4. Print the forms.", "Labels only, before a table:", "a) first letter", "beside",
@@ -374,6 +427,8 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
                   FormFields(originalDocument).join('\n').toStdString());
         EXPECT_EQ(Layout(savedDocument).join('\n').toStdString(),
                   Layout(originalDocument).join('\n').toStdString());
+        EXPECT_EQ(Looks(savedDocument).join('\n').toStdString(),
+                  Looks(originalDocument).join('\n').toStdString());
         const QString originalPdf = home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)),
                       savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
         ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";

@@ -330,6 +330,47 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(Block(d, 1).intProperty(rtf::LeftIndent), 720);
                  EXPECT_TRUE(written.contains("\\pard\\qc\\li720\\par")) << written.constData();
              }},
+            // A row's own words and its cells' are shown where Qt can and written back as
+            // read, each row its own; a row the editor makes has the usual gap.
+            {"row and cell words",
+             R"({\rtf1{\colortbl;\red192\green0\blue0;\red217\green217\blue217;})"
+             R"(\trowd\trgaph0\trqc\trrh400\trhdr\clvertalc\clbrdrt\brdrs\brdrw30\brdrcf1\clcbpat2\cellx2000)"
+             R"(\clvertalb\clbrdrb\brdrdb\brdrw15\clpadl120\clpadfl3\cellx4000\pard\intbl a\cell b\cell\row)"
+             R"(\trowd\trgaph108\trrh-600\clbrdrl\brdrdot\brdrw20\cellx2000\cellx4000\pard\intbl c\cell d\cell\row})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 const QTextTable* table = d.find("a").currentTable();
+                 ASSERT_TRUE(table);
+                 EXPECT_EQ(table->format().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+                 EXPECT_EQ(table->format().headerRowCount(), 1);
+                 const QTextTableCellFormat a = table->cellAt(0, 0).format().toTableCellFormat();
+                 EXPECT_EQ(a.topBorder(), 2.0);
+                 EXPECT_EQ(a.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+                 EXPECT_EQ(a.topBorderBrush().color(), QColor(192, 0, 0));
+                 EXPECT_EQ(a.background().color(), QColor(217, 217, 217));
+                 EXPECT_EQ(a.verticalAlignment(), QTextCharFormat::AlignMiddle);
+                 const QTextTableCellFormat b = table->cellAt(0, 1).format().toTableCellFormat();
+                 EXPECT_EQ(b.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+                 EXPECT_EQ(b.verticalAlignment(), QTextCharFormat::AlignBottom);
+                 EXPECT_EQ(table->cellAt(1, 0).format().toTableCellFormat().leftBorderStyle(),
+                           QTextFrameFormat::BorderStyle_Dotted);
+                 EXPECT_TRUE(written.contains(
+                         "\\trowd\\trgaph0\\trqc\\trrh400\\trhdr\\clvertalc\\clbrdrt\\brdrs"
+                         "\\brdrw30\\brdrcf1\\clcbpat2\\cellx2000\\clvertalb\\clbrdrb\\brdrdb"
+                         "\\brdrw15\\clpadl120\\clpadfl3\\cellx4000\r\n"))
+                         << written.constData();
+                 EXPECT_TRUE(
+                         written.contains("\\trowd\\trgaph108\\trrh-600\\clbrdrl\\brdrdot\\brdrw20\\cellx2000"
+                                          "\\cellx4000\r\n"))
+                         << written.constData();
+             }},
+            // Characters of a symbol font in their Unicode form keep the font's bytes the file
+            // gave for readers without Unicode, in the font's range or beyond the page's.
+            {"symbol font characters with their bytes",
+             R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}}{\f1\u945\'61\u946\'62\u8226\'b7} x})",
+             [](const QTextDocument& d, const QByteArray& written) {
+                 EXPECT_EQ(d.toPlainText(), QString::fromUtf8("αβ• x"));
+                 EXPECT_TRUE(written.contains("\\u945\\'61\\u946\\'62\\u8226\\'b7")) << written.constData();
+             }},
             {"optional hyphen", R"({\rtf1 opt\-ional})",
              [](const QTextDocument& d, const QByteArray& written) {
                  EXPECT_EQ(d.toPlainText(), QString::fromUtf8("opt\u00ADional"));
@@ -554,8 +595,7 @@ const std::vector<KeptCase>& KeptCases()
                  EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() &
                                    Qt::AlignHorizontal_Mask,
                            Qt::AlignRight);
-                 EXPECT_TRUE(written.contains("\\trowd\\trgaph108\\cellx1000\\cellx2000\r\n"))
-                         << written.constData();
+                 EXPECT_TRUE(written.contains("\\trowd\\cellx1000\\cellx2000\r\n")) << written.constData();
              }},
             {"numbered list of many items", LongNumberedList(),
              [](const QTextDocument& d, const QByteArray& written) {

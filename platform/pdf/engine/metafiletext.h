@@ -4,10 +4,13 @@
 // each glyph it draws the characters it was drawn for in the text layer (its
 // fonts' ToUnicode maps leave out characters beyond U+FFFF and the glyphs no
 // character map reaches, and give a glyph the first character mapped to it,
-// a control character where a font maps one to it). The writer numbers a font
-// subset's glyphs in the order they are first drawn; the scan lays the texts
-// out as it does and follows that order, taking each glyph's characters from
-// the cluster it was drawn for.
+// a control character where a font maps one to it, a compatibility or
+// presentation form of the character where the font maps both to one glyph). The
+// writer numbers a font subset's glyphs in the order they are first drawn; the
+// scan lays the texts out as it does and follows that order, taking each glyph's
+// characters from the cluster it was drawn for. A glyph drawn again for other
+// characters (a shaped script's glyph in another cluster) is drawn there as a
+// copy of itself that stands for those.
 
 #include <cstdint>
 #include <functional>
@@ -18,33 +21,65 @@
 
 #include <QByteArray>
 #include <QRawFont>
+#include <QString>
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 class QPicture;
 
 class TMetafileText {
 public:
-    // Looks at the characters Picture draws, in the order it draws them;
-    // Undrawable is told of each one no installed font can draw, once a document.
-    void Scan(const QPicture& Picture, const std::function<void(uint32_t Character)>& Undrawable);
-    // Adds to the ToUnicode map of each font of Resources (made by the writer
-    // that drew the scanned pictures) the characters beyond U+FFFF it draws.
-    void CompleteUnicode(QPDFObjectHandle Resources);
+    // Looks at the characters Picture draws on the writer's page Page, in the
+    // order it draws them; Undrawable is told of each one no installed font can
+    // draw, once a document. A text with characters Qt would draw in a font in
+    // colour, which its writer leaves blank, is given the monochrome fonts that
+    // draw them as further families of its font.
+    void Scan(QPicture& Picture, uint64_t Page, const std::function<void(uint32_t Character)>& Undrawable);
+    // Gives the fonts of the writer's page Page (once each) the characters their
+    // glyphs were drawn for, and the page's glyphs drawn for other characters than
+    // where first drawn copies of those glyphs that stand for them.
+    void CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject);
 
 private:
+    // A glyph drawn, as its number in its subset and the copy of it drawn in its
+    // place (0 for none, else the copy's index + 1).
+    struct TDrawnGlyph {
+        uint32_t Number = 0;
+        uint32_t Copy = 0;
+    };
     // A font's glyphs as the writer numbers them in its subset (glyph 0 is its
-    // own), each with the characters of the cluster it was first drawn for.
+    // own), each with the characters of the cluster it was first drawn for, and
+    // copies of them for other characters.
     struct TSubset {
+        std::string Name;                   // the PostScript name of the font
         QRawFont Font;                      // to check the numbering against the writer's map
         std::vector<uint32_t> Glyphs;       // subset glyph n's glyph in Font at n - 1
         std::vector<std::u32string> Drawn;  // and its characters, empty for none
         std::map<uint32_t, size_t> Number;  // by glyph in Font, its subset glyph
+        std::map<std::pair<uint32_t, std::u32string>, uint32_t> CopyIndex;  // by number and characters
+        std::vector<std::pair<uint32_t, std::u32string>> Copies;            // the copies, in that order
+        uint32_t FirstCopy = 0;  // the character identifier of copy 0 once its font is written; 0 for none
     };
-    void FollowSubsets(const QString& Text, const QFont& Font);
+    // What a page draws in one font: how many glyphs, a hash of their numbers (to
+    // know the writer's drawing for the one followed), and the copies among them
+    // (by the glyph's place in that order).
+    struct TPageFont {
+        uint64_t Count = 0;
+        uint64_t Hash = 0;
+        std::vector<std::pair<uint64_t, uint32_t>> Copies;
+    };
+    using TFollowed = std::vector<std::pair<TSubset*, TDrawnGlyph>>;
+    const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
+    void CompleteUnicode(QPDFObjectHandle Resources);
+    void DrawCopies(const std::map<std::string, TPageFont>& Fonts, QPDFPageObjectHelper& PageObject);
 
-    std::map<QByteArray, std::set<uint32_t>> FChecked;  // the characters seen, by the font asked for, stored
+    // By the font asked for, stored, the characters seen, each with the monochrome
+    // family it is drawn in in place of a colour font ("" for none).
+    std::map<QByteArray, std::map<uint32_t, QString>> FMonochrome;
     std::set<uint32_t> FUndrawable;
-    std::map<std::string, TSubset> FSubsets;  // by the PostScript name of the font
+    std::map<std::string, TSubset> FSubsets;    // by the PostScript name of the font
+    std::map<QByteArray, TFollowed> FFollowed;  // by font and text, what was followed of it lately
+    std::map<uint64_t, std::map<std::string, TPageFont>> FPageCopies;  // by page, pages with copies
     std::set<QPDFObjGen> FCompleted;
 };

@@ -39,10 +39,11 @@ struct TLine {
     std::u32string Text;
     // Whether the readers keep marks drawn as glyphs of their own with their
     // letters: poppler sets such a mark before its letter in right-to-left text
-    // and apart from it where it is drawn high above or below, and mupdf puts a
-    // blank before two marks stacked on a letter; then poppler is asked for the
-    // characters only and mupdf for the text without blanks.
-    bool MarksKept = true;
+    // (then it is asked for the characters only), and mupdf, which does not take
+    // the text a PDF gives a cluster of glyphs, puts a blank before two marks
+    // stacked on a letter (then it is asked for the text without blanks).
+    bool PopplerKeepsMarks = true;
+    bool MupdfKeepsMarks = true;
 };
 
 // Each line in a font of its script, as the words of the line; a glyph that
@@ -52,14 +53,14 @@ const TLine Lines[] = {
         {"Latin", "Noto Sans", U"Grüße aus Köln, façade Øre"},
         {"Greek", "Noto Sans", U"Καλημέρα κόσμε ΰ"},
         {"Cyrillic", "Noto Sans", U"Съешь же ещё этих булок"},
-        {"Hebrew with points", "Noto Sans Hebrew", U"שָׁלוֹם עוֹלָם", false},
+        {"Hebrew with points", "Noto Sans Hebrew", U"שָׁלוֹם עוֹלָם", false, true},
         {"Arabic", "Noto Sans Arabic", U"مرحبا بالعالم"},
         {"CJK", "Noto Sans CJK SC", U"中文 汉字 文字"},
         {"Japanese", "Noto Sans CJK JP", U"日本語のテキスト"},
         {"Korean", "Noto Sans CJK KR", U"한국어 텍스트"},
-        {"Thai", "Noto Sans Thai", U"ที่นี่ ภาษาไทย", false},
+        {"Thai", "Noto Sans Thai", U"ที่นี่ ภาษาไทย"},
         {"Devanagari", "Noto Sans Devanagari", U"पत्रिका किताब"},
-        {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300", false},
+        {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300", true, false},
         {"ligatures", "Noto Serif", U"office affluent fjord"},
         {"emoji", "Noto Sans", U"\U0001F44D \u2764\uFE0F \u263A"},
         {"emoji in the colour font", "Noto Color Emoji", U"\U0001F600"},
@@ -224,14 +225,17 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
         const auto withoutBlanks = [](const std::string& Text) {
             return QString::fromStdString(Text).remove(QLatin1Char(' ')).toStdString();
         };
-        if (line.MarksKept) {
+        if (line.MupdfKeepsMarks) {
             EXPECT_EQ(byMupdf, expected[i]) << "mutool draw";
-            EXPECT_EQ(byPoppler, expected[i]) << "pdftotext";
         } else {
             EXPECT_EQ(withoutBlanks(byMupdf), withoutBlanks(expected[i])) << "mutool draw";
+        }
+        if (line.PopplerKeepsMarks) {
+            EXPECT_EQ(byPoppler, expected[i]) << "pdftotext";
+        } else {
             EXPECT_EQ(Characters(byPoppler), Characters(expected[i])) << "pdftotext: " << byPoppler;
         }
-        if (i < needles.size() && line.MarksKept) {
+        if (i < needles.size() && line.MupdfKeepsMarks) {
             EXPECT_EQ(i < hits.size() ? hits[i] : 0, 2) << "mupdf's search for " << needles[i];
         }
     }

@@ -460,6 +460,10 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
                 font.Copies.emplace_back(font.Count, glyph.Copy);
                 copied = true;
             }
+            if (glyph.Cluster) {
+                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Characters});
+                copied = true;
+            }
             font.Hash = NextHash(font.Hash, glyph.Number);
             ++font.Count;
         }
@@ -490,6 +494,7 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
         TSubset* Subset;
         uint32_t Glyph;
         QPointF At;
+        bool RightToLeft;
         bool operator==(const TPlaced&) const = default;
     };
     const auto glyphsOf = [this, &layout](int From, int Length) {
@@ -505,7 +510,7 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs.push_back({&subset, indexes[i], positions.value(i)});
+                glyphs.push_back({&subset, indexes[i], positions.value(i), run.isRightToLeft()});
         }
         return glyphs;
     };
@@ -518,11 +523,11 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
             glyph.Subset->Drawn.emplace_back();
         }
     // The clusters: the characters drawn by the same glyphs, in the order of the text.
-    struct TCluster {
+    struct TShaped {
         qsizetype From = 0, To = 0;
         std::vector<size_t> Glyphs;  // indexes into glyphs, in the order drawn
     };
-    std::vector<TCluster> clusters;
+    std::vector<TShaped> clusters;
     std::vector<int> clusterOf(glyphs.size(), -1);
     for (qsizetype at = 0; at < Text.size();) {
         const qsizetype width = Text[at].isHighSurrogate() && at + 1 < Text.size() ? 2 : 1;
@@ -552,7 +557,7 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
     // Each glyph the characters it stands for here: those of its cluster, shared
     // out so that its glyphs, read in the order drawn, give them in their order.
     std::vector<std::u32string> standsFor(glyphs.size());
-    for (TCluster& cluster : clusters) {
+    for (TShaped& cluster : clusters) {
         std::sort(cluster.Glyphs.begin(), cluster.Glyphs.end());
         const std::u32string characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
         std::vector<uint32_t> clusterGlyphs;
@@ -571,9 +576,24 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
     for (size_t g = 0; g < glyphs.size(); ++g) {
         TSubset& subset = *glyphs[g].Subset;
         const auto number = subset.Number.find(glyphs[g].Glyph);
-        if (number == subset.Number.end())
+        if (number == subset.Number.end()) {
+            followed.emplace_back(&subset, TDrawnGlyph());  // the font's own glyph 0
             continue;
-        TDrawnGlyph drawn {static_cast<uint32_t>(number->second), 0};
+        }
+        TDrawnGlyph drawn;
+        drawn.Number = static_cast<uint32_t>(number->second);
+        // A cluster of glyphs drawn one after another in one font, left to right
+        // (readers set a right-to-left text's characters in their own order).
+        if (clusterOf[g] >= 0 && !glyphs[g].RightToLeft) {
+            const TShaped& cluster = clusters[static_cast<size_t>(clusterOf[g])];
+            const size_t count = cluster.Glyphs.size();
+            if (count > 1 && cluster.Glyphs.front() == g && cluster.Glyphs.back() == g + count - 1 &&
+                std::all_of(cluster.Glyphs.begin(), cluster.Glyphs.end(),
+                            [&](size_t c) { return glyphs[c].Subset == &subset; })) {
+                drawn.Cluster = static_cast<uint32_t>(count);
+                drawn.Characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
+            }
+        }
         std::u32string& own = subset.Drawn[drawn.Number - 1];
         if (own.empty())
             own = standsFor[g];
@@ -596,7 +616,7 @@ void TMetafileText::CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject)
     CompleteUnicode(PageObject.getAttribute("/Resources", false));
     const auto copies = FPageCopies.find(Page);
     if (copies != FPageCopies.end())
-        DrawCopies(copies->second, PageObject);
+        RewriteContent(copies->second, PageObject);
 }
 
 void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
@@ -678,8 +698,8 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
     }
 }
 
-void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
-                               QPDFPageObjectHelper& PageObject)
+void TMetafileText::RewriteContent(const std::map<std::string, TPageFont>& Fonts,
+                                   QPDFPageObjectHelper& PageObject)
 {
     QPDFObjectHandle resources = PageObject.getAttribute("/Resources", false);
     QPDFObjectHandle contents = PageObject.getObjectHandle().getKey("/Contents");
@@ -690,6 +710,8 @@ void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
         const TSubset* Subset;
         const TPageFont* Drawn;
         uint64_t Count = 0, Hash = 0;
+        std::map<uint64_t, std::pair<size_t, size_t>>
+                Shown;  // by a glyph's place, its string's and Tj's tokens
     };
     std::map<std::string, TFontDrawn> byResource;
     for (auto& [key, font] : resources.getKey("/Font").getDictAsMap()) {
@@ -699,8 +721,8 @@ void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
         const std::string postScript = name.getName().substr(name.getName().find('+') + 1);
         const auto subset = FSubsets.find(postScript);
         const auto drawn = Fonts.find(postScript);
-        if (subset != FSubsets.end() && drawn != Fonts.end() && subset->second.FirstCopy)
-            byResource.emplace(key, TFontDrawn {&subset->second, &drawn->second});
+        if (subset != FSubsets.end() && drawn != Fonts.end())
+            byResource.emplace(key, TFontDrawn {&subset->second, &drawn->second, 0, 0, {}});
     }
     if (byResource.empty())
         return;
@@ -711,7 +733,6 @@ void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
     tokenizer.allowEOF();
     tokenizer.includeIgnorable();
     std::vector<QPDFTokenizer::Token> tokens;
-    std::vector<std::pair<size_t, TFontDrawn*>> shown;  // a string's token and its font
     TFontDrawn* font = nullptr;
     for (;;) {
         QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
@@ -720,7 +741,7 @@ void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
         if (token.getType() == QPDFTokenizer::tt_bad)
             return;
         if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tf") {
-            // The name two operands back.
+            // The font's name two operands back.
             font = nullptr;
             for (size_t back = tokens.size(), operands = 0; back-- > 0 && operands < 2;)
                 if (tokens[back].getType() == QPDFTokenizer::tt_name) {
@@ -730,50 +751,52 @@ void TMetafileText::DrawCopies(const std::map<std::string, TPageFont>& Fonts,
                 } else if (tokens[back].getType() != QPDFTokenizer::tt_space)
                     ++operands;
         } else if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tj" && font) {
-            for (size_t back = tokens.size(); back-- > 0;)
-                if (tokens[back].getType() == QPDFTokenizer::tt_string) {
-                    shown.emplace_back(back, font);
-                    break;
-                } else if (tokens[back].getType() != QPDFTokenizer::tt_space)
-                    break;
+            size_t string = tokens.size();
+            while (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_space)
+                --string;
+            if (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_string) {
+                const std::string& codes = tokens[string - 1].getValue();
+                font->Shown.emplace(font->Count, std::pair(string - 1, tokens.size()));
+                for (size_t i = 0; i + 1 < codes.size(); i += 2) {
+                    font->Hash = NextHash(font->Hash, BigEndian(codes.data() + i, 2));
+                    ++font->Count;
+                }
+            }
         }
         tokens.push_back(std::move(token));
     }
     // The glyphs shown are those followed, or the page is left as it is.
-    for (const auto& [at, drawing] : shown) {
-        const std::string& codes = tokens[at].getValue();
-        for (size_t i = 0; i + 1 < codes.size(); i += 2) {
-            drawing->Hash = NextHash(drawing->Hash, BigEndian(codes.data() + i, 2));
-            ++drawing->Count;
-        }
-    }
     for (const auto& [key, drawing] : byResource)
         if (drawing.Count != drawing.Drawn->Count || drawing.Hash != drawing.Drawn->Hash)
             return;
-    std::map<size_t, std::string> replaced;  // by token, its new hex string
-    for (auto& [key, drawing] : byResource)
-        drawing.Count = 0;
-    for (const auto& [at, drawing] : shown) {
-        const std::string& codes = tokens[at].getValue();
-        std::string hex = "<";
-        bool changed = false;
-        for (size_t i = 0; i + 1 < codes.size(); i += 2) {
-            const auto& copies = drawing->Drawn->Copies;
-            const auto copy = std::lower_bound(copies.begin(), copies.end(), std::pair(drawing->Count++, 0u));
-            uint32_t code = BigEndian(codes.data() + i, 2);
-            if (copy != copies.end() && copy->first == drawing->Count - 1) {
-                code = drawing->Subset->FirstCopy + copy->second - 1;
-                changed = true;
-            }
-            hex += Hex4(code);
+    std::map<size_t, std::string> before, replaced, after;  // by token
+    for (auto& [key, drawing] : byResource) {
+        // Copies in place of the glyphs, where the font has them.
+        for (const auto& [place, copy] : drawing.Drawn->Copies) {
+            const auto shown = drawing.Shown.find(place);
+            if (!drawing.Subset->FirstCopy || shown == drawing.Shown.end())
+                continue;
+            const size_t string = shown->second.first;
+            if (tokens[string].getValue().size() == 2)
+                replaced[string] = "<" + Hex4(drawing.Subset->FirstCopy + copy - 1) + ">";
         }
-        if (changed)
-            replaced.emplace(at, hex + ">");
+        // A cluster's text around the glyphs that show it.
+        for (const TCluster& cluster : drawing.Drawn->Clusters) {
+            const auto first = drawing.Shown.find(cluster.First);
+            const auto last = drawing.Shown.find(cluster.First + cluster.Count - 1);
+            if (first == drawing.Shown.end() || last == drawing.Shown.end())
+                continue;
+            std::string text = "<FEFF";
+            for (const char16_t unit : QString::fromStdU32String(cluster.Characters).toStdU16String())
+                text += Hex4(unit);
+            before[first->second.first] += "/Span <</ActualText " + text + ">>> BDC ";
+            after[last->second.second] += " EMC";
+        }
     }
     std::string content;
     for (size_t t = 0; t < tokens.size(); ++t) {
         const auto found = replaced.find(t);
-        content += found != replaced.end() ? found->second : tokens[t].getRawValue();
+        content += before[t] + (found != replaced.end() ? found->second : tokens[t].getRawValue()) + after[t];
     }
     contents.replaceStreamData(content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }

@@ -38,15 +38,21 @@ public:
     void Scan(QPicture& Picture, uint64_t Page, const std::function<void(uint32_t Character)>& Undrawable);
     // Gives the fonts of the writer's page Page (once each) the characters their
     // glyphs were drawn for, and the page's glyphs drawn for other characters than
-    // where first drawn copies of those glyphs that stand for them.
+    // where first drawn copies of those glyphs that stand for them; a cluster of
+    // several glyphs (marks drawn apart from their letter) is marked with its
+    // characters as the text it stands for, which readers that follow such marks
+    // take in place of its glyphs' own.
     void CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject);
 
 private:
     // A glyph drawn, as its number in its subset and the copy of it drawn in its
-    // place (0 for none, else the copy's index + 1).
+    // place (0 for none, else the copy's index + 1); the first of a cluster of
+    // several glyphs with their count and the cluster's characters.
     struct TDrawnGlyph {
         uint32_t Number = 0;
         uint32_t Copy = 0;
+        uint32_t Cluster = 0;
+        std::u32string Characters;
     };
     // A font's glyphs as the writer numbers them in its subset (glyph 0 is its
     // own), each with the characters of the cluster it was first drawn for, and
@@ -62,17 +68,23 @@ private:
         uint32_t FirstCopy = 0;  // the character identifier of copy 0 once its font is written; 0 for none
     };
     // What a page draws in one font: how many glyphs, a hash of their numbers (to
-    // know the writer's drawing for the one followed), and the copies among them
-    // (by the glyph's place in that order).
+    // know the writer's drawing for the one followed), the copies among them (by
+    // the glyph's place in that order) and its clusters of several glyphs.
+    struct TCluster {
+        uint64_t First = 0;
+        uint32_t Count = 0;
+        std::u32string Characters;
+    };
     struct TPageFont {
         uint64_t Count = 0;
         uint64_t Hash = 0;
         std::vector<std::pair<uint64_t, uint32_t>> Copies;
+        std::vector<TCluster> Clusters;
     };
     using TFollowed = std::vector<std::pair<TSubset*, TDrawnGlyph>>;
     const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
     void CompleteUnicode(QPDFObjectHandle Resources);
-    void DrawCopies(const std::map<std::string, TPageFont>& Fonts, QPDFPageObjectHelper& PageObject);
+    void RewriteContent(const std::map<std::string, TPageFont>& Fonts, QPDFPageObjectHelper& PageObject);
 
     // By the font asked for, stored, the characters seen, each with the monochrome
     // family it is drawn in in place of a colour font ("" for none).
@@ -80,6 +92,7 @@ private:
     std::set<uint32_t> FUndrawable;
     std::map<std::string, TSubset> FSubsets;    // by the PostScript name of the font
     std::map<QByteArray, TFollowed> FFollowed;  // by font and text, what was followed of it lately
-    std::map<uint64_t, std::map<std::string, TPageFont>> FPageCopies;  // by page, pages with copies
+    std::map<uint64_t, std::map<std::string, TPageFont>>
+            FPageCopies;  // by page, pages with copies or clusters
     std::set<QPDFObjGen> FCompleted;
 };

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,5 +239,83 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
         if (i < needles.size() && line.MupdfKeepsMarks) {
             EXPECT_EQ(i < hits.size() ? hits[i] : 0, 2) << "mupdf's search for " << needles[i];
         }
+    }
+}
+
+TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
+{
+    // Lines of words of random syllables, on two pages: Devanagari consonants with
+    // conjuncts and vowel signs (a glyph serves many clusters, a vowel sign is
+    // drawn before its consonants), Thai consonants with upper vowels and tone
+    // marks (a tone mark raised over a vowel is a glyph no character maps to).
+    struct TScript {
+        const char* Family;
+        std::u32string Consonants, Signs, Marks;  // marks only after a consonant and a sign
+        char32_t Joiner;                          // joins two consonants, or 0
+    };
+    const TScript scripts[] = {
+            {"Noto Sans Devanagari", U"कखगचजटडतदनपबमयरलवसह", U"ािीुूेैोौ", U"", U'\u094D'},
+            {"Noto Sans Thai", U"กขคงจชดตทนบปผพมยรลวสหอ", U"ิีึื", U"่้๊๋", 0},
+    };
+    std::mt19937 random(20261214);
+    const auto pick = [&random](const std::u32string& From) {
+        return From[std::uniform_int_distribution<size_t>(0, From.size() - 1)(random)];
+    };
+    const auto chance = [&random](int Percent) {
+        return std::uniform_int_distribution<int>(0, 99)(random) < Percent;
+    };
+    TMetafile pages[2];
+    std::vector<std::string> expected;
+    for (TMetafile& page : pages) {
+        page.SetWidth(2550);
+        page.SetHeight(3300);
+        TMetafileCanvas canvas(&page);
+        int at = Baseline;
+        for (int line = 0; line < 24; ++line) {
+            const TScript& script = scripts[line % std::size(scripts)];
+            std::u32string text;
+            for (int word = 0; word < 5; ++word) {
+                if (word > 0)
+                    text += U' ';
+                for (int syllable = 1 + static_cast<int>(random() % 3); syllable > 0; --syllable) {
+                    text += pick(script.Consonants);
+                    if (script.Joiner && chance(30))
+                        text += std::u32string {script.Joiner, pick(script.Consonants)};
+                    if (chance(60)) {
+                        text += pick(script.Signs);
+                        if (!script.Marks.empty() && chance(60))
+                            text += pick(script.Marks);
+                    }
+                }
+            }
+            QFont font(QString::fromUtf8(script.Family));
+            font.setPixelSize(50);
+            canvas.Painter()->setFont(font);
+            canvas.Painter()->drawText(300, at, QString::fromStdU32String(text));
+            expected.push_back(Normal(Utf8(text)));
+            at += Leading;
+        }
+    }
+    const String pdf = Dir / "syllables.PDF";
+    const std::multiset<std::string> messages = MakePdf(pdf, {&pages[0], &pages[1]});
+    KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "syllables.PDF");
+    EXPECT_TRUE(pdfcheck::Checks(pdf));
+    EXPECT_TRUE(messages.empty()) << *messages.begin();
+    const std::vector<std::string> mupdf =
+            LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
+    const std::vector<std::string> poppler =
+            LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
+    // Each line's characters in their order; the blanks are the readers' guess
+    // from the gaps between glyphs (mupdf sees one after a mark drawn back over
+    // its letter, poppler may see none between narrow letters).
+    const auto withoutBlanks = [](std::string Text) {
+        Text.erase(std::remove(Text.begin(), Text.end(), ' '), Text.end());
+        return Text;
+    };
+    ASSERT_EQ(mupdf.size(), expected.size());
+    ASSERT_EQ(poppler.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(withoutBlanks(mupdf[i]), withoutBlanks(expected[i])) << "mutool draw";
+        EXPECT_EQ(withoutBlanks(poppler[i]), withoutBlanks(expected[i])) << "pdftotext";
     }
 }

@@ -461,7 +461,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
                 copied = true;
             }
             if (glyph.Cluster) {
-                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Characters});
+                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
                 copied = true;
             }
             font.Hash = NextHash(font.Hash, glyph.Number);
@@ -494,6 +494,7 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
         TSubset* Subset;
         uint32_t Glyph;
         QPointF At;
+        double End;  // where its advance ends
         bool RightToLeft;
         bool operator==(const TPlaced&) const = default;
     };
@@ -509,8 +510,10 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
                 std::tie(subset.Font, subset.Name) = std::pair(font, name);
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs.push_back({&subset, indexes[i], positions.value(i), run.isRightToLeft()});
+                glyphs.push_back({&subset, indexes[i], positions.value(i),
+                                  positions.value(i).x() + advances.value(i).x(), run.isRightToLeft()});
         }
         return glyphs;
     };
@@ -590,7 +593,11 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
             if (count > 1 && cluster.Glyphs.front() == g && cluster.Glyphs.back() == g + count - 1 &&
                 std::all_of(cluster.Glyphs.begin(), cluster.Glyphs.end(),
                             [&](size_t c) { return glyphs[c].Subset == &subset; })) {
-                drawn.Cluster = static_cast<uint32_t>(count);
+                const auto furthest =
+                        std::max_element(cluster.Glyphs.begin(), cluster.Glyphs.end(),
+                                         [&](size_t a, size_t b) { return glyphs[a].End < glyphs[b].End; });
+                drawn.Cluster = static_cast<uint32_t>(furthest - cluster.Glyphs.begin() + 1);
+                drawn.Quiet = static_cast<uint32_t>(count) - drawn.Cluster;
                 drawn.Characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
             }
         }
@@ -780,17 +787,21 @@ void TMetafileText::RewriteContent(const std::map<std::string, TPageFont>& Fonts
             if (tokens[string].getValue().size() == 2)
                 replaced[string] = "<" + Hex4(drawing.Subset->FirstCopy + copy - 1) + ">";
         }
-        // A cluster's text around the glyphs that show it.
-        for (const TCluster& cluster : drawing.Drawn->Clusters) {
-            const auto first = drawing.Shown.find(cluster.First);
-            const auto last = drawing.Shown.find(cluster.First + cluster.Count - 1);
-            if (first == drawing.Shown.end() || last == drawing.Shown.end())
-                continue;
+        // A cluster's text around the glyphs that show it, and none around those after them.
+        const auto mark = [&](uint64_t First, uint32_t Count, const std::u32string& Characters) {
+            const auto first = drawing.Shown.find(First);
+            const auto last = drawing.Shown.find(First + Count - 1);
+            if (Count == 0 || first == drawing.Shown.end() || last == drawing.Shown.end())
+                return;
             std::string text = "<FEFF";
-            for (const char16_t unit : QString::fromStdU32String(cluster.Characters).toStdU16String())
+            for (const char16_t unit : QString::fromStdU32String(Characters).toStdU16String())
                 text += Hex4(unit);
             before[first->second.first] += "/Span <</ActualText " + text + ">>> BDC ";
             after[last->second.second] += " EMC";
+        };
+        for (const TCluster& cluster : drawing.Drawn->Clusters) {
+            mark(cluster.First, cluster.Count, cluster.Characters);
+            mark(cluster.First + cluster.Count, cluster.Quiet, std::u32string());
         }
     }
     std::string content;

@@ -47,11 +47,13 @@ public:
 private:
     // A glyph drawn, as its number in its subset and the copy of it drawn in its
     // place (0 for none, else the copy's index + 1); the first of a cluster of
-    // several glyphs with their count and the cluster's characters.
+    // several glyphs with the cluster's characters, the glyphs that stand for
+    // them (up to the one reaching furthest, where readers end the text) and the
+    // glyphs after those, which stand for nothing.
     struct TDrawnGlyph {
         uint32_t Number = 0;
         uint32_t Copy = 0;
-        uint32_t Cluster = 0;
+        uint32_t Cluster = 0, Quiet = 0;
         std::u32string Characters;
     };
     // A font's glyphs as the writer numbers them in its subset (glyph 0 is its
@@ -72,7 +74,7 @@ private:
     // the glyph's place in that order) and its clusters of several glyphs.
     struct TCluster {
         uint64_t First = 0;
-        uint32_t Count = 0;
+        uint32_t Count = 0, Quiet = 0;
         std::u32string Characters;
     };
     struct TPageFont {

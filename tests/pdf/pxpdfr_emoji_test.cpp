@@ -30,6 +30,7 @@
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/metafilepdf.h"
 #include "tests/pdf/pdfreaders.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/tempdir.h"
@@ -70,25 +71,6 @@ TCase CaseOf(char32_t Character)
     if (!FontsListed(":color=false" + has).empty())
         return TCase::Drawn;
     return FontsListed(":color=true" + has).empty() ? TCase::Missing : TCase::Colour;
-}
-
-// Metafiles of Letter size at 300 per inch, drawn on Letter pages of the component
-// into a PDF; the messages it tells.
-std::multiset<std::string> MakePdf(const String& Pdf, const std::vector<const TMetafile*>& Pages)
-{
-    std::multiset<std::string> messages;
-    TPXPDFPrinter* printer = new TPXPDFPrinter(nullptr);
-    printer->OnError = [&messages](TObject*, int, const String& Text) { messages.insert(Text); };
-    printer->SetFilename(Pdf);
-    printer->BeginDoc();
-    for (const TMetafile* page : Pages) {
-        printer->StartPage(12240, 15840, 1440, 1440, 0);
-        printer->DrawMetafile(0, 0, const_cast<TMetafile*>(page));
-        printer->EndPage();
-    }
-    printer->EndDoc();
-    printer->Free();
-    return messages;
 }
 
 // Every character some installed monochrome font has, as fontconfig lists their charsets.
@@ -168,6 +150,7 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
             {Colour, U"A"},
             {Colour, U"\u2764\uFE0F"},
             {Colour, U"\U0010FFFD"},
+            {Colour, U"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
             {"Liberation Sans", U"\U0001F600"},
             {"Liberation Sans", U"\U0001F44D"},
             {"Liberation Sans", U"\u2764\uFE0F"},
@@ -216,7 +199,7 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
     ASSERT_NE(std::count_if(drawn.begin(), drawn.end(), [](const auto& d) { return !d.empty(); }), 0);
 
     const String pdf = Dir / "emoji.PDF";
-    const std::multiset<std::string> messages = MakePdf(pdf, {&metafile, &metafile});
+    const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, {&metafile, &metafile});
     KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "emoji.PDF");
     EXPECT_TRUE(pdfcheck::Checks(pdf));
     EXPECT_EQ(pdfcheck::PageCount(pdf), 2);
@@ -306,7 +289,7 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
         std::vector<const TMetafile*> drawing;
         for (const auto& page : pages)
             drawing.push_back(page.get());
-        const std::multiset<std::string> messages = MakePdf(pdf, drawing);
+        const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, drawing);
         std::string kept = "emoji-blocks-" + family;
         kept.erase(std::remove(kept.begin(), kept.end(), ' '), kept.end());
         KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", kept + ".PDF");

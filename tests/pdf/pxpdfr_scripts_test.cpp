@@ -28,6 +28,7 @@
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/metafilepdf.h"
 #include "tests/pdf/pdfreaders.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/tempdir.h"
@@ -90,24 +91,6 @@ std::u32string Characters(const std::string& Text)
 // The metafile's lines, one at a baseline each, twice over (the second time the
 // glyphs are already in the fonts' subsets).
 constexpr int Baseline = 250, Leading = 100;
-
-// Metafiles of Letter size at 300 per inch on Letter pages of the component.
-std::multiset<std::string> MakePdf(const String& Pdf, const std::vector<const TMetafile*>& Pages)
-{
-    std::multiset<std::string> messages;
-    TPXPDFPrinter* printer = new TPXPDFPrinter(nullptr);
-    printer->OnError = [&messages](TObject*, int, const String& Text) { messages.insert(Text); };
-    printer->SetFilename(Pdf);
-    printer->BeginDoc();
-    for (const TMetafile* page : Pages) {
-        printer->StartPage(12240, 15840, 1440, 1440, 0);
-        printer->DrawMetafile(0, 0, const_cast<TMetafile*>(page));
-        printer->EndPage();
-    }
-    printer->EndDoc();
-    printer->Free();
-    return messages;
-}
 
 // The lines of a text, each Normal, empty ones left out.
 std::vector<std::string> LinesOf(const std::string& Text)
@@ -196,7 +179,7 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
             }
     }
     const String pdf = Dir / "scripts.PDF";
-    const std::multiset<std::string> messages = MakePdf(pdf, {&metafile});
+    const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, {&metafile});
     KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "scripts.PDF");
     EXPECT_TRUE(pdfcheck::Checks(pdf));
     EXPECT_TRUE(messages.empty()) << *messages.begin();
@@ -297,7 +280,7 @@ TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
         }
     }
     const String pdf = Dir / "syllables.PDF";
-    const std::multiset<std::string> messages = MakePdf(pdf, {&pages[0], &pages[1]});
+    const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, {&pages[0], &pages[1]});
     KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "syllables.PDF");
     EXPECT_TRUE(pdfcheck::Checks(pdf));
     EXPECT_TRUE(messages.empty()) << *messages.begin();

@@ -532,13 +532,27 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
     };
     std::vector<TShaped> clusters;
     std::vector<int> clusterOf(glyphs.size(), -1);
-    for (qsizetype at = 0; at < Text.size();) {
+    // Most texts draw each character with the glyph the font's character map gives
+    // it, in order; each is then a cluster of its own, found without asking the
+    // layout character by character.
+    const QList<quint32> mapped =
+            glyphs.empty() ? QList<quint32>() : glyphs[0].Subset->Font.glyphIndexesForString(Text);
+    bool plain = !glyphs.empty() && static_cast<size_t>(mapped.size()) == glyphs.size() &&
+                 static_cast<size_t>(Text.toUcs4().size()) == glyphs.size();
+    for (size_t g = 0; plain && g < glyphs.size(); ++g)
+        plain = glyphs[g].Subset == glyphs[0].Subset && !glyphs[g].RightToLeft &&
+                glyphs[g].Glyph == mapped[g];
+    size_t character = 0;
+    for (qsizetype at = 0; at < Text.size(); ++character) {
         const qsizetype width = Text[at].isHighSurrogate() && at + 1 < Text.size() ? 2 : 1;
         std::vector<size_t> own;
-        for (const TPlaced& glyph : glyphsOf(static_cast<int>(at), static_cast<int>(width)))
-            for (size_t g = 0; g < glyphs.size(); ++g)
-                if (glyphs[g] == glyph)
-                    own.push_back(g);
+        if (plain)
+            own.push_back(character);
+        else
+            for (const TPlaced& glyph : glyphsOf(static_cast<int>(at), static_cast<int>(width)))
+                for (size_t g = 0; g < glyphs.size(); ++g)
+                    if (glyphs[g] == glyph)
+                        own.push_back(g);
         int into = -1;
         for (const size_t g : own)
             into = std::max(into, clusterOf[g]);

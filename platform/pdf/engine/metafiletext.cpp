@@ -379,7 +379,8 @@ int WidthOf(QPDFObjectHandle Font, uint32_t Id)
 void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
                          const std::function<void(uint32_t Character)>& Undrawable)
 {
-    FPageCopies.erase(Page);
+    if (FPages)
+        FPages->Set(Page, TPageRecord());
     std::map<std::string, TPageFont> fonts;  // what the page draws in each font
     bool copied = false;
     std::vector<TText> texts;
@@ -469,7 +470,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         }
     }
     if (copied)
-        FPageCopies.emplace(Page, std::move(fonts));
+        KeepPage(Page, fonts);
     if (!steered.empty()) {
         const QByteArray data = WithFonts(Picture, steered);
         Picture.setData(data.constData(), static_cast<uint>(data.size()));
@@ -635,9 +636,89 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
 void TMetafileText::CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject)
 {
     CompleteUnicode(PageObject.getAttribute("/Resources", false));
-    const auto copies = FPageCopies.find(Page);
-    if (copies != FPageCopies.end())
-        RewriteContent(copies->second, PageObject);
+    const TPageFonts fonts = KeptPage(Page);
+    if (!fonts.empty())
+        RewriteContent(fonts, PageObject);
+}
+
+namespace {
+
+template<class T> void Put(std::string& Record, const T& Value)
+{
+    Record.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+template<class T> T Take(const std::string& Record, size_t& At)
+{
+    T value {};
+    if (At + sizeof value <= Record.size())
+        std::memcpy(&value, Record.data() + At, sizeof value);
+    At += sizeof value;
+    return value;
+}
+
+}  // namespace
+
+void TMetafileText::KeepPage(uint64_t Page, const TPageFonts& Fonts)
+{
+    std::string record;
+    for (const auto& [name, font] : Fonts) {
+        Put(record, static_cast<uint32_t>(name.size()));
+        record += name;
+        Put(record, font.Count);
+        Put(record, font.Hash);
+        Put(record, static_cast<uint32_t>(font.Copies.size()));
+        for (const auto& [place, copy] : font.Copies) {
+            Put(record, place);
+            Put(record, copy);
+        }
+        Put(record, static_cast<uint32_t>(font.Clusters.size()));
+        for (const TCluster& cluster : font.Clusters) {
+            Put(record, cluster.First);
+            Put(record, cluster.Count);
+            Put(record, cluster.Quiet);
+            Put(record, static_cast<uint32_t>(cluster.Characters.size()));
+            record.append(reinterpret_cast<const char*>(cluster.Characters.data()),
+                          cluster.Characters.size() * sizeof(char32_t));
+        }
+    }
+    if (!FPages) {
+        FPageBytes = std::make_unique<TScratchBytes>();
+        FPages = std::make_unique<TScratchArray<TPageRecord>>();
+    }
+    FPageBytes->Write(FPageBytesEnd, record.data(), record.size());
+    FPages->Set(Page, {FPageBytesEnd, record.size()});
+    FPageBytesEnd += record.size();
+}
+
+TMetafileText::TPageFonts TMetafileText::KeptPage(uint64_t Page) const
+{
+    TPageFonts fonts;
+    const TPageRecord kept = FPages ? FPages->Get(Page) : TPageRecord();
+    std::string record(kept.Size, '\0');
+    if (kept.Size)
+        FPageBytes->Read(kept.At, record.data(), record.size());
+    for (size_t at = 0; at < record.size();) {
+        const auto length = Take<uint32_t>(record, at);
+        TPageFont& font = fonts[record.substr(std::min(at, record.size()), length)];
+        at += length;
+        font.Count = Take<uint64_t>(record, at);
+        font.Hash = Take<uint64_t>(record, at);
+        for (auto copies = Take<uint32_t>(record, at); copies > 0 && at < record.size(); --copies) {
+            const auto place = Take<uint64_t>(record, at);
+            font.Copies.emplace_back(place, Take<uint32_t>(record, at));
+        }
+        for (auto clusters = Take<uint32_t>(record, at); clusters > 0 && at < record.size(); --clusters) {
+            TCluster& cluster = font.Clusters.emplace_back();
+            cluster.First = Take<uint64_t>(record, at);
+            cluster.Count = Take<uint32_t>(record, at);
+            cluster.Quiet = Take<uint32_t>(record, at);
+            for (auto characters = Take<uint32_t>(record, at); characters > 0 && at < record.size();
+                 --characters)
+                cluster.Characters += Take<char32_t>(record, at);
+        }
+    }
+    return fonts;
 }
 
 void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
@@ -719,8 +800,7 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
     }
 }
 
-void TMetafileText::RewriteContent(const std::map<std::string, TPageFont>& Fonts,
-                                   QPDFPageObjectHelper& PageObject)
+void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject)
 {
     QPDFObjectHandle resources = PageObject.getAttribute("/Resources", false);
     QPDFObjectHandle contents = PageObject.getObjectHandle().getKey("/Contents");

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "platform/pdf/engine/scratcharray.h"
 
 class QPicture;
 
@@ -83,10 +86,11 @@ private:
         std::vector<std::pair<uint64_t, uint32_t>> Copies;
         std::vector<TCluster> Clusters;
     };
+    using TPageFonts = std::map<std::string, TPageFont>;
     using TFollowed = std::vector<std::pair<TSubset*, TDrawnGlyph>>;
     const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
     void CompleteUnicode(QPDFObjectHandle Resources);
-    void RewriteContent(const std::map<std::string, TPageFont>& Fonts, QPDFPageObjectHelper& PageObject);
+    void RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject);
 
     // By the font asked for, stored, the characters seen, each with the monochrome
     // family it is drawn in in place of a colour font ("" for none).
@@ -94,7 +98,15 @@ private:
     std::set<uint32_t> FUndrawable;
     std::map<std::string, TSubset> FSubsets;    // by the PostScript name of the font
     std::map<QByteArray, TFollowed> FFollowed;  // by font and text, what was followed of it lately
-    std::map<uint64_t, std::map<std::string, TPageFont>>
-            FPageCopies;  // by page, pages with copies or clusters
+    // What pages with copies or clusters draw in each font, kept in scratch files
+    // until their pages are written: by page, where its record is.
+    struct TPageRecord {
+        uint64_t At = 0, Size = 0;
+    };
+    void KeepPage(uint64_t Page, const TPageFonts& Fonts);
+    TPageFonts KeptPage(uint64_t Page) const;
+    std::unique_ptr<TScratchBytes> FPageBytes;
+    std::unique_ptr<TScratchArray<TPageRecord>> FPages;
+    uint64_t FPageBytesEnd = 0;
     std::set<QPDFObjGen> FCompleted;
 };

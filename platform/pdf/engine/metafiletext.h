@@ -1,5 +1,6 @@
 #pragma once
-// What Qt's PDF writer does not do for the text of a metafile: tell which
+// What Qt's PDF writer does not do for the text of a metafile: draw what a
+// colour font would draw (it leaves it blank) in a monochrome font, tell which
 // characters no installed font can draw (it draws nothing for them), and give
 // each glyph it draws the characters it was drawn for in the text layer (its
 // fonts' ToUnicode maps leave out characters beyond U+FFFF and the glyphs no
@@ -10,7 +11,8 @@
 // scan lays the texts out as it does and follows that order, taking each glyph's
 // characters from the cluster it was drawn for. A glyph drawn again for other
 // characters (a shaped script's glyph in another cluster) is drawn there as a
-// copy of itself that stands for those.
+// copy of itself that stands for those; a cluster of several glyphs drawn left
+// to right is marked with its characters, which poppler reads in its place.
 
 #include <cstdint>
 #include <functional>

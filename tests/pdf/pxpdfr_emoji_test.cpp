@@ -249,8 +249,8 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
     // character of the blocks of symbols, dingbats and emoji, each in a cell of its
     // own, twenty to a row, in an ordinary family, a fixed-pitch one and the colour
     // one (whose letters fall back on others): a cell without ink is a character
-    // told, a character told that has ink is one no font has, and a character drawn
-    // (not told) is in the text layer there.
+    // told, a character told (blank, or a box) is one no monochrome font has, and a
+    // character drawn (not told) is in the text layer there.
     std::vector<char32_t> characters;
     for (const auto& [first, last] : {std::pair<char32_t, char32_t>('#', '#'),
                                       {'*', '*'},
@@ -312,12 +312,15 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
                 const size_t tellings = messages.count(Told(character));
                 told += tellings > 0;
                 EXPECT_LE(tellings, 1u) << Hex(character);
-                if (Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0) {
+                const bool blank = Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0;
+                if (blank) {
                     EXPECT_EQ(tellings, 1u) << "U+" << Hex(character) << " is blank without a word";
-                } else if (tellings == 1) {
-                    // Told but inked: the box of a font lacking it, where no monochrome font has it.
-                    EXPECT_EQ(covered.count(character), 0u) << "U+" << Hex(character) << " is drawn but told";
-                } else {
+                }
+                if (tellings == 1) {
+                    // Told, blank or the box of a font lacking it: no monochrome font has it.
+                    EXPECT_EQ(covered.count(character), 0u)
+                            << "U+" << Hex(character) << " is told though a monochrome font has it";
+                } else if (!blank) {
                     const std::string text = TextIn(words, static_cast<int>(page + 1), left, bottom - CellPt,
                                                     left + CellPt - 4, bottom);
                     EXPECT_NE(text.find(Utf8(character)), std::string::npos)

@@ -399,7 +399,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         if (families == FMonochrome.end())
             families = FMonochrome
                                .emplace(QByteArray(text.Font.constData(), text.Font.size()),
-                                        std::map<uint32_t, QString>())
+                                        std::map<uint32_t, std::optional<QString>>())
                                .first;
         std::optional<QFont> font;  // read when a character is new to it
         const auto readFont = [&font, &text]() -> const QFont& {
@@ -419,7 +419,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         for (const char32_t character : drawn.toUcs4()) {
             if (character < 0x20 || QChar::isSpace(character) || Ignorable(character))
                 continue;
-            auto [family, fresh] = families->second.emplace(character, QString());
+            auto [family, fresh] = families->second.emplace(character, std::nullopt);
             if (fresh) {
                 // The glyph the character gets in the font, or in the font Qt falls back on.
                 QTextLayout layout(QString::fromUcs4(&character, 1), readFont());
@@ -428,17 +428,18 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
                 layout.endLayout();
                 const QList<QGlyphRun> runs = layout.glyphRuns();
                 if (runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
-                    ColourFont(runs[0].rawFont())) {
+                    ColourFont(runs[0].rawFont()))
                     family->second = MonochromeFamily(readFont().family(), character);
-                    if (family->second.isEmpty() && FUndrawable.insert(character).second)
-                        Undrawable(character);
-                }
             }
-            if (!family->second.isEmpty() && !monochrome.contains(family->second))
-                monochrome += family->second;
+            // A picture of another make keeps its fonts: what a colour font draws in it stays blank.
+            if (family->second && (family->second->isEmpty() || !recorded)) {
+                if (FUndrawable.insert(character).second)
+                    Undrawable(character);
+            } else if (family->second && !monochrome.contains(*family->second))
+                monochrome += *family->second;
         }
         QByteArray key = text.Font;
-        if (!monochrome.isEmpty() && recorded) {
+        if (!monochrome.isEmpty()) {
             // Before the font asked for where that is in colour, else after it.
             QFont replaced = readFont();
             const QStringList asked =
@@ -901,7 +902,12 @@ void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper
     std::string content;
     for (size_t t = 0; t < tokens.size(); ++t) {
         const auto found = replaced.find(t);
-        content += before[t] + (found != replaced.end() ? found->second : tokens[t].getRawValue()) + after[t];
+        const auto opened = before.find(t), closed = after.find(t);
+        if (opened != before.end())
+            content += opened->second;
+        content += found != replaced.end() ? found->second : tokens[t].getRawValue();
+        if (closed != after.end())
+            content += closed->second;
     }
     contents.replaceStreamData(content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }

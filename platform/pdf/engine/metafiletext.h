@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,8 +96,9 @@ private:
     void RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject);
 
     // By the font asked for, stored, the characters seen, each with the monochrome
-    // family it is drawn in in place of a colour font ("" for none).
-    std::map<QByteArray, std::map<uint32_t, QString>> FMonochrome;
+    // family it is drawn in in place of a colour font or none ("" where no font can
+    // draw it, no value where the font Qt gives it draws it).
+    std::map<QByteArray, std::map<uint32_t, std::optional<QString>>> FMonochrome;
     std::set<uint32_t> FUndrawable;
     std::map<std::string, TSubset> FSubsets;    // by the PostScript name of the font
     std::map<QByteArray, TFollowed> FFollowed;  // by font and text, what was followed of it lately

@@ -376,6 +376,44 @@ int WidthOf(QPDFObjectHandle Font, uint32_t Id)
 
 }  // namespace
 
+QStringList TMetafileText::MonochromeFamilies(const QByteArray& FontKey, const QString& Text,
+                                              const std::function<const QFont&()>& Font, bool Steerable,
+                                              const std::function<void(uint32_t Character)>& Undrawable)
+{
+    auto families = FMonochrome.find(FontKey);
+    if (families == FMonochrome.end())
+        families = FMonochrome
+                           .emplace(QByteArray(FontKey.constData(), FontKey.size()),
+                                    std::map<uint32_t, std::optional<QString>>())
+                           .first;
+    // Each character a font in colour would draw (or none) goes to a monochrome
+    // font that has it, in place of the colour one; none having it, it is told.
+    QStringList monochrome;
+    for (const char32_t character : Text.toUcs4()) {
+        if (character < 0x20 || QChar::isSpace(character) || Ignorable(character))
+            continue;
+        auto [family, fresh] = families->second.emplace(character, std::nullopt);
+        if (fresh) {
+            // The glyph the character gets in the font, or in the font Qt falls back on.
+            QTextLayout layout(QString::fromUcs4(&character, 1), Font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
+                ColourFont(runs[0].rawFont()))
+                family->second = MonochromeFamily(Font().family(), character);
+        }
+        // A picture of another make keeps its fonts: what a colour font draws in it stays blank.
+        if (family->second && (family->second->isEmpty() || !Steerable)) {
+            if (FUndrawable.insert(character).second)
+                Undrawable(character);
+        } else if (family->second && !monochrome.contains(*family->second))
+            monochrome += *family->second;
+    }
+    return monochrome;
+}
+
 void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
                          const std::function<void(uint32_t Character)>& Undrawable)
 {
@@ -395,12 +433,6 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
     }
     std::vector<std::pair<const TText*, QFont>> steered;  // the texts given monochrome fonts
     for (const TText& text : texts) {
-        auto families = FMonochrome.find(text.Font);
-        if (families == FMonochrome.end())
-            families = FMonochrome
-                               .emplace(QByteArray(text.Font.constData(), text.Font.size()),
-                                        std::map<uint32_t, std::optional<QString>>())
-                               .first;
         std::optional<QFont> font;  // read when a character is new to it
         const auto readFont = [&font, &text]() -> const QFont& {
             if (!font) {
@@ -413,31 +445,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         QString drawn(static_cast<qsizetype>(text.Utf16.size() / 2), QChar());
         for (qsizetype i = 0; i < drawn.size(); ++i)
             drawn[i] = QChar(static_cast<char16_t>(BigEndian(text.Utf16.constData() + 2 * i, 2)));
-        // Each character a font in colour would draw (or none) goes to a monochrome
-        // font that has it, in place of the colour one; none having it, it is told.
-        QStringList monochrome;
-        for (const char32_t character : drawn.toUcs4()) {
-            if (character < 0x20 || QChar::isSpace(character) || Ignorable(character))
-                continue;
-            auto [family, fresh] = families->second.emplace(character, std::nullopt);
-            if (fresh) {
-                // The glyph the character gets in the font, or in the font Qt falls back on.
-                QTextLayout layout(QString::fromUcs4(&character, 1), readFont());
-                layout.beginLayout();
-                layout.createLine();
-                layout.endLayout();
-                const QList<QGlyphRun> runs = layout.glyphRuns();
-                if (runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
-                    ColourFont(runs[0].rawFont()))
-                    family->second = MonochromeFamily(readFont().family(), character);
-            }
-            // A picture of another make keeps its fonts: what a colour font draws in it stays blank.
-            if (family->second && (family->second->isEmpty() || !recorded)) {
-                if (FUndrawable.insert(character).second)
-                    Undrawable(character);
-            } else if (family->second && !monochrome.contains(*family->second))
-                monochrome += *family->second;
-        }
+        const QStringList monochrome = MonochromeFamilies(text.Font, drawn, readFont, recorded, Undrawable);
         QByteArray key = text.Font;
         if (!monochrome.isEmpty()) {
             // Before the font asked for where that is in colour, else after it.

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -91,6 +92,12 @@ private:
     };
     using TPageFonts = std::map<std::string, TPageFont>;
     using TFollowed = std::vector<std::pair<TSubset*, TDrawnGlyph>>;
+    // The monochrome families that draw what Qt would draw of Text in a colour font
+    // (or not at all) in the font FontKey stores; a character none draws (or all
+    // where the picture's fonts cannot be changed) is told.
+    QStringList MonochromeFamilies(const QByteArray& FontKey, const QString& Text,
+                                   const std::function<const QFont&()>& Font, bool Steerable,
+                                   const std::function<void(uint32_t Character)>& Undrawable);
     const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
     void CompleteUnicode(QPDFObjectHandle Resources);
     void RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject);

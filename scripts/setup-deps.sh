@@ -11,7 +11,8 @@ packages=(
   xvfb fonts-dejavu-extra fontconfig fonts-noto-color-emoji
   libfreetype-dev fonts-liberation poppler-utils cups cups-client
   unrtf libreoffice-writer-nogui
-  libqpdf-dev qpdf libpoppler-cpp-dev mupdf-tools fonts-symbola
+  libqpdf-dev qpdf libpoppler-cpp-dev mupdf-tools fonts-symbola libfontconfig-dev
+  fonts-noto-core fonts-noto-cjk
   locales
 )
 # npm fetches the newer SQLite that scripts/test-newer-sqlite.sh builds the SQL engine on; a

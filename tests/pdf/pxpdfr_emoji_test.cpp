@@ -1,10 +1,12 @@
 // Emoji and other characters in the metafiles of the PDF export component, where
 // a font of colour pictures is installed: each character is drawn, its Unicode in
-// the text layer, or it is told through OnError once a document. Which case holds
-// for a character is asked of Qt (the font it gives the character) and fontconfig
-// (whether that font is in colour and has it), so the tests hold over any set of
-// installed monochrome fonts (the build runs them again over two sets of its own,
-// with and without a font that maps a control character to a glyph it draws);
+// the text layer, or it is told through OnError once a document. A character
+// only fonts in colour have (their glyphs cannot go into a PDF) is told; one a
+// monochrome font has is drawn, in that font where Qt would give it a colour one.
+// Which case holds for a character is asked of fontconfig (fc-list), so the tests
+// hold over any set of installed fonts (the build runs them again over sets of
+// its own: with and without a font that maps a control character to a glyph it
+// draws, and with the fonts of many scripts);
 // the PDF is judged by qpdf, pdftotext, pdffonts and
 // pdftoppm's rendering.
 
@@ -28,6 +30,7 @@
 #include "platform/pdf/pxpdfr2.h"
 #include "platform/vcl/graphics/metafile.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/pdf/metafilepdf.h"
 #include "tests/pdf/pdfreaders.h"
 #include "tests/support/keepcopy.h"
 #include "tests/support/tempdir.h"
@@ -59,46 +62,22 @@ bool Invisible(char32_t Character)
 
 enum class TCase { Drawn, Colour, Missing };
 
-// How Character in Font comes out: drawn by a monochrome font, given to a font in
-// colour, or had by no font at all.
-TCase CaseOf(const QFont& Font, char32_t Character)
+// How Character comes out: drawn by a monochrome font that has it (in place of
+// a colour one Qt may give it, whose glyphs cannot go into a PDF), left to a font
+// in colour, or had by no font at all.
+TCase CaseOf(char32_t Character)
 {
-    QTextLayout layout(QString::fromUcs4(&Character, 1), Font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    const std::string family = runs.isEmpty() ? "" : runs[0].rawFont().familyName().toStdString();
     const std::string has = ":charset=" + Hex(Character);
-    if (!FontsListed(":family=" + family + ":color=false" + has).empty())
+    if (!FontsListed(":color=false" + has).empty())
         return TCase::Drawn;
-    return FontsListed(":family=" + family + ":color=true" + has).empty() ? TCase::Missing : TCase::Colour;
+    return FontsListed(":color=true" + has).empty() ? TCase::Missing : TCase::Colour;
 }
 
-// Metafiles of Letter size at 300 per inch, drawn on Letter pages of the component
-// into a PDF; the messages it tells.
-std::multiset<std::string> MakePdf(const String& Pdf, const std::vector<const TMetafile*>& Pages)
-{
-    std::multiset<std::string> messages;
-    TPXPDFPrinter* printer = new TPXPDFPrinter(nullptr);
-    printer->OnError = [&messages](TObject*, int, const String& Text) { messages.insert(Text); };
-    printer->SetFilename(Pdf);
-    printer->BeginDoc();
-    for (const TMetafile* page : Pages) {
-        printer->StartPage(12240, 15840, 1440, 1440, 0);
-        printer->DrawMetafile(0, 0, const_cast<TMetafile*>(page));
-        printer->EndPage();
-    }
-    printer->EndDoc();
-    printer->Free();
-    return messages;
-}
-
-// Every character some installed font has, as fontconfig lists their charsets.
-std::set<char32_t> CharactersOfAllFonts()
+// Every character some installed monochrome font has, as fontconfig lists their charsets.
+std::set<char32_t> CharactersOfMonochromeFonts()
 {
     std::set<char32_t> characters;
-    const std::string charsets = poppler::Run("fc-list --format='%{charset}\\n'");
+    const std::string charsets = poppler::Run("fc-list :color=false --format='%{charset}\\n'");
     static const std::regex range("([0-9a-f]+)(-([0-9a-f]+))?");
     for (std::sregex_iterator it(charsets.begin(), charsets.end(), range), end; it != end; ++it) {
         const char32_t first = static_cast<char32_t>(std::stoul((*it)[1], nullptr, 16));
@@ -171,6 +150,7 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
             {Colour, U"A"},
             {Colour, U"\u2764\uFE0F"},
             {Colour, U"\U0010FFFD"},
+            {Colour, U"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
             {"Liberation Sans", U"\U0001F600"},
             {"Liberation Sans", U"\U0001F44D"},
             {"Liberation Sans", U"\u2764\uFE0F"},
@@ -206,7 +186,7 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
             for (const char32_t character : lines[line].Text) {
                 if (Invisible(character))
                     continue;
-                const TCase how = CaseOf(font, character);
+                const TCase how = CaseOf(character);
                 if (how == TCase::Drawn)
                     drawn[line].push_back(character);
                 else
@@ -215,12 +195,11 @@ TEST_F(PdfEmojiTest, EachCharacterIsDrawnWithItsUnicodeOrToldOnce)
             }
         }
     }
-    // Both cases are met, whatever the monochrome fonts.
-    ASSERT_NE(std::count(blank.begin(), blank.end(), true), 0);
+    // Characters are drawn, whatever the monochrome fonts (which may leave none blank).
     ASSERT_NE(std::count_if(drawn.begin(), drawn.end(), [](const auto& d) { return !d.empty(); }), 0);
 
     const String pdf = Dir / "emoji.PDF";
-    const std::multiset<std::string> messages = MakePdf(pdf, {&metafile, &metafile});
+    const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, {&metafile, &metafile});
     KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", "emoji.PDF");
     EXPECT_TRUE(pdfcheck::Checks(pdf));
     EXPECT_EQ(pdfcheck::PageCount(pdf), 2);
@@ -270,8 +249,8 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
     // character of the blocks of symbols, dingbats and emoji, each in a cell of its
     // own, twenty to a row, in an ordinary family, a fixed-pitch one and the colour
     // one (whose letters fall back on others): a cell without ink is a character
-    // told, a character told that has ink is one no font has, and a character drawn
-    // (not told) is in the text layer there.
+    // told, a character told (blank, or a box) is one no monochrome font has, and a
+    // character drawn (not told) is in the text layer there.
     std::vector<char32_t> characters;
     for (const auto& [first, last] : {std::pair<char32_t, char32_t>('#', '#'),
                                       {'*', '*'},
@@ -287,7 +266,7 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
                 characters.push_back(c);
     constexpr int Columns = 20, Rows = 28, Cell = 100;  // a cell of a third of an inch, at 300 per inch
     constexpr double CellPt = Cell * 72.0 / 300;
-    const std::set<char32_t> covered = CharactersOfAllFonts();
+    const std::set<char32_t> covered = CharactersOfMonochromeFonts();
     for (const std::string& family :
          {std::string("Liberation Sans"), std::string("Liberation Mono"), Colour}) {
         SCOPED_TRACE(family);
@@ -310,7 +289,7 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
         std::vector<const TMetafile*> drawing;
         for (const auto& page : pages)
             drawing.push_back(page.get());
-        const std::multiset<std::string> messages = MakePdf(pdf, drawing);
+        const std::multiset<std::string> messages = pdfcheck::MetafilePdf(pdf, drawing);
         std::string kept = "emoji-blocks-" + family;
         kept.erase(std::remove(kept.begin(), kept.end(), ' '), kept.end());
         KeepCopy(pdf, TOTAMUND_ARTIFACT_DIR "/pdf", kept + ".PDF");
@@ -333,12 +312,15 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
                 const size_t tellings = messages.count(Told(character));
                 told += tellings > 0;
                 EXPECT_LE(tellings, 1u) << Hex(character);
-                if (Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0) {
+                const bool blank = Ink(image, 150, left - 2, bottom - CellPt, left + CellPt - 2, bottom) == 0;
+                if (blank) {
                     EXPECT_EQ(tellings, 1u) << "U+" << Hex(character) << " is blank without a word";
-                } else if (tellings == 1) {
-                    // Told but inked: the box of a font lacking it, where no font has it.
-                    EXPECT_EQ(covered.count(character), 0u) << "U+" << Hex(character) << " is drawn but told";
-                } else {
+                }
+                if (tellings == 1) {
+                    // Told, blank or the box of a font lacking it: no monochrome font has it.
+                    EXPECT_EQ(covered.count(character), 0u)
+                            << "U+" << Hex(character) << " is told though a monochrome font has it";
+                } else if (!blank) {
                     const std::string text = TextIn(words, static_cast<int>(page + 1), left, bottom - CellPt,
                                                     left + CellPt - 4, bottom);
                     EXPECT_NE(text.find(Utf8(character)), std::string::npos)

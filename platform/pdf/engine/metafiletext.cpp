@@ -1,4 +1,5 @@
 #include "platform/pdf/engine/metafiletext.h"
+#include "platform/pdf/engine/monochromefont.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +11,13 @@
 #include <QPainter>
 #include <QPicture>
 #include <QRawFont>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <QTextOption>
+
 #include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 namespace {
 
@@ -23,6 +27,8 @@ struct TText {
     QByteArray Utf16;
     QByteArray Font;
     int Version = QDataStream::Qt_DefaultCompiledVersion;
+    // Read from a record: where its record begins, its data and the data's length.
+    uint32_t Record = 0, DataAt = 0, Length = 0;
 };
 
 // A device that only takes note of the text drawn on it.
@@ -102,6 +108,7 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
     if (version < QDataStream::Qt_4_0 || version > QDataStream::Qt_DefaultCompiledVersion)
         return false;
     for (uint32_t at = Header; at + 2 <= size;) {
+        const uint32_t record = at;
         const uint8_t command = static_cast<uint8_t>(data[at]);
         uint32_t length = static_cast<uint8_t>(data[at + 1]);
         at += 2;
@@ -123,7 +130,7 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
                 return false;
             Texts.push_back({QByteArray::fromRawData(data + at + 20, textLength),
                              QByteArray::fromRawData(data + at + 20 + textLength, length - 20 - textLength),
-                             version});
+                             version, record, at, length});
         }
         at += length;
     }
@@ -253,32 +260,179 @@ std::string CMapOf(const std::map<uint32_t, std::u16string>& Unicode)
     return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
-// A font Qt's writer leaves blank: its glyphs are pictures in colour.
-bool ColourFont(const QRawFont& Font)
+// Characters that draw nothing of their own: joiners, selectors, tags.
+bool Ignorable(char32_t Character)
 {
-    return !Font.fontTable("CBDT").isEmpty() || !Font.fontTable("sbix").isEmpty() ||
-           !Font.fontTable("COLR").isEmpty();
+    return (Character >= 0x200B && Character <= 0x200F) || (Character >= 0x2060 && Character <= 0x2064) ||
+           (Character >= 0xFE00 && Character <= 0xFE0F) || (Character >= 0xE0000 && Character <= 0xE0FFF);
+}
+
+// A picture's data with the fonts of some of its texts replaced (each text as
+// read from the data, with the font to take its place, in the order of the data).
+QByteArray WithFonts(const QPicture& Picture, const std::vector<std::pair<const TText*, QFont>>& Fonts)
+{
+    const char* data = Picture.data();
+    const uint32_t size = Picture.size();
+    constexpr uint32_t Header = 32, ChecksumAt = 4, Checked = 6;
+    QByteArray out(data, Header);
+    uint32_t copied = Header;
+    for (const auto& [text, font] : Fonts) {
+        // The old font's length, read from its stream; what follows it is kept.
+        QDataStream old(text->Font);
+        old.setVersion(text->Version);
+        QFont read;
+        old >> read;
+        const uint32_t fontAt = text->DataAt + 20 + static_cast<uint32_t>(text->Utf16.size());
+        const uint32_t after = fontAt + static_cast<uint32_t>(old.device()->pos());
+        QByteArray record(data + text->DataAt, static_cast<qsizetype>(fontAt - text->DataAt));
+        QDataStream replaced(&record, QIODevice::Append);
+        replaced.setVersion(text->Version);
+        replaced << font;
+        record.append(data + after, static_cast<qsizetype>(text->DataAt + text->Length - after));
+        out.append(data + copied, static_cast<qsizetype>(text->Record + 1 - copied));  // up to its command
+        const auto length = static_cast<uint32_t>(record.size());
+        if (length < 255)
+            out += static_cast<char>(length);
+        else {
+            out += static_cast<char>(255);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += static_cast<char>(length >> shift & 0xFF);
+        }
+        out += record;
+        copied = text->DataAt + text->Length;
+    }
+    out.append(data + copied, static_cast<qsizetype>(size - copied));
+    const quint16 checksum = qChecksum(QByteArrayView(out.constData() + Checked, out.size() - Checked));
+    out[ChecksumAt] = static_cast<char>(checksum >> 8);
+    out[ChecksumAt + 1] = static_cast<char>(checksum & 0xFF);
+    return out;
+}
+
+// The hash of a sequence of numbers, the next number taken in.
+uint64_t NextHash(uint64_t Hash, uint32_t Number) { return (Hash ^ Number) * 0x100000001B3ull + 1; }
+
+// The characters of a cluster shared out among its glyphs (in the order drawn)
+// so that the glyphs read in that order give them in theirs: each glyph the
+// characters from its own (the one the font maps to it) to the next glyph's
+// where they come in order; else one each to the last glyphs and the rest to
+// the first, which reads a glyph drawn before the glyphs of characters
+// before it (a vowel sign drawn first) in the text's order.
+std::vector<std::u32string> ShareOut(const std::u32string& Characters, const std::vector<uint32_t>& Glyphs,
+                                     const QRawFont& Font)
+{
+    const size_t count = Glyphs.size(), length = Characters.size();
+    std::vector<std::u32string> pieces(count);
+    std::vector<size_t> own;
+    for (size_t g = 0, next = 0; g < count; ++g)
+        for (size_t c = next; c < length; ++c) {
+            const QList<quint32> glyph = Font.glyphIndexesForString(QString::fromUcs4(&Characters[c], 1));
+            if (glyph.size() == 1 && glyph[0] == Glyphs[g]) {
+                own.push_back(c);
+                next = c + 1;
+                break;
+            }
+        }
+    if (own.size() == count) {
+        for (size_t g = 0; g < count; ++g) {
+            const size_t from = g == 0 ? 0 : own[g];
+            pieces[g] = Characters.substr(from, (g + 1 < count ? own[g + 1] : length) - from);
+        }
+    } else if (length >= count) {
+        pieces[0] = Characters.substr(0, length - count + 1);
+        for (size_t g = 1; g < count; ++g)
+            pieces[g] = Characters.substr(length - count + g, 1);
+    } else {
+        for (size_t g = 0; g < length; ++g)
+            pieces[g] = Characters.substr(g, 1);
+    }
+    return pieces;
+}
+
+// The width a CID font gives a character identifier, by its /W array or else its /DW.
+int WidthOf(QPDFObjectHandle Font, uint32_t Id)
+{
+    QPDFObjectHandle dw = Font.getKey("/DW");
+    const int fallback = dw.isNumber() ? static_cast<int>(dw.getNumericValue()) : 1000;
+    QPDFObjectHandle w = Font.getKey("/W");
+    const int items = w.isArray() ? w.getArrayNItems() : 0;
+    for (int i = 0; i + 1 < items;) {
+        QPDFObjectHandle first = w.getArrayItem(i), next = w.getArrayItem(i + 1);
+        if (!first.isNumber())
+            return fallback;
+        const auto from = static_cast<uint32_t>(first.getNumericValue());
+        if (next.isArray()) {
+            if (Id >= from && Id - from < static_cast<uint32_t>(next.getArrayNItems()))
+                return static_cast<int>(next.getArrayItem(static_cast<int>(Id - from)).getNumericValue());
+            i += 2;
+        } else if (i + 2 < items && next.isNumber()) {
+            if (Id >= from && Id <= static_cast<uint32_t>(next.getNumericValue()))
+                return static_cast<int>(w.getArrayItem(i + 2).getNumericValue());
+            i += 3;
+        } else
+            return fallback;
+    }
+    return fallback;
 }
 
 }  // namespace
 
-void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint32_t Character)>& Undrawable)
+QStringList TMetafileText::MonochromeFamilies(const QByteArray& FontKey, const QString& Text,
+                                              const std::function<const QFont&()>& Font, bool Steerable,
+                                              const std::function<void(uint32_t Character)>& Undrawable)
 {
+    auto families = FMonochrome.find(FontKey);
+    if (families == FMonochrome.end())
+        families = FMonochrome
+                           .emplace(QByteArray(FontKey.constData(), FontKey.size()),
+                                    std::map<uint32_t, std::optional<QString>>())
+                           .first;
+    // Each character a font in colour would draw (or none) goes to a monochrome
+    // font that has it, in place of the colour one; none having it, it is told.
+    QStringList monochrome;
+    for (const char32_t character : Text.toUcs4()) {
+        if (character < 0x20 || QChar::isSpace(character) || Ignorable(character))
+            continue;
+        auto [family, fresh] = families->second.emplace(character, std::nullopt);
+        if (fresh) {
+            // The glyph the character gets in the font, or in the font Qt falls back on.
+            QTextLayout layout(QString::fromUcs4(&character, 1), Font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
+                ColourFont(runs[0].rawFont()))
+                family->second = MonochromeFamily(Font().family(), character);
+        }
+        // A picture of another make keeps its fonts: what a colour font draws in it stays blank.
+        if (family->second && (family->second->isEmpty() || !Steerable)) {
+            if (FUndrawable.insert(character).second)
+                Undrawable(character);
+        } else if (family->second && !monochrome.contains(*family->second))
+            monochrome += *family->second;
+    }
+    return monochrome;
+}
+
+void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
+                         const std::function<void(uint32_t Character)>& Undrawable)
+{
+    if (FPages)
+        FPages->Set(Page, TPageRecord());
+    std::map<std::string, TPageFont> fonts;  // what the page draws in each font
+    bool copied = false;
     std::vector<TText> texts;
     TTextRecorder recorder;
-    if (!RecordedTexts(Picture, texts)) {
+    const bool recorded = RecordedTexts(Picture, texts);
+    if (!recorded) {
         {
             QPainter painter(&recorder);
             painter.drawPicture(0, 0, Picture);
         }
         texts = std::move(recorder.Texts);
     }
+    std::vector<std::pair<const TText*, QFont>> steered;  // the texts given monochrome fonts
     for (const TText& text : texts) {
-        auto checked = FChecked.find(text.Font);
-        if (checked == FChecked.end())
-            checked = FChecked.emplace(QByteArray(text.Font.constData(), text.Font.size()),
-                                       std::set<uint32_t>())
-                              .first;
         std::optional<QFont> font;  // read when a character is new to it
         const auto readFont = [&font, &text]() -> const QFont& {
             if (!font) {
@@ -291,100 +445,289 @@ void TMetafileText::Scan(const QPicture& Picture, const std::function<void(uint3
         QString drawn(static_cast<qsizetype>(text.Utf16.size() / 2), QChar());
         for (qsizetype i = 0; i < drawn.size(); ++i)
             drawn[i] = QChar(static_cast<char16_t>(BigEndian(text.Utf16.constData() + 2 * i, 2)));
-        bool fresh = false;  // a character new to the font
-        for (const char32_t character : drawn.toUcs4()) {
-            if (character < 0x20 || !checked->second.insert(character).second)
-                continue;
-            fresh = true;
-            if (QChar::isSpace(character))
-                continue;
-            // The glyph the character gets in the font, or in the font Qt falls back on.
-            QTextLayout layout(QString::fromUcs4(&character, 1), readFont());
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
-            if ((runs.isEmpty() || runs[0].glyphIndexes().isEmpty() || runs[0].glyphIndexes()[0] == 0 ||
-                 ColourFont(runs[0].rawFont())) &&
-                FUndrawable.insert(character).second)
-                Undrawable(character);
+        const QStringList monochrome = MonochromeFamilies(text.Font, drawn, readFont, recorded, Undrawable);
+        QByteArray key = text.Font;
+        if (!monochrome.isEmpty()) {
+            // Before the font asked for where that is in colour, else after it.
+            QFont replaced = readFont();
+            const QStringList asked =
+                    replaced.families().isEmpty() ? QStringList {replaced.family()} : replaced.families();
+            replaced.setFamilies(ColourFont(QRawFont::fromFont(replaced)) ? monochrome + asked
+                                                                          : asked + monochrome);
+            font = replaced;
+            steered.emplace_back(&text, replaced);
+            key.clear();
+            QDataStream stream(&key, QIODevice::WriteOnly);
+            stream << replaced;
         }
-        // A text of characters all seen in its font before draws no glyph new to the subsets.
-        if (fresh)
-            FollowSubsets(drawn, readFont());
+        key += text.Utf16;
+        auto followed = FFollowed.find(key);
+        const TFollowed& glyphs =
+                followed != FFollowed.end() ? followed->second : Follow(drawn, readFont(), key);
+        for (const auto& [subset, glyph] : glyphs) {
+            TPageFont& font = fonts[subset->Name];
+            if (glyph.Copy) {
+                font.Copies.emplace_back(font.Count, glyph.Copy);
+                copied = true;
+            }
+            if (glyph.Cluster) {
+                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
+                copied = true;
+            }
+            font.Hash = NextHash(font.Hash, glyph.Number);
+            ++font.Count;
+        }
+    }
+    if (copied)
+        KeepPage(Page, fonts);
+    if (!steered.empty()) {
+        const QByteArray data = WithFonts(Picture, steered);
+        Picture.setData(data.constData(), static_cast<uint>(data.size()));
     }
 }
 
-void TMetafileText::FollowSubsets(const QString& Text, const QFont& Font)
+const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const QFont& Font,
+                                                      const QByteArray& Key)
 {
+    // Laid out as the picture replays it: left to right as the base direction.
     QTextLayout layout(Text, Font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    // The glyphs drawn for Length code units from From, each as its subset and
-    // its glyph in the font; colour fonts, which the writer leaves blank, left out.
-    struct TDrawnGlyph {
+    // The glyphs drawn for Length code units from From, in the order drawn, each
+    // as its subset, its glyph in the font and where it is drawn; colour fonts,
+    // which the writer leaves blank, left out.
+    struct TPlaced {
         TSubset* Subset;
         uint32_t Glyph;
+        QPointF At;
+        double End;  // where its advance ends
+        bool RightToLeft;
+        bool operator==(const TPlaced&) const = default;
     };
     const auto glyphsOf = [this, &layout](int From, int Length) {
-        std::vector<TDrawnGlyph> glyphs;
+        std::vector<TPlaced> glyphs;
         for (const QGlyphRun& run : layout.glyphRuns(From, Length)) {
             const QRawFont font = run.rawFont();
             if (ColourFont(font))
                 continue;
-            TSubset& subset = FSubsets[PostScriptName(font.fontTable("name"))];
+            const std::string name = PostScriptName(font.fontTable("name"));
+            TSubset& subset = FSubsets[name];
             if (!subset.Font.isValid())
-                subset.Font = font;
-            for (const quint32 glyph : run.glyphIndexes())
-                glyphs.push_back({&subset, glyph});
+                std::tie(subset.Font, subset.Name) = std::pair(font, name);
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                glyphs.push_back({&subset, indexes[i], positions.value(i),
+                                  positions.value(i).x() + advances.value(i).x(), run.isRightToLeft()});
         }
         return glyphs;
     };
+    const std::vector<TPlaced> glyphs = glyphsOf(-1, -1);
     // Glyphs new to their subset take its next numbers, in the order drawn.
-    for (const auto& [subset, glyph] : glyphsOf(-1, -1))
-        if (glyph != 0 && subset->Number.emplace(glyph, subset->Glyphs.size() + 1).second) {
-            subset->Glyphs.push_back(glyph);
-            subset->Drawn.emplace_back();
+    for (const TPlaced& glyph : glyphs)
+        if (glyph.Glyph != 0 &&
+            glyph.Subset->Number.emplace(glyph.Glyph, glyph.Subset->Glyphs.size() + 1).second) {
+            glyph.Subset->Glyphs.push_back(glyph.Glyph);
+            glyph.Subset->Drawn.emplace_back();
         }
-    // A grapheme's characters go to its glyphs: each to the glyph the font's
-    // character map gives it, else (a joiner, a selector, what a ligature took in)
-    // to the glyph of the character before it, or to the first glyph without any.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Text);
-    for (qsizetype from = 0; from < Text.size();) {
-        qsizetype to = graphemes.toNextBoundary();
-        if (to <= from)
-            to = Text.size();
-        const std::vector<TDrawnGlyph> glyphs = glyphsOf(static_cast<int>(from), static_cast<int>(to - from));
-        std::vector<std::u32string> drawn(glyphs.size());
-        std::u32string before;  // characters before any glyph's own
-        int last = -1;
-        for (const char32_t character : Text.mid(from, to - from).toUcs4()) {
-            const QString single = QString::fromUcs4(&character, 1);
-            int owner = -1;
-            for (size_t g = 0; g < glyphs.size() && owner < 0; ++g) {
-                const QList<quint32> own = glyphs[g].Subset->Font.glyphIndexesForString(single);
-                if (drawn[g].empty() && own.size() == 1 && own[0] == glyphs[g].Glyph)
-                    owner = static_cast<int>(g);
+    // The clusters: the characters drawn by the same glyphs, in the order of the text.
+    struct TShaped {
+        qsizetype From = 0, To = 0;
+        std::vector<size_t> Glyphs;  // indexes into glyphs, in the order drawn
+    };
+    std::vector<TShaped> clusters;
+    std::vector<int> clusterOf(glyphs.size(), -1);
+    // Most texts draw each character with the glyph the font's character map gives
+    // it, in order; each is then a cluster of its own, found without asking the
+    // layout character by character.
+    const QList<quint32> mapped =
+            glyphs.empty() ? QList<quint32>() : glyphs[0].Subset->Font.glyphIndexesForString(Text);
+    bool plain = !glyphs.empty() && static_cast<size_t>(mapped.size()) == glyphs.size() &&
+                 static_cast<size_t>(Text.toUcs4().size()) == glyphs.size();
+    for (size_t g = 0; plain && g < glyphs.size(); ++g)
+        plain = glyphs[g].Subset == glyphs[0].Subset && !glyphs[g].RightToLeft &&
+                glyphs[g].Glyph == mapped[g];
+    size_t character = 0;
+    for (qsizetype at = 0; at < Text.size(); ++character) {
+        const qsizetype width = Text[at].isHighSurrogate() && at + 1 < Text.size() ? 2 : 1;
+        std::vector<size_t> own;
+        if (plain)
+            own.push_back(character);
+        else
+            for (const TPlaced& glyph : glyphsOf(static_cast<int>(at), static_cast<int>(width)))
+                for (size_t g = 0; g < glyphs.size(); ++g)
+                    if (glyphs[g] == glyph)
+                        own.push_back(g);
+        int into = -1;
+        for (const size_t g : own)
+            into = std::max(into, clusterOf[g]);
+        // A character without glyphs of its own (a joiner) belongs to the cluster before it.
+        if (into < 0 && own.empty() && !clusters.empty())
+            into = static_cast<int>(clusters.size()) - 1;
+        if (into < 0) {
+            into = static_cast<int>(clusters.size());
+            clusters.push_back({at, at, {}});
+        }
+        clusters[static_cast<size_t>(into)].To = at + width;
+        for (const size_t g : own)
+            if (clusterOf[g] < 0) {
+                clusterOf[g] = into;
+                clusters[static_cast<size_t>(into)].Glyphs.push_back(g);
             }
-            if (owner >= 0)
-                last = owner;
-            (last >= 0 ? drawn[static_cast<size_t>(last)] : before) += character;
-        }
-        if (!before.empty() && !glyphs.empty()) {
-            const auto empty =
-                    std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.empty(); });
-            std::u32string& first = empty != drawn.end() ? *empty : drawn.front();
-            first.insert(0, before);
-        }
-        for (size_t g = 0; g < glyphs.size(); ++g) {
-            const auto& [subset, glyph] = glyphs[g];
-            const auto number = subset->Number.find(glyph);
-            if (number != subset->Number.end() && subset->Drawn[number->second - 1].empty())
-                subset->Drawn[number->second - 1] = drawn[g];
-        }
-        from = to;
+        at += width;
     }
+    // Each glyph the characters it stands for here: those of its cluster, shared
+    // out so that its glyphs, read in the order drawn, give them in their order.
+    std::vector<std::u32string> standsFor(glyphs.size());
+    for (TShaped& cluster : clusters) {
+        std::sort(cluster.Glyphs.begin(), cluster.Glyphs.end());
+        const std::u32string characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
+        std::vector<uint32_t> clusterGlyphs;
+        for (const size_t g : cluster.Glyphs)
+            clusterGlyphs.push_back(glyphs[g].Glyph);
+        const std::vector<std::u32string> pieces =
+                cluster.Glyphs.empty()
+                        ? std::vector<std::u32string>()
+                        : ShareOut(characters, clusterGlyphs, glyphs[cluster.Glyphs[0]].Subset->Font);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            standsFor[cluster.Glyphs[i]] = pieces[i];
+    }
+    // A glyph's characters where it was first drawn are its own; elsewhere other
+    // characters make a copy of it.
+    TFollowed followed;
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        TSubset& subset = *glyphs[g].Subset;
+        const auto number = subset.Number.find(glyphs[g].Glyph);
+        if (number == subset.Number.end()) {
+            followed.emplace_back(&subset, TDrawnGlyph());  // the font's own glyph 0
+            continue;
+        }
+        TDrawnGlyph drawn;
+        drawn.Number = static_cast<uint32_t>(number->second);
+        // A cluster of glyphs drawn one after another in one font, left to right
+        // (readers set a right-to-left text's characters in their own order).
+        if (clusterOf[g] >= 0 && !glyphs[g].RightToLeft) {
+            const TShaped& cluster = clusters[static_cast<size_t>(clusterOf[g])];
+            const size_t count = cluster.Glyphs.size();
+            if (count > 1 && cluster.Glyphs.front() == g && cluster.Glyphs.back() == g + count - 1 &&
+                std::all_of(cluster.Glyphs.begin(), cluster.Glyphs.end(),
+                            [&](size_t c) { return glyphs[c].Subset == &subset; })) {
+                const auto furthest =
+                        std::max_element(cluster.Glyphs.begin(), cluster.Glyphs.end(),
+                                         [&](size_t a, size_t b) { return glyphs[a].End < glyphs[b].End; });
+                drawn.Cluster = static_cast<uint32_t>(furthest - cluster.Glyphs.begin() + 1);
+                drawn.Quiet = static_cast<uint32_t>(count) - drawn.Cluster;
+                drawn.Characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
+            }
+        }
+        std::u32string& own = subset.Drawn[drawn.Number - 1];
+        if (own.empty())
+            own = standsFor[g];
+        else if (!standsFor[g].empty() && standsFor[g] != own) {
+            const auto [copy, added] = subset.CopyIndex.emplace(std::pair(drawn.Number, standsFor[g]),
+                                                                static_cast<uint32_t>(subset.Copies.size()));
+            if (added)
+                subset.Copies.emplace_back(drawn.Number, standsFor[g]);
+            drawn.Copy = copy->second + 1;
+        }
+        followed.emplace_back(&subset, drawn);
+    }
+    if (FFollowed.size() >= 4096)
+        FFollowed.clear();
+    return FFollowed[Key] = std::move(followed);
+}
+
+void TMetafileText::CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject)
+{
+    CompleteUnicode(PageObject.getAttribute("/Resources", false));
+    const TPageFonts fonts = KeptPage(Page);
+    if (!fonts.empty())
+        RewriteContent(fonts, PageObject);
+}
+
+namespace {
+
+template<class T> void Put(std::string& Record, const T& Value)
+{
+    Record.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+template<class T> T Take(const std::string& Record, size_t& At)
+{
+    T value {};
+    if (At + sizeof value <= Record.size())
+        std::memcpy(&value, Record.data() + At, sizeof value);
+    At += sizeof value;
+    return value;
+}
+
+}  // namespace
+
+void TMetafileText::KeepPage(uint64_t Page, const TPageFonts& Fonts)
+{
+    std::string record;
+    for (const auto& [name, font] : Fonts) {
+        Put(record, static_cast<uint32_t>(name.size()));
+        record += name;
+        Put(record, font.Count);
+        Put(record, font.Hash);
+        Put(record, static_cast<uint32_t>(font.Copies.size()));
+        for (const auto& [place, copy] : font.Copies) {
+            Put(record, place);
+            Put(record, copy);
+        }
+        Put(record, static_cast<uint32_t>(font.Clusters.size()));
+        for (const TCluster& cluster : font.Clusters) {
+            Put(record, cluster.First);
+            Put(record, cluster.Count);
+            Put(record, cluster.Quiet);
+            Put(record, static_cast<uint32_t>(cluster.Characters.size()));
+            record.append(reinterpret_cast<const char*>(cluster.Characters.data()),
+                          cluster.Characters.size() * sizeof(char32_t));
+        }
+    }
+    if (!FPages) {
+        FPageBytes = std::make_unique<TScratchBytes>();
+        FPages = std::make_unique<TScratchArray<TPageRecord>>();
+    }
+    FPageBytes->Write(FPageBytesEnd, record.data(), record.size());
+    FPages->Set(Page, {FPageBytesEnd, record.size()});
+    FPageBytesEnd += record.size();
+}
+
+TMetafileText::TPageFonts TMetafileText::KeptPage(uint64_t Page) const
+{
+    TPageFonts fonts;
+    const TPageRecord kept = FPages ? FPages->Get(Page) : TPageRecord();
+    std::string record(kept.Size, '\0');
+    if (kept.Size)
+        FPageBytes->Read(kept.At, record.data(), record.size());
+    for (size_t at = 0; at < record.size();) {
+        const auto length = Take<uint32_t>(record, at);
+        TPageFont& font = fonts[record.substr(std::min(at, record.size()), length)];
+        at += length;
+        font.Count = Take<uint64_t>(record, at);
+        font.Hash = Take<uint64_t>(record, at);
+        for (auto copies = Take<uint32_t>(record, at); copies > 0 && at < record.size(); --copies) {
+            const auto place = Take<uint64_t>(record, at);
+            font.Copies.emplace_back(place, Take<uint32_t>(record, at));
+        }
+        for (auto clusters = Take<uint32_t>(record, at); clusters > 0 && at < record.size(); --clusters) {
+            TCluster& cluster = font.Clusters.emplace_back();
+            cluster.First = Take<uint64_t>(record, at);
+            cluster.Count = Take<uint32_t>(record, at);
+            cluster.Quiet = Take<uint32_t>(record, at);
+            for (auto characters = Take<uint32_t>(record, at); characters > 0 && at < record.size();
+                 --characters)
+                cluster.Characters += Take<char32_t>(record, at);
+        }
+    }
+    return fonts;
 }
 
 void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
@@ -401,11 +744,12 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
             !name.isName())
             continue;
         const auto found = FSubsets.find(name.getName().substr(name.getName().find('+') + 1));
-        QPDFObjectHandle file = descendants.getArrayItem(0).getKey("/FontDescriptor");
+        QPDFObjectHandle descendant = descendants.getArrayItem(0);
+        QPDFObjectHandle file = descendant.getKey("/FontDescriptor");
         file = file.isDictionary() ? file.getKey("/FontFile2") : QPDFObjectHandle();
         if (found == FSubsets.end() || !file.isInitialized() || !file.isStream())
             continue;
-        const TSubset& subset = found->second;
+        TSubset& subset = found->second;
         const std::shared_ptr<Buffer> program = file.getStreamData();
         const uint32_t glyphs = GlyphCount(QByteArray(reinterpret_cast<const char*>(program->getBuffer()),
                                                       static_cast<qsizetype>(program->getSize())));
@@ -425,22 +769,153 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
         }
         if (!followed)
             continue;
-        // What was drawn replaces what the writer's map lacks, a control character and
-        // what it leaves out beyond U+FFFF.
-        bool changed = false;
+        // What was drawn replaces what the writer's map gives, which is the first
+        // character the font maps to a glyph (or a control character), not the text's.
         for (size_t number = 1; number <= subset.Drawn.size(); ++number) {
             const std::u32string& drawn = subset.Drawn[number - 1];
             std::u16string& text = unicode[static_cast<uint32_t>(number)];
-            const bool wide = std::any_of(drawn.begin(), drawn.end(), [](char32_t c) { return c > 0xFFFF; });
-            if (!drawn.empty() && (text.empty() || text[0] < 0x20 || wide)) {
+            if (!drawn.empty())
                 text = QString::fromStdU32String(drawn).toStdU16String();
-                changed = true;
-            }
             if (text.empty())
                 unicode.erase(static_cast<uint32_t>(number));
         }
-        if (changed)
-            toUnicode.replaceStreamData(CMapOf(unicode), QPDFObjectHandle::newNull(),
-                                        QPDFObjectHandle::newNull());
+        // The copies follow the font's own glyphs, each with its glyph's width.
+        if (!subset.Copies.empty() && glyphs + subset.Copies.size() <= 0x10000 &&
+            descendant.getKey("/CIDToGIDMap").isNameAndEquals("/Identity")) {
+            subset.FirstCopy = glyphs;
+            std::string map(2 * (glyphs + subset.Copies.size()), '\0');
+            for (uint32_t id = 0; id < glyphs + subset.Copies.size(); ++id) {
+                const uint32_t glyph = id < glyphs ? id : subset.Copies[id - glyphs].first;
+                map[2 * id] = static_cast<char>(glyph >> 8);
+                map[2 * id + 1] = static_cast<char>(glyph & 0xFF);
+            }
+            std::string widths = "[";
+            for (uint32_t copy = 0; copy < subset.Copies.size(); ++copy) {
+                const auto& [number, text] = subset.Copies[copy];
+                unicode[glyphs + copy] = QString::fromStdU32String(text).toStdU16String();
+                widths += " " + std::to_string(WidthOf(descendant, number));
+            }
+            QPDFObjectHandle w = descendant.getKey("/W");
+            if (!w.isArray()) {
+                w = QPDFObjectHandle::newArray();
+                descendant.replaceKey("/W", w);
+            }
+            w.appendItem(QPDFObjectHandle::newInteger(glyphs));
+            w.appendItem(QPDFObjectHandle::parse(widths + " ]"));
+            descendant.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(file.getOwningQPDF(), map));
+        }
+        toUnicode.replaceStreamData(CMapOf(unicode), QPDFObjectHandle::newNull(),
+                                    QPDFObjectHandle::newNull());
     }
+}
+
+void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject)
+{
+    QPDFObjectHandle resources = PageObject.getAttribute("/Resources", false);
+    QPDFObjectHandle contents = PageObject.getObjectHandle().getKey("/Contents");
+    if (!resources.isDictionary() || !resources.getKey("/Font").isDictionary() || !contents.isStream())
+        return;
+    // The page's font resources by name, each as the subset it is and what the page draws in it.
+    struct TFontDrawn {
+        const TSubset* Subset;
+        const TPageFont* Drawn;
+        uint64_t Count = 0, Hash = 0;
+        std::map<uint64_t, std::pair<size_t, size_t>>
+                Shown;  // by a glyph's place, its string's and Tj's tokens
+    };
+    std::map<std::string, TFontDrawn> byResource;
+    for (auto& [key, font] : resources.getKey("/Font").getDictAsMap()) {
+        QPDFObjectHandle name = font.isDictionary() ? font.getKey("/BaseFont") : QPDFObjectHandle();
+        if (!name.isInitialized() || !name.isName())
+            continue;
+        const std::string postScript = name.getName().substr(name.getName().find('+') + 1);
+        const auto subset = FSubsets.find(postScript);
+        const auto drawn = Fonts.find(postScript);
+        if (subset != FSubsets.end() && drawn != Fonts.end())
+            byResource.emplace(key, TFontDrawn {&subset->second, &drawn->second, 0, 0, {}});
+    }
+    if (byResource.empty())
+        return;
+    // The content's tokens as they are, and those that show glyphs, with their font.
+    const std::shared_ptr<Buffer> data = contents.getStreamData(qpdf_dl_generalized);
+    const auto input = std::make_shared<BufferInputSource>("content", data.get());
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    tokenizer.includeIgnorable();
+    std::vector<QPDFTokenizer::Token> tokens;
+    TFontDrawn* font = nullptr;
+    for (;;) {
+        QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
+        if (token.getType() == QPDFTokenizer::tt_eof)
+            break;
+        if (token.getType() == QPDFTokenizer::tt_bad)
+            return;
+        if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tf") {
+            // The font's name two operands back.
+            font = nullptr;
+            for (size_t back = tokens.size(), operands = 0; back-- > 0 && operands < 2;)
+                if (tokens[back].getType() == QPDFTokenizer::tt_name) {
+                    const auto found = byResource.find(tokens[back].getValue());
+                    font = found == byResource.end() ? nullptr : &found->second;
+                    break;
+                } else if (tokens[back].getType() != QPDFTokenizer::tt_space)
+                    ++operands;
+        } else if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tj" && font) {
+            size_t string = tokens.size();
+            while (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_space)
+                --string;
+            if (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_string) {
+                const std::string& codes = tokens[string - 1].getValue();
+                font->Shown.emplace(font->Count, std::pair(string - 1, tokens.size()));
+                for (size_t i = 0; i + 1 < codes.size(); i += 2) {
+                    font->Hash = NextHash(font->Hash, BigEndian(codes.data() + i, 2));
+                    ++font->Count;
+                }
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    // The glyphs shown are those followed, or the page is left as it is.
+    for (const auto& [key, drawing] : byResource)
+        if (drawing.Count != drawing.Drawn->Count || drawing.Hash != drawing.Drawn->Hash)
+            return;
+    std::map<size_t, std::string> before, replaced, after;  // by token
+    for (auto& [key, drawing] : byResource) {
+        // Copies in place of the glyphs, where the font has them.
+        for (const auto& [place, copy] : drawing.Drawn->Copies) {
+            const auto shown = drawing.Shown.find(place);
+            if (!drawing.Subset->FirstCopy || shown == drawing.Shown.end())
+                continue;
+            const size_t string = shown->second.first;
+            if (tokens[string].getValue().size() == 2)
+                replaced[string] = "<" + Hex4(drawing.Subset->FirstCopy + copy - 1) + ">";
+        }
+        // A cluster's text around the glyphs that show it, and none around those after them.
+        const auto mark = [&](uint64_t First, uint32_t Count, const std::u32string& Characters) {
+            const auto first = drawing.Shown.find(First);
+            const auto last = drawing.Shown.find(First + Count - 1);
+            if (Count == 0 || first == drawing.Shown.end() || last == drawing.Shown.end())
+                return;
+            std::string text = "<FEFF";
+            for (const char16_t unit : QString::fromStdU32String(Characters).toStdU16String())
+                text += Hex4(unit);
+            before[first->second.first] += "/Span <</ActualText " + text + ">>> BDC ";
+            after[last->second.second] += " EMC";
+        };
+        for (const TCluster& cluster : drawing.Drawn->Clusters) {
+            mark(cluster.First, cluster.Count, cluster.Characters);
+            mark(cluster.First + cluster.Count, cluster.Quiet, std::u32string());
+        }
+    }
+    std::string content;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        const auto found = replaced.find(t);
+        const auto opened = before.find(t), closed = after.find(t);
+        if (opened != before.end())
+            content += opened->second;
+        content += found != replaced.end() ? found->second : tokens[t].getRawValue();
+        if (closed != after.end())
+            content += closed->second;
+    }
+    contents.replaceStreamData(content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }

@@ -159,7 +159,7 @@ int64_t TPdfDocument::DrawMetafile(const TPXPDF_Metafile& Metafile, const TPXPDF
     picture.setData(Metafile.Data, Metafile.Size);
     if (!FMetafileText)
         FMetafileText = std::make_unique<TMetafileText>();
-    FMetafileText->Scan(picture, [this](uint32_t Character) {
+    FMetafileText->Scan(picture, FLedger->PendingForms.Size(), [this](uint32_t Character) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", Character);
         Error(7, std::string("No installed font can draw ") + code);
@@ -231,7 +231,7 @@ void TPdfDocument::PlaceMetafilePages()
             QPDFPageObjectHelper page(pdf.getObjectByID(pages.Page(i), 0));
             QPDFObjectHandle pageResources = page.getAttribute("/Resources", false);
             TagSubsetFonts(pageResources);
-            FMetafileText->CompleteUnicode(pageResources);
+            FMetafileText->CompletePage(i, page);
             const std::string text =
                     pageResources.isDictionary() ? "<<" + copier.Entries(pageResources, {}) + " >>" : "<< >>";
             const auto written = resourcesWritten.find(text);

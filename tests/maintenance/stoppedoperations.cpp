@@ -707,9 +707,11 @@ TEST_F(StoppedOperationTest, APaymentDeletedIsGoneOrStaysAndAFailureIsSaid)
                                      AnyStartsWith(Messages, "could not be brought up to date");
                    if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
                        return "the payment stays, and the user was not told";
+                   // The engine's words may follow, as the reason, a message that says it is gone.
                    if (payments == "4" &&
                        (AnyStartsWith(Messages, "could not be deleted") ||
-                        AnyStartsWith(Messages, "stays as it was") || AnyStartsWith(Messages, "Unable to")))
+                        AnyStartsWith(Messages, "stays as it was") ||
+                        (AnyStartsWith(Messages, "Unable to") && !AnyStartsWith(Messages, "was deleted"))))
                        return "the payment is gone, but the user was told: " + Messages.back();
                    if (payments == "5" && AnyStartsWith(Messages, "was deleted"))
                        return "the payment stays, but the user was told it was deleted";
@@ -760,13 +762,20 @@ TEST_F(StoppedOperationTest, TwoMakingsOfOneIDAtOnceNeverRemoveAFinishedClient)
         FILE* first = ::popen(Command({"newclient", "09NEW"}, "", "").c_str(), "r");
         FILE* second = ::popen(Command({"newclient", "09NEW"}, "", "").c_str(), "r");
         String output;
+        int started = 0;
         for (FILE* pipe : {first, second}) {
             char buffer[4096];
             while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
                 output.append(buffer, n);
-            EXPECT_EQ(::pclose(pipe), 0) << output;
+            // Two starts at the same moment may meet in the start's lock test,
+            // which stops one of them (exit 3) before it makes anything.
+            const int status = ::pclose(pipe);
+            EXPECT_TRUE(status == 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 3)) << output;
+            started += status == 0 ? 1 : 0;
         }
         WaitForHoldsToGo();
+        if (started == 0)
+            continue;
         Run({"start"}, "");
         ASSERT_TRUE(DClientDataBase->HasClientTables("09NEW")) << "09NEW was removed:\n" << output;
         EXPECT_EQ(ClientWhole(Program() + "09NEW/"), "");

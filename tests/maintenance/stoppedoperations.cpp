@@ -570,7 +570,8 @@ TEST_F(StoppedOperationTest, ASecondProgramNeitherListsNorOpensAClientTheYearEnd
 }
 
 // A new client stopped or failed at each change of its making is, after the next
-// start, whole and listed or not there at all, and its ID can be made again.
+// start, whole and listed or not there at all, and its ID can be made again; a
+// client that stands is never said not made, nor one that is not said made.
 TEST_F(StoppedOperationTest, ANewClientIsWholeAndListedOrNotThere)
 {
     MakeBase();
@@ -584,12 +585,17 @@ TEST_F(StoppedOperationTest, ANewClientIsWholeAndListedOrNotThere)
                            return "09NEW is there but not whole: " + wrong;
                        if (list.find("09NEW") == String::npos)
                            return "09NEW is whole but not listed";
+                       if (AnyStartsWith(Messages, "could not be made") ||
+                           AnyStartsWith(Messages, "Nothing of it"))
+                           return "09NEW stands, but the user was told it was not made";
                        Outcome = "new client whole, listed";
                    } else {
                        if (list.find("09NEW") != String::npos)
                            return "09NEW is listed but not there";
                        if (!LastKilled && !AnyStartsWith(Messages, "could not be"))
                            return "not made, and not told so";
+                       if (AnyStartsWith(Messages, "was made"))
+                           return "not there, but the user was told it was made";
                        Run({"newclient", "09NEW"}, "");
                        if (!DClientDataBase->HasClientTables("09NEW") || PickListIDs() != "08ACME 09NEW")
                            return "09NEW cannot be made again: " + PickListIDs();
@@ -698,27 +704,29 @@ TEST_F(StoppedOperationTest, APaymentTypedIsWrittenOrSaidNotToBe)
 TEST_F(StoppedOperationTest, APaymentDeletedIsGoneOrStaysAndAFailureIsSaid)
 {
     MakeBase();
-    EveryPoint("delete", {"delete", "R1"}, false,
-               [this](const std::vector<String>& Messages, String& Outcome) -> String {
-                   const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
-                   if (payments != "4" && payments != "5")
-                       return "payments " + payments;
-                   const bool told = AnyStartsWith(Messages, "could not be deleted") ||
-                                     AnyStartsWith(Messages, "could not be brought up to date");
-                   if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
-                       return "the payment stays, and the user was not told";
-                   // The engine's words may follow, as the reason, a message that says it is gone.
-                   if (payments == "4" &&
-                       (AnyStartsWith(Messages, "could not be deleted") ||
-                        AnyStartsWith(Messages, "stays as it was") ||
-                        (AnyStartsWith(Messages, "Unable to") && !AnyStartsWith(Messages, "was deleted"))))
-                       return "the payment is gone, but the user was told: " + Messages.back();
-                   if (payments == "5" && AnyStartsWith(Messages, "was deleted"))
-                       return "the payment stays, but the user was told it was deleted";
-                   Outcome = (payments == "4" ? "deleted" : "stays") +
-                             (told ? ", told: " + Messages.back() : String());
-                   return ClientWhole(Program() + "08ACME/");
-               });
+    EveryPoint(
+            "delete", {"delete", "R1"}, false,
+            [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+                if (payments != "4" && payments != "5")
+                    return "payments " + payments;
+                const bool told = AnyStartsWith(Messages, "could not be deleted") ||
+                                  AnyStartsWith(Messages, "could not be brought up to date");
+                if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
+                    return "the payment stays, and the user was not told";
+                // The engine's words may follow, as a reason, a message of the program's.
+                const bool engineAlone = std::any_of(Messages.begin(), Messages.end(), [](const String& M) {
+                    return M.rfind("MESSAGE Unable to", 0) == 0 || M.rfind("EXCEPTION Unable to", 0) == 0;
+                });
+                if (payments == "4" && (AnyStartsWith(Messages, "could not be deleted") ||
+                                        AnyStartsWith(Messages, "stays as it was") || engineAlone))
+                    return "the payment is gone, but the user was told: " + Messages.back();
+                if (payments == "5" && AnyStartsWith(Messages, "was deleted"))
+                    return "the payment stays, but the user was told it was deleted";
+                Outcome = (payments == "4" ? "deleted" : "stays") +
+                          (told ? ", told: " + Messages.back() : String());
+                return ClientWhole(Program() + "08ACME/");
+            });
 }
 
 // A recipient deleted with its payments, stopped or failed at each change: after

@@ -1,8 +1,5 @@
 #include "app/clientdatabase.h"
 
-#include <set>
-
-#include "app/halfmadeclients.h"
 #include "app/pendingrestore.h"
 #include "app/user.h"
 #include "platform/db/fieldkinds.h"
@@ -226,11 +223,6 @@ void TDClientDataBase::OpenClient()
         if (IsClientOpen(dir))
             return;
         CloseClient();
-        if (MakingMarkerIn(dir) && !TClientMaking::MadeHere(User->ClientID)) {
-            DoShowMessage(BeingMadeMessage(User->ClientID, "It was not opened."));
-            GiveUpClient();
-            return;
-        }
         bool restored = false;
         if (!FinishCutRestore(dir, restored)) {
             DoShowMessage(CutRestoreMessage);
@@ -261,6 +253,12 @@ void TDClientDataBase::OpenClient()
         GiveUpClient();
         return;
     }
+    // A recipient's delete cut off before its payments went.
+    try {
+        FinishRecipientDelete();
+    } catch (const Exception& E) {
+        DoShowMessage(E.Message());
+    }
     // Totals left behind by a program that stopped before it recalculated them.
     try {
         MendRecipientTotals();
@@ -270,6 +268,15 @@ void TDClientDataBase::OpenClient()
         DoShowMessage("The recipients' totals of " + User->ClientID +
                       " could not be brought up to date with their payments: " + E.Message());
     }
+}
+
+TDaroruTable* TDClientDataBase::OpenPayerIn(const String& Dir)
+{
+    CloseClient();
+    Aim(tblClient, Dir, "CLIENT", false);
+    tblClient->Open();
+    tblClient->First();
+    return tblClient;
 }
 
 void TDClientDataBase::GiveUpClient()
@@ -297,7 +304,6 @@ void TDClientDataBase::OpenClientList()
     tblClientList->SetSxQuery("");
     tblClientList->SetFiltered(false);
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
-    HideClientsBeingMade();
     try {
         tblClientList->Open();
         if (tblClientList->TagArea("ID") > 0)
@@ -312,18 +318,6 @@ void TDClientDataBase::OpenClientList()
     SettleClientList();
     Aim(tblClientList, ProgramDir, "CLIENTLIST", false);
     tblClientList->Open();
-}
-
-void TDClientDataBase::HideClientsBeingMade()
-{
-    std::set<String> hidden;
-    for (const String& name : ListFiles(DataDir, "*.", lkDirectories))
-        if (MakingMarkerIn(DataDir + name + "/") && !TClientMaking::MadeHere(name))
-            hidden.insert(name);
-    tblClientList->OnFilterRecord = [this, hidden](TDataSet*, bool& Accept) {
-        Accept = hidden.count(Trim(tblClientList->FieldByName("ID")->AsString())) == 0;
-    };
-    tblClientList->SetFiltered(!hidden.empty());
 }
 
 void TDClientDataBase::CloseClientList() { tblClientList->Close(); }

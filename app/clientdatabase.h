@@ -55,6 +55,13 @@ enum class TListReplacement { Done, InUse, Failed, IndexPending };
 // What the user is told of a replacement that did not end Done (Failure says why).
 String ClientListReplacementMessage(TListReplacement Outcome, const String& Failure);
 
+// How a recipient's delete ended: Done, the recipient and its payments gone;
+// Kept, both there as before; PaymentsPending, the recipient gone and its
+// payments left for the client's next opening; Unsettled, the recipient's change
+// failed, and the client's next opening finds it undone, both kept, or done, its
+// payments then deleted.
+enum class TRecipientDelete { Done, Kept, PaymentsPending, Unsettled };
+
 class TDClientDataBase : public TDataModule {
 public:
     explicit TDClientDataBase(TComponent* AOwner);
@@ -101,6 +108,9 @@ public:
     // replaced: the call is refused with EDatabaseError and nothing is touched.
     // Reports its steps through OnProgress.
     void CreateClientTables(const String& ID);
+    // The same three tables in the directory Dir (made when missing), a client
+    // being made aside; the open client is closed first.
+    void CreateClientTablesIn(const String& Dir);
     // Asks, for each table of the client that is missing, whether to create it,
     // and creates it on Yes.
     void EnsureClientTables(const String& ID);
@@ -111,10 +121,16 @@ public:
     // directory is missing or read-only. Nothing when that client is already open.
     void OpenClient();
     void CloseClient();
+    // Opens the payer's table (CLIENT) of the client being made in Dir, alone,
+    // standing on its record; CloseClient closes it.
+    TDaroruTable* OpenPayerIn(const String& Dir);
     // Rebuilds the client's index files. False when the client has no CLIENT.DBF,
     // when a table is in use or when a rebuild fails; an index file is replaced
     // only by a complete new one. A client open here is reopened afterwards.
     bool ReindexClient(const String& ID);
+    // Rebuilds the index files of the client tables in Dir, none of them open
+    // here; false as ReindexClient.
+    bool ReindexTablesIn(const String& Dir);
 
     // Replaces the pick list by an empty one with its tags. False when a file of
     // the list is in use or the new table cannot be made; the old list is then
@@ -124,21 +140,23 @@ public:
     // data directory) that holds a client's CLIENT.DBF, in their order: ID the
     // name, NAME the payer's NAME1 read through Reader, PATH the data directory
     // followed by the name. Adding is told each name as it goes in; Skipped gets
-    // the names that are no client IDs or whose payer file cannot be opened. A
-    // client a year-end update is still making is left out, but for Making, the
-    // one the caller's update makes. The new list is made beside the old one and
-    // takes its place whole: on InUse or Failed (Failure says why) the old list
-    // stands as it was.
+    // the names that are no client IDs or whose payer file cannot be opened. The
+    // new list is made beside the old one and takes its place whole: on InUse or
+    // Failed (Failure says why) the old list stands as it was.
     TListReplacement RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
                                        const std::function<void(const String& Name)>& Adding,
-                                       std::vector<String>& Skipped, String& Failure,
-                                       const String& Making = "");
+                                       std::vector<String>& Skipped, String& Failure);
+    // Gives the client ID its pick-list row named Name (the row it has already,
+    // renamed, or a new one). Raises the list's failure; the list is closed again.
+    void EnterInPickList(const String& ID, const String& Name);
+    // The payer's name (NAME1) the client ID's CLIENT.DBF holds; "" when it
+    // cannot be read.
+    String PayerName(const String& ID);
     // Start-up's care of the pick list: what a replacement stopped half-way left
     // beside it goes; a missing list is made, and a list without its tags (or
     // with a damaged index) gets them built anew. False when it could not.
     bool SettleClientList();
-    // Opens the pick list; the rows of clients being made elsewhere, or left
-    // half made, are hidden while it is open.
+    // Opens the pick list.
     void OpenClientList();
     void CloseClientList();
 
@@ -158,14 +176,20 @@ public:
     // Deletes those transactions and packs the table, as one change; the table keeps
     // its restriction and order, and stands on its first row.
     void DeletePayments(const std::vector<int>& Records);
+    // Deletes the recipient tblEmployee stands on, then its payments, each one
+    // change of its table; until both stand a note in the client's directory
+    // names the recipient, so that a stop between them has the payments deleted
+    // at the client's next opening. Failure says why when it ends other than
+    // Done.
+    TRecipientDelete DeleteRecipient(String& Failure);
+    // At the client's opening: the payments of a recipient whose delete was cut
+    // off between the two changes are deleted. Raises, saying so, when they
+    // cannot be; the note stays for the next opening then.
+    void FinishRecipientDelete();
     // Rebuilds PRINT in the program directory from the recipients of one form:
     // Mode 1 those of income type "I", any other mode the rest; only the current
     // recipient when OnlyCurrent.
     void BuildPrintTable(int Mode, bool OnlyCurrent);
-
-    // Filters the rows of clients being made elsewhere, or left half made, out of
-    // the pick list while it is open.
-    void HideClientsBeingMade();
 
     // Field layouts of the grids, set when the tables open.
     void tblClientListAfterOpen(TDataSet* DataSet);

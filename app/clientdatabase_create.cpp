@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "app/clientdatabase.h"
-#include "app/halfmadeclients.h"
 #include "platform/rtl/fileops.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
+#include "platform/rtl/strutils.h"
 #include "tables/droerror.h"
 
 namespace {
@@ -119,6 +119,11 @@ void TDClientDataBase::CreateClientTables(const String& ID)
     if (HasClientTables(ID))
         throw EDatabaseError("The client " + ID + " already has its tables in " + dir +
                              "; they were left as they are.");
+    CreateClientTablesIn(dir);
+}
+
+void TDClientDataBase::CreateClientTablesIn(const String& Dir)
+{
     // The tables of the open client are the ones that make the files.
     CloseClient();
     const int steps = static_cast<int>(std::size(ClientTables));
@@ -126,9 +131,9 @@ void TDClientDataBase::CreateClientTables(const String& ID)
     int position = 1;
     DoProgress(position, steps);
     try {
-        NeedDirectory(dir);
+        NeedDirectory(Dir);
         for (const TClientTable& t : ClientTables) {
-            CreateClientTable(this->*t.Table, dir, *t.Schema);
+            CreateClientTable(this->*t.Table, Dir, *t.Schema);
             DoProgress(++position, steps);
         }
     } catch (...) {
@@ -142,9 +147,8 @@ void TDClientDataBase::EnsureClientTables(const String& ID)
 {
     const String dir = ClientDir(ID);
     // A data directory that is gone (a share not mounted) is no place for a
-    // client, nor is a client being made elsewhere or left half made: the
-    // opening that follows says what is missing.
-    if (!DirectoryExists(DataDir) || (MakingMarkerIn(dir) && !TClientMaking::MadeHere(ID)))
+    // client: the opening that follows says what is missing.
+    if (!DirectoryExists(DataDir))
         return;
     for (const TClientTable& t : ClientTables) {
         if (FileExists(FileOf(dir, *t.Schema, ".DBF")) || !DoAskYesNo(CreateQuestion(t)))
@@ -202,20 +206,22 @@ bool TDClientDataBase::ReindexClient(const String& ID)
     const bool wasOpen = IsClientOpen(dir);
     if (wasOpen)
         CloseClient();
-    const auto rebuild = [&] {
-        // Both tables must be free before either index is touched.
-        for (const TTableSchema* schema : {&TransactionSchema, &EmployeeSchema}) {
-            const String dbf = FileOf(dir, *schema, ".DBF");
-            if (!FileExists(dbf) || InUse(dbf) || InUse(FileOf(dir, *schema, ".CDX")))
-                return false;
-        }
-        return RebuildTags(tblTransactions, dir, TransactionSchema) &&
-               RebuildTags(tblEmployee, dir, EmployeeSchema);
-    };
-    const bool ok = rebuild();
+    const bool ok = ReindexTablesIn(dir);
     if (wasOpen)
         OpenClient();
     return ok;
+}
+
+bool TDClientDataBase::ReindexTablesIn(const String& Dir)
+{
+    // Both tables must be free before either index is touched.
+    for (const TTableSchema* schema : {&TransactionSchema, &EmployeeSchema}) {
+        const String dbf = FileOf(Dir, *schema, ".DBF");
+        if (!FileExists(dbf) || InUse(dbf) || InUse(FileOf(Dir, *schema, ".CDX")))
+            return false;
+    }
+    return RebuildTags(tblTransactions, Dir, TransactionSchema) &&
+           RebuildTags(tblEmployee, Dir, EmployeeSchema);
 }
 
 bool TDClientDataBase::ClientListInUse() const
@@ -300,15 +306,13 @@ bool TDClientDataBase::CreateClientList()
 
 TListReplacement TDClientDataBase::RebuildClientList(TDaroruTable* Reader, const std::vector<String>& Names,
                                                      const std::function<void(const String& Name)>& Adding,
-                                                     std::vector<String>& Skipped, String& Failure,
-                                                     const String& Making)
+                                                     std::vector<String>& Skipped, String& Failure)
 {
     return ReplaceClientList(
             [&](TDaroruTable* List) {
                 for (const String& name : Names) {
                     const String dir = DataDir + name + "/";
-                    // A client still being made is not one yet.
-                    if (!FileExists(dir + "CLIENT.DBF") || (name != Making && MakingMarkerIn(dir)))
+                    if (!FileExists(dir + "CLIENT.DBF"))
                         continue;
                     // A name the list cannot hold whole would later name no directory.
                     if (!IsValidID(name)) {
@@ -332,6 +336,44 @@ TListReplacement TDClientDataBase::RebuildClientList(TDaroruTable* Reader, const
                 }
             },
             Failure);
+}
+
+void TDClientDataBase::EnterInPickList(const String& ID, const String& Name)
+{
+    OpenClientList();
+    const ScopeExit closeList([this] { CloseClientList(); });
+    TDaroruTable* list = tblClientList;
+    try {
+        list->SetOrder(list->TagArea("ID"));
+        // The search finds the nearest key too: only the client's own row is its row.
+        if (list->Seek(ID) && Trim(list->FieldByName("ID")->AsString()) == ID)
+            list->Edit();
+        else
+            list->Append();
+        list->FieldByName("ID")->SetAsString(ID);
+        list->FieldByName("NAME")->SetAsString(Name);
+        list->FieldByName("PATH")->SetAsString(ExcludeTrailingPathDelimiter(ClientDir(ID)));
+        list->Post();
+    } catch (...) {
+        if (list->State() != dsBrowse)
+            list->Cancel();
+        throw;
+    }
+}
+
+String TDClientDataBase::PayerName(const String& ID)
+{
+    TDaroruTable payer(nullptr);
+    Aim(&payer, ClientDir(ID), "CLIENT.DBF", false);
+    payer.SetTableType(ttSXFOX);
+    try {
+        payer.Open();
+        const ScopeExit close([&payer] { payer.Close(); });
+        payer.First();
+        return payer.FieldByName("NAME1")->AsString();
+    } catch (const Exception&) {
+        return "";
+    }
 }
 
 bool TDClientDataBase::SettleClientList()

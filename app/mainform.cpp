@@ -142,9 +142,9 @@ void TFMain::LoadUserSettings()
     Networking = FileExists(ProgramDir + NetworkMarker) && !ComputerName.empty();
     User->Load(SettingsFileName());
     User->LastRunDate = Today;
-    if (User->DataDir.empty())
-        User->DataDir = ProgramDir;
-    DataDir = IncludeTrailingPathDelimiter(NormalizePath(User->DataDir));
+    // An empty setting is the program's own folder, wherever it is now: a copy of
+    // the folder works on its own clients.
+    DataDir = IncludeTrailingPathDelimiter(NormalizePath(User->DataDir.empty() ? ProgramDir : User->DataDir));
     const std::pair<String*, const char*> siblings[] = {
             {&User->MoneyProgramDir, "KPX Program Path"},
             {&User->PayrollProgramDir, "Wagelorn Program Path"},

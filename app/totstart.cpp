@@ -1,7 +1,7 @@
 #include "app/totstart.h"
 
 #include "app/clientdatabase.h"
-#include "app/halfmadeclients.h"
+#include "app/clientmaking.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
 #include "controls/kvrows.h"
@@ -40,6 +40,13 @@ String NotMadeMessage(const String& ID, const Exception& E)
 }
 
 }  // namespace
+
+String UnlistedClientMessage(const String& ID, const String& Why)
+{
+    return "The new client " + ID +
+           " was made, but the client pick list could not take it in: " + AsSentence(Why) +
+           "  The next start lists it.";
+}
 
 String UnusableIDMessage(const String& ID, const String& Outcome)
 {
@@ -135,14 +142,10 @@ void TFTotStart::FormCreate(TObject*)
 {
     FTotStart = this;
     TerminateOnClose = true;
-    // A making stopped in the middle (a year-end update, a new client) leaves
-    // nothing half made behind, nor a current client that is gone.
+    // A making stopped in the middle (a year-end update, a new client, a
+    // restore into a new ID) left its folder aside, never a client.
+    RemoveAbandonedMakings();
     TUser* user = FMain->User;
-    for (const THalfMadeClient& removed : RemoveHalfMadeClients()) {
-        ShowMessage(HalfMadeClientRemovedMessage(removed.ID, removed.Marker));
-        if (removed.ID == user->ClientID)
-            user->ClientID.clear();
-    }
     FKeptClientID = user->ClientID;
     if (!user->ClientID.empty()) {
         DClientDataBase->EnsureClientTables(user->ClientID);
@@ -150,11 +153,26 @@ void TFTotStart::FormCreate(TObject*)
     }
     ShowCurrentClient();
     DClientDataBase->SettleClientList();
+    ListPlacedClients();
     // A Client Information stopped between the payer's write and the list's
     // leaves the list with the old name.
     if (DClientDataBase->tblClient->Active()) {
         try {
             NameInPickList();
+        } catch (const Exception&) {
+            DClientDataBase->CloseClientList();
+        }
+    }
+}
+
+void TFTotStart::ListPlacedClients()
+{
+    // A client put in place whole by a making that stopped before its pick-list
+    // row; a list that cannot take it now is tried again at the next start.
+    for (const String& id : ClientsAwaitingTheirRow()) {
+        try {
+            DClientDataBase->EnterInPickList(id, DClientDataBase->PayerName(id));
+            EndPickListNote(id);
         } catch (const Exception&) {
             DClientDataBase->CloseClientList();
         }
@@ -301,70 +319,78 @@ void TFTotStart::CreateNewClient(const String& ID)
         ShowMessage(UnusableIDMessage(ID, "Create was aborted."));
         return;
     }
-    if (!RemoveEarlierMaking(ID, "Create was aborted."))
-        return;
     if (DClientDataBase->HasClientTables(ID)) {
         ShowMessage("That client ID is already in use.  Create was aborted.");
         return;
     }
-    // Until its pick-list row stands the new client is no client: a stop takes
-    // it away at the next start, a failure at once. The current client stays
-    // current until the new one's tables stand.
-    TClientMaking making(ID, NewClientMarker);
-    try {
-        if (!making.Begin())
-            throw EInOutError("Unable to create the directory " + DClientDataBase->ClientDir(ID) + ".");
-        DClientDataBase->CreateClientTables(ID);
-    } catch (const Exception& E) {
-        DClientDataBase->CloseClient();
-        DClientDataBase->OpenClient();
-        ShowMessage(NotMadeMessage(ID, E));
+    // The client, its payer's information typed in, is made aside and takes its
+    // name whole; until then the current client stays current, and a stop or a
+    // failure leaves no client.
+    String name;
+    if (!MakeNewClient(ID, name))
         return;
-    }
     const String previous = FMain->User->ClientID;
-    const auto backToPrevious = [&] {
-        DClientDataBase->CloseClientList();
-        DClientDataBase->CloseClient();
+    FMain->User->ClientID = ID;
+    DClientDataBase->OpenClient();
+    if (!DClientDataBase->tblClient->Active()) {
+        // The opening has said why; the client chosen before comes back.
         FMain->User->ClientID = previous;
         DClientDataBase->OpenClient();
-    };
+    }
+    ListNewClient(ID, name);
+}
+
+bool TFTotStart::MakeNewClient(const String& ID, String& Name)
+{
+    TClientMaking making(ID);
     try {
-        FMain->User->ClientID = ID;
-        DClientDataBase->OpenClient();
-        TDaroruTable* client = DClientDataBase->tblClient;
+        const String place = ExcludeTrailingPathDelimiter(DClientDataBase->ClientDir(ID));
+        if (FileExists(place))
+            throw EInOutError("the file " + place + " stands where its directory would go.");
+        if (!making.Begin())
+            throw EInOutError("Unable to create the directory " + making.Dir() + ".");
+        DClientDataBase->CreateClientTablesIn(making.Dir());
+        TDaroruTable* client = DClientDataBase->OpenPayerIn(making.Dir());
         client->Edit();
         client->FieldByName("ID")->SetAsString(ID);
         MenuForms.ClientBasic(true);
         client->Post();
-        TDaroruTable* list = DClientDataBase->tblClientList;
-        list->Append();
-        list->FieldByName("ID")->SetAsString(ID);
-        list->FieldByName("NAME")->SetAsString(ClientName());
-        list->FieldByName("PATH")->SetAsString(ExcludeTrailingPathDelimiter(DClientDataBase->ClientDir(ID)));
-        list->Post();
+        Name = ClientName();
+        // Closed before the client takes its name: no journal of it goes along.
+        DClientDataBase->CloseClient();
+        if (!making.Place() && !making.Refused())
+            throw EInOutError(String("its tables could not take the name ") + DClientDataBase->ClientDir(ID) +
+                              ".");
     } catch (const Exception& E) {
-        backToPrevious();
+        DClientDataBase->CloseClient();
+        making.Abandon();
+        DClientDataBase->OpenClient();
         ShowMessage(NotMadeMessage(ID, E));
+        return false;
+    }
+    // Another program made the ID meanwhile: its client is left as it is.
+    if (making.Refused()) {
+        DClientDataBase->OpenClient();
+        ShowMessage("That client ID is already in use.  Create was aborted.");
+        return false;
+    }
+    return true;
+}
+
+void TFTotStart::ListNewClient(const String& ID, const String& Name)
+{
+    try {
+        DClientDataBase->EnterInPickList(ID, Name);
+    } catch (const Exception& E) {
+        DClientDataBase->CloseClientList();
+        ShowMessage(UnlistedClientMessage(ID, E.Message()));
         return;
     }
-    DClientDataBase->CloseClientList();
-    DClientDataBase->CloseClient();
-    if (!making.Finish()) {
-        backToPrevious();
-        ShowMessage("The new client " + ID + " could not be finished: its marker " + NewClientMarker +
-                    " could not be removed.  Nothing of it was kept; the current client is as it was.");
-        return;
-    }
-    DClientDataBase->ReindexClient(ID);
-    DClientDataBase->OpenClient();
+    EndPickListNote(ID);
 }
 
 void TFTotStart::SwitchToClient(const String& ID)
 {
-    if (BeingMade(ID)) {
-        ShowMessage(BeingMadeMessage(ID, "The current client was kept."));
-        return;
-    }
     const String previous = FMain->User->ClientID;
     DClientDataBase->CloseClient();
     FMain->User->ClientID = ID;

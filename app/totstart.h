@@ -39,6 +39,8 @@ extern TMenuForms MenuForms;
 extern const char* const NotAvailableMessage;
 // Tells that ID cannot name a client, followed by Outcome ("Create was aborted.").
 String UnusableIDMessage(const String& ID, const String& Outcome);
+// A new client put in place whose pick-list row could not be written, and Why.
+String UnlistedClientMessage(const String& ID, const String& Why);
 
 class TFTotStart : public TKVMouseFreeForm {
 public:
@@ -99,6 +101,16 @@ private:
                        void (TFTotStart::*Handler)(TObject*));
     // Creates the client ID typed for a new client, with its pick-list row.
     void CreateNewClient(const String& ID);
+    // The new client's three tables made aside, its payer's information typed
+    // in (Name the payer's name), and put in place under ID; false, the user
+    // told, when nothing of it was made. The current client is open afterwards.
+    bool MakeNewClient(const String& ID, String& Name);
+    // Gives the new client ID its pick-list row named Name; a failure is told,
+    // and the next start lists it.
+    void ListNewClient(const String& ID, const String& Name);
+    // Gives the clients put in place by a making that stopped before their row
+    // theirs.
+    void ListPlacedClients();
     // Makes ID current; when it cannot be opened, the client current before stays.
     void SwitchToClient(const String& ID);
     // Saves the settings when the current client is not the one saved last.

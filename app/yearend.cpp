@@ -1,7 +1,7 @@
 #include "app/yearend.h"
 
 #include "app/clientdatabase.h"
-#include "app/halfmadeclients.h"
+#include "app/clientmaking.h"
 #include "app/mainform.h"
 #include "app/smalldialogs.h"
 #include "app/totstart.h"
@@ -112,12 +112,12 @@ void TFTotStart::KVButton7Click(TObject*)
         ShowMessage(UnusableIDMessage(newID, "Year end update aborted."));
         return;
     }
-    if (!RemoveEarlierMaking(newID, "Year end update aborted."))
-        return;
     // Any table of a client there, whole or not, is someone's: the update writes
-    // over none, and takes away, when given up, only what it wrote itself.
+    // over none. It makes the new client aside, and takes away, when given up,
+    // only what it made there.
+    const String inUse = "That client ID is already in use.  Year end update is aborted.";
     if (DClientDataBase->HasClientTables(newID)) {
-        ShowMessage("That client ID is already in use.  Year end update is aborted.");
+        ShowMessage(inUse);
         return;
     }
     const String oldDir = dataDir + oldID + "/";
@@ -129,12 +129,14 @@ void TFTotStart::KVButton7Click(TObject*)
     {
         TStatusProgress progress("Processing...", 8);
         // Given up on the way, the update takes away what it made.
-        TClientMaking making(newID, YearEndMarker);
+        TClientMaking making(newID);
+        const String madeDir = making.Dir();
         if (!making.Begin()) {
             ShowMessage("Unable to create new directory " + newDir + ".  Year end update aborted.");
             return;
         }
         bool done = false;
+        bool refused = false;
         DClientDataBase->CloseClient();
         try {
             const std::pair<const char*, const char*> backUps[] = {
@@ -153,7 +155,7 @@ void TFTotStart::KVButton7Click(TObject*)
                 progress.Step();
             }
 
-            if (!CopyFile(oldDir + "CLIENT.DBF", newDir + "CLIENT.DBF", false)) {
+            if (!CopyFile(oldDir + "CLIENT.DBF", madeDir + "CLIENT.DBF", false)) {
                 ShowMessage("Unable to copy the client's basic information to " + newDir +
                             ".  Year end update aborted.");
                 DClientDataBase->OpenClient();
@@ -162,7 +164,7 @@ void TFTotStart::KVButton7Click(TObject*)
             TDaroruTable old(nullptr);
             Aim(&old, oldDir + "EMPLOYEE.DBF", true);
             old.Open();
-            CopyEmpty(&old, tblNewClient, newDir + "EMPLOYEE.DBF", EmployeeSchema);
+            CopyEmpty(&old, tblNewClient, madeDir + "EMPLOYEE.DBF", EmployeeSchema);
             CarryRecipients(&old, tblNewClient);
             old.Close();
             tblNewClient->Close();
@@ -170,13 +172,13 @@ void TFTotStart::KVButton7Click(TObject*)
 
             Aim(&old, oldDir + "TOTTRANS.DBF", true);
             old.Open();
-            CopyEmpty(&old, tblNewClient, newDir + "TOTTRANS.DBF", TransactionSchema);
+            CopyEmpty(&old, tblNewClient, madeDir + "TOTTRANS.DBF", TransactionSchema);
             old.Close();
             tblNewClient->Close();
             progress.Step();
 
             DClientDataBase->CloseClient();
-            DClientDataBase->ReindexClient(newID);
+            DClientDataBase->ReindexTablesIn(madeDir);
             DClientDataBase->OpenClient();
             progress.Step();
             DClientDataBase->CloseClient();
@@ -186,30 +188,29 @@ void TFTotStart::KVButton7Click(TObject*)
             DClientDataBase->EnsureClientTables(oldID);
             progress.Step();
 
-            // The pick list is made anew beside the old one, which stays whole
-            // whatever stops the rebuild, with the new client in it: a stop before
-            // the marker goes takes the client and its row away together.
-            if (!SyncDirectory(newDir))
-                throw EInOutError("The year-end update could not finish " + newDir + ".");
+            // The new client is whole: it takes its name in one step, unless
+            // another program made the ID meanwhile.
+            if (!making.Place()) {
+                refused = making.Refused();
+                throw EInOutError("the new client could not take the name " + newDir);
+            }
+            done = true;
+            // Its row follows; a list that cannot take it now lists it at the
+            // next start.
             DClientDataBase->CloseClient();
             SetCaption("Adding found clients to client picklist");
             std::vector<String> skipped;
             String failure;
             const TListReplacement rebuilt = DClientDataBase->RebuildClientList(
                     tblNewClient, ListFiles(dataDir, "*.", lkDirectories),
-                    [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure, newID);
+                    [this](const String& Name) { SetCaption("Adding - " + Name); }, skipped, failure);
             DClientDataBase->OpenClient();
-
-            // A client the list cannot take in is given up, but for a list another
-            // open holds: the user is told to reconstruct it then.
             if (rebuilt == TListReplacement::Failed)
-                throw EInOutError("the client pick list could not take it in: " + failure);
-            listNote = ClientListReplacementMessage(rebuilt, failure);
-            // The new client is whole: the marker's removal, on the disk, makes it
-            // stay. Until then a stop or a failure takes it away.
-            if (!making.Finish())
-                throw EInOutError("its marker " + newDir + YearEndMarker + " could not be removed");
-            done = true;
+                listNote = UnlistedClientMessage(newID, failure);
+            else
+                listNote = ClientListReplacementMessage(rebuilt, failure);
+            if (rebuilt == TListReplacement::Done || rebuilt == TListReplacement::IndexPending)
+                EndPickListNote(newID);
             progress.Step();
         } catch (const Exception& E) {
             givenUp = E.Message();
@@ -221,7 +222,7 @@ void TFTotStart::KVButton7Click(TObject*)
             const bool removed = making.Abandon();
             SetCaption("1099 Totamund Main");
             DClientDataBase->OpenClient();
-            ShowMessage(YearEndGivenUpMessage(oldID, newID, givenUp, removed));
+            ShowMessage(refused ? inUse : YearEndGivenUpMessage(oldID, newID, givenUp, removed));
             return;
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 // The year-end update (the main menu's "YEU" command, TFTotStart::KVButton7Click)
-// makes its new client under the year-end marker; a new client it left half made
-// is removed as halfmadeclients.h says.
+// makes its new client aside and puts it in place whole, as clientmaking.h says.
 
-#include "app/halfmadeclients.h"
+#include "app/clientmaking.h"

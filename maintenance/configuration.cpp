@@ -205,7 +205,7 @@ void TFConfiguration::FormCreate(TObject*)
     BindDirectory(KVEdit5, user.MoneyProgramDir);
     BindDirectory(KVEdit6, user.PayrollProgramDir);
     BindDirectory(KVEdit1, user.LedgerProgramDir);
-    KVEdit7->SetText(DirectoryText(user.DataDir));
+    KVEdit7->SetText(DataDirectoryText());
 }
 
 void TFConfiguration::FormClose(TObject*, TCloseAction&)
@@ -256,11 +256,18 @@ void TFConfiguration::KVButton11Click(TObject*)
 
 void TFConfiguration::KVEdit7Exit(TObject*) { ChangeDataDirectory(KVEdit7->Text()); }
 
+String TFConfiguration::DataDirectoryText()
+{
+    const String& stored = User()->DataDir;
+    return DirectoryText(stored.empty() ? FMain->ProgramDir : stored);
+}
+
 void TFConfiguration::ChangeDataDirectory(const String& Typed)
 {
-    const String current = DirectoryText(User()->DataDir);
+    const String current = DataDirectoryText();
     // A relative name would depend on the directory the program is started from.
-    const String dir = Trim(Typed).empty() ? FMain->ProgramDir : DirectoryText(ExpandFileName(Trim(Typed)));
+    const bool programFolder = Trim(Typed).empty();
+    const String dir = programFolder ? FMain->ProgramDir : DirectoryText(ExpandFileName(Trim(Typed)));
     KVEdit7->SetText(current);
     if (dir == current)
         return;
@@ -269,7 +276,9 @@ void TFConfiguration::ChangeDataDirectory(const String& Typed)
         ShowMessage(problem + "  The data directory was not changed.");
         return;
     }
-    User()->DataDir = dir;
+    // Emptied, the field names the program's own folder, stored as such so that a
+    // copy of the folder works on its own clients.
+    User()->DataDir = programFolder ? String() : dir;
     KVEdit7->SetText(dir);
     ShowMessage("The data directory " + dir + " is used from the next start of the program.");
 }

@@ -107,6 +107,8 @@ private:
     // Stores Typed as the data directory when it exists and can hold clients; says
     // why not otherwise. The edit shows the data directory in effect afterwards.
     void ChangeDataDirectory(const String& Typed);
+    // The data directory the stored setting names (empty: the program's folder).
+    String DataDirectoryText();
 };
 
 // Shows the configuration form modally; the main menu shows the current client

@@ -1,5 +1,8 @@
 #include "maintenance/datamaintenance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "app/clientdatabase.h"
+#include "app/clientmaking.h"
 #include "app/clientschemas.h"
 #include "app/mainform.h"
 #include "app/pendingrestore.h"
@@ -92,24 +96,10 @@ String ClientNamed(const String& Dir, const String& ID, TDaroruTable* Reader)
 // added.
 void EnterInPickList(const String& ID)
 {
-    TDaroruTable* list = DClientDataBase->tblClientList;
     try {
-        DClientDataBase->OpenClientList();
-        const ScopeExit closeList([] { DClientDataBase->CloseClientList(); });
-        FMain->DaroruEnv1->SetSoftSeek(true);
-        list->SetOrder(list->TagArea("ID"));
-        const bool found = list->Seek(ID) && Trim(list->FieldByName("ID")->AsString()) == ID;
-        if (found)
-            list->Edit();
-        else
-            list->Append();
-        list->FieldByName("ID")->SetAsString(ID);
-        list->FieldByName("NAME")->SetAsString(DClientDataBase->tblClient->FieldByName("NAME1")->AsString());
-        list->FieldByName("PATH")->SetAsString(ExcludeTrailingPathDelimiter(DClientDataBase->ClientDir(ID)));
-        list->Post();
+        DClientDataBase->EnterInPickList(ID, DClientDataBase->tblClient->FieldByName("NAME1")->AsString());
+        EndPickListNote(ID);
     } catch (const Exception&) {
-        if (list->Active() && list->State() != dsBrowse)
-            list->Cancel();
         ShowMessage("The client " + ID +
                     " was restored, but the client pick list could not be updated.  Use Reconstruct to "
                     "rebuild it.");
@@ -168,20 +158,34 @@ TRestoreCopy CopyAllOrNone(const String& Root, const String& Dir, const std::vec
     return result;
 }
 
+// Copies the Files of Root into a new client ID made aside, put in place whole
+// once every copy is on the disk: a stop leaves no client, and an ID another
+// program made meanwhile refuses it (Refused), its client untouched.
+TRestoreCopy CopyIntoNewClient(const String& Root, const String& ID, const std::vector<String>& Files,
+                               bool& Refused)
+{
+    TRestoreCopy result;
+    TClientMaking making(ID);
+    if (!making.Begin()) {
+        result.NotCopied.push_back(making.Dir());
+        return result;
+    }
+    for (const String& file : Files)
+        if (!FileExists(Root + file) || !CopyFile(Root + file, making.Dir() + file, false))
+            result.NotCopied.push_back(Root + file);
+    if (result.NotCopied.empty() && !making.Place()) {
+        Refused = making.Refused();
+        if (!Refused)
+            result.NotCopied.push_back(making.Dir());
+    }
+    return result;
+}
+
 // A back-up set is made in a hidden folder beside its place, "." + ID + ".NEW."
 // + six characters, and takes its place in one step; the set it replaces goes
 // to ".<ID>.OLD.<six>" on its way out. A back-up folder is so always one set,
 // the earlier one or the new one, wherever a stop falls.
 String AsideFolderPattern(const String& ID, const char* Kind) { return "." + ID + "." + Kind + ".*"; }
-
-// Removes a folder and the files in it; false when any is left.
-bool RemoveFolder(const String& Folder)
-{
-    const String dir = IncludeTrailingPathDelimiter(Folder);
-    for (const String& name : ListFiles(dir, "*", lkFiles))
-        DeleteFile(dir + name);
-    return RemoveDir(dir);
-}
 
 // Empties a set swapped out of Target: its tables and the temporaries of stopped
 // copies go; anything else a user kept in the back-up folder moves back into Target.
@@ -201,7 +205,7 @@ void EmptyAside(const String& Aside, const String& Target)
         else
             RenameFile(aside + name, Target + name);
     }
-    RemoveFolder(aside);
+    RemoveDirAndFiles(aside);
 }
 
 // What a back-up stopped on the way left beside Root + ID: a set swapped out
@@ -229,6 +233,25 @@ String NewAsideFolder(const String& Root, const String& ID, const char* Kind)
                                                                     : String();
 }
 
+// Gives the new set's folder the mode and owner of the set it replaces at Target,
+// or those of a folder made there plainly: a hidden folder is made its maker's
+// alone, and a back-up folder others read stays readable to them.
+bool TakeTargetsModeAndOwner(const String& Folder, const String& Target)
+{
+    const std::string folder = ToSystemName(ResolvePath(Folder));
+    struct stat target { };
+    if (::stat(ToSystemName(ResolvePath(Target)).c_str(), &target) != 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return ::chmod(folder.c_str(), 0777 & ~mask) == 0;
+    }
+    // The owner only the super-user can give; failing that the group, where the
+    // maker belongs to it. The mode below holds either way.
+    [[maybe_unused]] const bool owned = ::chown(folder.c_str(), target.st_uid, target.st_gid) == 0 ||
+                                        ::chown(folder.c_str(), static_cast<uid_t>(-1), target.st_gid) == 0;
+    return ::chmod(folder.c_str(), target.st_mode & 07777) == 0;
+}
+
 // Copies the client's tables from Source into a new hidden folder under Root,
 // each synced, and the folder synced; the folder, or "" with what failed and why
 // in Failed (and the half-made folder removed).
@@ -238,7 +261,9 @@ String MakeBackUpSet(const String& Source, const String& Root, const String& ID,
         Failed.push_back(What + " failed: " + std::strerror(errno != 0 ? errno : EIO));
     };
     const String folder = NewAsideFolder(Root, ID, "NEW");
-    if (folder.empty()) {
+    if (folder.empty() || !TakeTargetsModeAndOwner(folder, Root + ID)) {
+        if (!folder.empty())
+            RemoveDirAndFiles(folder);
         for (const String& file : ClientTableFiles())
             failed(Source + file);
         return "";
@@ -253,7 +278,7 @@ String MakeBackUpSet(const String& Source, const String& Root, const String& ID,
         failed(folder);
     if (Failed.empty())
         return folder;
-    RemoveFolder(folder);
+    RemoveDirAndFiles(folder);
     return "";
 }
 
@@ -441,7 +466,7 @@ void BackupClientTo(const String& Root)
         return;
     }
     if (!SwapInBackUp(made, root, id)) {
-        RemoveFolder(made);
+        RemoveDirAndFiles(made);
         ShowMessage("Back up of " + source + " failed: the new back-up could not take the place of " +
                     target + ".  " +
                     (hadBackUp ? "It holds the earlier back-up still." : "No back-up was made."));
@@ -544,20 +569,27 @@ void RestoreClientFrom(const String& Root, TDaroruTable* Reader)
         ShowMessage("The client " + id + " is in use on another workstation.  No restoration took place.");
         return;
     }
-    if (!DirectoryExists(dir) && !CreateDir(dir)) {
-        ShowMessage("Unable to create the directory " + dir + ".  No restoration took place.");
-        return;
-    }
-    // The old index files describe the old tables, and a journal left by a write the
-    // old tables never finished would be rolled back onto the restored ones.
+    // An ID with nothing there yet gets the client made aside and put in place
+    // whole; the old index files of one that is there describe the old tables,
+    // and a journal left by a write the old tables never finished would be
+    // rolled back onto the restored ones.
+    const bool newClient = !DirectoryExists(dir) || ListFiles(dir, "*", lkAll).empty();
     std::vector<String> stale = ClientIndexFiles();
     for (const String& file : ClientJournalFiles())
         stale.push_back(file);
-    const TRestoreCopy copy = CopyAllOrNone(root, dir, files, stale);
+    bool refused = false;
+    const TRestoreCopy copy =
+            newClient ? CopyIntoNewClient(root, id, files, refused) : CopyAllOrNone(root, dir, files, stale);
+    if (refused) {
+        ShowMessage("The client " + id +
+                    " was made by another program meanwhile.  No restoration took place.");
+        return;
+    }
     for (const String& file : copy.NotCopied)
         ShowMessage("Unable to restore " + file);
     if (!copy.NotCopied.empty()) {
-        ShowMessage("No restoration took place: " + id + " keeps its tables as they were.");
+        ShowMessage(newClient ? "No restoration took place: nothing of " + id + " was made."
+                              : "No restoration took place: " + id + " keeps its tables as they were.");
         return;
     }
     // From here the back-up's tables are the client's: what is left undone the

@@ -229,23 +229,26 @@ void TFEmployeeStart::DeleteRecipient()
     if (recipients->Eof() && recipients->Bof())
         return;
     const String id = Trim(recipients->FieldByName("ID")->AsString());
-    const std::vector<int> payments = DClientDataBase->RecipientPayments(id);
-    if (!AskYesNo(DeleteRecipientQuestion(recipients->FieldByName("NAME1")->AsString(), payments.size())))
+    const size_t payments = DClientDataBase->RecipientPayments(id).size();
+    if (!AskYesNo(DeleteRecipientQuestion(recipients->FieldByName("NAME1")->AsString(), payments)))
         return;
-    // The recipient and its payments go as one change: the recipient's removal is
-    // written out only once its payments are gone, and given up when they cannot go.
-    // Stopped between the two, the recipient stays, without payments.
-    TDaroruWriteGroup group(recipients);
-    try {
-        recipients->Delete();
-        recipients->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "EMPLOYEE.CDX");
-        recipients->Pack();
-        DClientDataBase->DeletePayments(payments);
-    } catch (...) {
-        group.Abandon();
-        throw;
+    String failure;
+    switch (DClientDataBase->DeleteRecipient(failure)) {
+    case TRecipientDelete::Done: break;
+    case TRecipientDelete::Kept:
+        ShowMessage("The recipient " + id + " could not be deleted: " + AsSentence(failure) +
+                    "  It stays, with its payments.");
+        break;
+    case TRecipientDelete::PaymentsPending:
+        ShowMessage("The recipient " + id + " was deleted, but its payments could not be: " +
+                    AsSentence(failure) + "  They are deleted at the client's next opening.");
+        break;
+    case TRecipientDelete::Unsettled:
+        ShowMessage("The recipient " + id + " could not be deleted for certain: " + AsSentence(failure) +
+                    "  Choose the client again: its opening keeps the recipient with its payments, or, "
+                    "where the delete went through, deletes its payments with it.");
+        break;
     }
-    group.Done();
 }
 
 bool TFEmployeeStart::AddRecipient()

@@ -69,6 +69,20 @@ int RowInGrid(TDaroruTable* Table)
     return row;
 }
 
+// Whether the payment that stood at Record, of Records in the table then, is
+// gone: packed away, or marked deleted where a pack did not follow.
+bool PaymentGone(TDaroruTable* Table, int Record, int Records)
+{
+    try {
+        if (Table->RecCount() < Records)
+            return true;
+        Table->Go(Record);
+        return Table->GetDeleted();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 String DeleteTransactionQuestion(const String& Date, double Amount, const String& Description)
@@ -333,15 +347,26 @@ void TFTransactions::DeleteTransaction()
     dwDBGrid1->SetDataSource(nullptr);
     const int row = RowInGrid(table);
     ChangeAndRefresh([this, table] {
-        const int records = table->Count();
-        table->DaroruDelete();
-        table->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "TOTTRANS.CDX");
-        table->Pack();
-        // A delete the disk refused leaves every record where it was.
-        if (table->Count() == records)
+        const int records = table->RecCount();
+        const int record = table->GetSXRecno();
+        // What the user is told follows what the table holds afterwards: a failure
+        // the delete outlived is one of the pack alone.
+        String failure;
+        try {
+            table->DaroruDelete();
+            table->IndexOpen(DClientDataBase->ClientDir(FMain->User->ClientID) + "TOTTRANS.CDX");
+            table->Pack();
+        } catch (const Exception& E) {
+            failure = E.Message();
+        }
+        if (!PaymentGone(table, record, records))
             throw EInOutError(
-                    "The payment could not be deleted: the change could not be written.  It stays as "
-                    "it was.");
+                    "The payment could not be deleted: " +
+                    (failure.empty() ? String("the change could not be written.") : AsSentence(failure)) +
+                    "  It stays as it was.");
+        if (!failure.empty())
+            ShowMessage("The payment was deleted, but the table could not be packed after it: " +
+                        AsSentence(failure));
     });
     // The grid stays where the transaction stood: on the one that followed it, or on
     // the last when it was the last, so that another Delete never reaches back.

@@ -368,6 +368,30 @@ bool RenameDir(const String& OldDir, const String& NewDir)
            ::rename(ToSystemName(from).c_str(), ToSystemName(to).c_str()) == 0;
 }
 
+bool PlaceDirectory(const String& Made, const String& Target)
+{
+    const String from = ExcludeTrailingPathDelimiter(ResolvePath(Made));
+    const String to = ExcludeTrailingPathDelimiter(ResolvePath(Target));
+    if (from.empty() || to.empty())
+        return false;
+    if (::renameat2(AT_FDCWD, ToSystemName(from).c_str(), AT_FDCWD, ToSystemName(to).c_str(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    // A plain rename replaces an empty directory alone (a non-empty one is
+    // refused), on file systems that cannot refuse every existing name too.
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        return false;
+    return ::rename(ToSystemName(from).c_str(), ToSystemName(to).c_str()) == 0;
+}
+
+bool RemoveDirAndFiles(const String& Dir)
+{
+    const String dir = IncludeTrailingPathDelimiter(Dir);
+    for (const String& name : ListFiles(dir, "*", lkFiles))
+        DeleteFile(dir + name);
+    return RemoveDir(dir);
+}
+
 bool SyncDirectory(const String& Dir)
 {
     const String dir = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
@@ -494,15 +518,19 @@ bool RenameFile(const String& OldName, const String& NewName)
 
 namespace {
 
-// The process number of an engine's creation temporary, "." + name + ".new-" +
-// the process's number; 0 for any other name.
+// The engine's mark before the number of the process making a table.
+const String EngineTempMark = TempMark + "new-";
+
+// The process number of an engine's creation temporary, "." + name +
+// ".totamund-new-" + the process's number; 0 for any other name.
 long CreatorOf(const String& Name)
 {
-    const size_t mark = Name.rfind(".new-");
-    if (Name.size() < 2 || Name[0] != '.' || mark == String::npos || mark < 2 || mark + 5 == Name.size())
+    const size_t mark = Name.rfind(EngineTempMark);
+    const size_t digits = mark + EngineTempMark.size();
+    if (Name.size() < 2 || Name[0] != '.' || mark == String::npos || mark < 2 || digits == Name.size())
         return 0;
     long pid = 0;
-    for (size_t i = mark + 5; i < Name.size(); ++i) {
+    for (size_t i = digits; i < Name.size(); ++i) {
         if (Name[i] < '0' || Name[i] > '9' || pid > 100000000)
             return 0;
         pid = pid * 10 + (Name[i] - '0');
@@ -536,6 +564,8 @@ String CreateTemporaryBeside(const String& FileName)
     return Close(fd) == 0 ? temp : String();
 }
 
+bool ProcessRuns(long Pid) { return Pid > 0 && (::kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM); }
+
 bool RemoveLeftTemporaries(const String& Dir)
 {
     const String dir = IncludeTrailingPathDelimiter(ResolvePath(Dir));
@@ -545,8 +575,7 @@ bool RemoveLeftTemporaries(const String& Dir)
         if (!IsLeftTemporary(name))
             continue;
         // A table the engine is making now, in a process of this computer.
-        if (const long creator = CreatorOf(name);
-            creator > 0 && (::kill(static_cast<pid_t>(creator), 0) == 0 || errno == EPERM))
+        if (const long creator = CreatorOf(name); creator > 0 && ProcessRuns(creator))
             continue;
         if (DeleteFile(dir + name))
             removed = true;

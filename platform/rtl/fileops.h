@@ -54,6 +54,12 @@ bool ForceDirectories(const String& Dir);
 bool RemoveDir(const String& Dir);
 // Renames a directory in one step; an empty directory at NewDir is replaced.
 bool RenameDir(const String& OldDir, const String& NewDir);
+// Gives the directory Made the name Target in one step, refused (false) when
+// Target names anything but nothing or an empty directory: what another program
+// put there meanwhile is never replaced.
+bool PlaceDirectory(const String& Made, const String& Target);
+// Removes a directory, the files in it first; false when any is left.
+bool RemoveDirAndFiles(const String& Dir);
 // Flushes the directory's entries to the disk: the files made, renamed or removed
 // in it before are as they are now after a power cut. False when it cannot.
 bool SyncDirectory(const String& Dir);
@@ -82,13 +88,17 @@ bool ExchangePaths(const String& First, const String& Second);
 // The temporaries a replacement of a file (CopyFile, WriteFileAtomically) or a
 // write test (DirectoryWritable) makes beside it while it runs, "." + the file's
 // name + ".totamund-" + six letters or digits, and those the engine makes a new
-// table under, "." + the file's name + ".new-" + its process's number; a process
-// stopped in the middle of one leaves its temporary behind. No other name is one,
-// however much it looks like one (a user's ".notes.backup").
+// table under, "." + the file's name + ".totamund-new-" + its process's number; a
+// process stopped in the middle of one leaves its temporary behind. No other name
+// is one, however much it looks like one (a user's ".notes.backup", or
+// ".budget.new-2025" whose number names no running process).
 bool IsLeftTemporary(const String& Name);
 // Makes an empty temporary of that kind beside FileName; its name, or "" when it
 // cannot be made.
 String CreateTemporaryBeside(const String& FileName);
+// Whether the process of this computer with that number runs (or is another
+// user's, whose signals this one may not send).
+bool ProcessRuns(long Pid);
 // Removes the temporaries of Dir that no replacement is writing now (and no
 // running process of this computer is making a table under), and syncs the
 // directory when it removed any; false when one could not be removed.

@@ -42,7 +42,7 @@ public:
     explicit PendingFile(const String& target) : FTarget(target)
     {
         String dir = ExtractFilePath(target);
-        FTemp = dir + "." + target.substr(dir.size()) + ".new-" + std::to_string(::getpid());
+        FTemp = dir + "." + target.substr(dir.size()) + ".totamund-new-" + std::to_string(::getpid());
     }
     ~PendingFile()
     {

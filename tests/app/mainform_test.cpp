@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "app/programrun.h"
 #include "controls/opendocument.h"
 #include "platform/rtl/fileops.h"
@@ -64,6 +66,40 @@ TEST_F(MainFormTest, StoredSiblingDirectoryIsKeptOverTheRegistry)
     StartMain();
     EXPECT_EQ(FMain->User->MoneyProgramDir, "/opt/kpx/");
     EXPECT_EQ(FMain->User->ClientID, "08ACME");
+}
+
+// The default data directory is stored as the program's own folder, not as its
+// path: a copy of the program folder (another installation, a folder restored
+// elsewhere) works on its own clients, while a chosen directory stays chosen.
+TEST_F(MainFormTest, ACopiedProgramFolderWorksOnItsOwnClients)
+{
+    const String first = Dir / "first/";
+    const String copy = Dir / "copy/";
+    ForceDirectories(first);
+    TFMain::ProgramDirOverride = first;
+    StartMain();
+    EXPECT_EQ(FMain->DataDir, first);
+    TCloseAction action = caHide;
+    FMain->FormClose(FMain, action);
+    EndProgram();
+    TUser saved;
+    saved.Load(first + "TOTUSER.USR");
+    EXPECT_EQ(saved.DataDir, "") << "the default stored as an absolute path";
+
+    std::filesystem::copy(first.c_str(), copy.c_str());
+    TFMain::ProgramDirOverride = copy;
+    StartMain();
+    EXPECT_EQ(FMain->DataDir, copy);
+    EXPECT_EQ(DClientDataBase->DataDir, copy);
+    EndProgram();
+
+    const String chosen = Dir / "chosen/";
+    ForceDirectories(chosen);
+    TUser user;
+    user.DataDir = chosen;
+    user.Save(copy + "TOTUSER.USR");
+    StartMain();
+    EXPECT_EQ(FMain->DataDir, chosen);
 }
 
 // Which settings file is read and written, and what becomes of NETWORK.DTA.

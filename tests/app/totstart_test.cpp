@@ -6,8 +6,11 @@
 #include <QImage>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "app/halfmadeclients.h"
+#include <map>
+
+#include "app/clientmaking.h"
 #include "app/smalldialogs.h"
 #include "app/user.h"
 #include "platform/rtl/fileops.h"
@@ -82,7 +85,8 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
     DClientDataBase->tblClientList->Post();
     DClientDataBase->CloseClientList();
     const String index = Dir.Read("CLIENTLIST.CDX");
-    const std::vector<String> users {".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup"};
+    const std::vector<String> users {".1099 letter.draft1", ".budget.new-2025", ".CLIENT.DBF.saved1",
+                                     ".notes.backup"};
     for (const String& name : users) {
         Dir.Write(name, "the user's");
         Dir.Write("08ACME/" + name, "the user's");
@@ -95,7 +99,7 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
         else
             Dir.Write("CLIENTLIST.CDX", index.substr(0, 700));
         for (const char* left :
-             {"WRITABLE.TMP", ".TOTUSER.USR.totamund-a1B2c3", ".CLIENTLIST_NEW.DBF.new-999999",
+             {"WRITABLE.TMP", ".TOTUSER.USR.totamund-a1B2c3", ".CLIENTLIST_NEW.DBF.totamund-new-999999",
               "CLIENTLIST_NEW.DBF", "CLIENTLIST_NEW.JNL"})
             Dir.Write(left, "left by a stopped program");
         ::chmod((Dir / "WRITABLE.TMP").c_str(), 0);
@@ -103,8 +107,8 @@ TEST_F(MainMenuTest, AStartAfterAStoppedOneTidiesUpAndGivesThePickListItsTags)
         EXPECT_THAT(Shown(), IsEmpty());
         // An old write test's file stands in nobody's way and is left.
         EXPECT_THAT(ListFiles(Dir.Path(), "*"),
-                    ElementsAre(".1099 letter.draft1", ".CLIENT.DBF.saved1", ".notes.backup",
-                                "CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
+                    ElementsAre(".1099 letter.draft1", ".budget.new-2025", ".CLIENT.DBF.saved1",
+                                ".notes.backup", "CLIENTLIST.CDX", "CLIENTLIST.DBF", "WRITABLE.TMP"));
         DeleteFile(Dir / "WRITABLE.TMP");
         DClientDataBase->OpenClientList();
         TDaroruTable* list = DClientDataBase->tblClientList;
@@ -278,12 +282,15 @@ TEST_F(NewClientTest, AnIDWhoseDirectoryHoldsPartOfAClientIsRefusedBeforeTheClie
         EXPECT_EQ(ListFiles(Dir / "08HALF/", "*"), std::vector<String> {table});
         DeleteFile(Dir / "08HALF/" + table);
     }
-    // Nor does a new client whose directory cannot be made.
+    // Nor does a new client whose directory cannot take its name.
     Dir.Write("08FILE", "a file where the directory would go");
     Dialogs.Messages.clear();
     ChangeTo("08file");
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_THAT(Shown()[0], HasSubstr("Unable to create the directory"));
+    EXPECT_THAT(Shown()[0], StartsWith("The new client 08FILE could not be made: "));
+    EXPECT_THAT(Shown()[0], HasSubstr("Nothing of it was kept"));
+    EXPECT_EQ(Dir.Read("08FILE"), "a file where the directory would go");
+    EXPECT_THAT(ListFiles(Dir.Path(), ".*", lkDirectories), IsEmpty()) << "nothing is left aside";
     EXPECT_EQ(FMain->User->ClientID, "08ACME");
     EXPECT_TRUE(DClientDataBase->tblClient->Active());
     for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -383,73 +390,99 @@ TEST_F(NewClientTest, ThePickListTakesThePayersNameAlsoAfterAStop)
     EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|ACME GROUP|")));
 }
 
-// A client another program is making (its marker held there) is neither listed
-// nor opened, not even as the stored client, and nothing of it is asked for or
-// removed. Once its making is gone without finishing, the next start removes it
-// and its row, says so, and its ID can be made again.
-TEST_F(NewClientTest, AClientBeingMadeIsNeitherListedNorOpenedAndIsRemovedOnceItsMakingStopped)
+// Files named like the markers of an earlier build's makings, found in finished
+// clients (a copy of the data folder taken while another workstation made a
+// client, a sync tool, a user's note), are no sign of a half-made client: the
+// current client, another listed one and an unlisted old year keep every table
+// and their rows, open as they are, and nothing is said.
+TEST_F(NewClientTest, AStrayMarkerInAFinishedClientRemovesNothing)
 {
-    MakeClient("08MAKE", "MAKE CO");
+    MakeClient("08OAKS", "OAKS LLC");
+    MakeClient("07OLD", "OLD YEAR");
     DClientDataBase->OpenClientList();
-    for (const char* id : {"08ACME", "08MAKE"}) {
+    for (const char* id : {"08ACME", "08OAKS"}) {
         DClientDataBase->tblClientList->Append();
         DClientDataBase->tblClientList->FieldByName("ID")->SetAsString(id);
         DClientDataBase->tblClientList->Post();
     }
     DClientDataBase->CloseClientList();
-    const String payer = Dir.Read("08MAKE/CLIENT.DBF");
-    for (const char* marker : {NewClientMarker, YearEndMarker}) {
-        SCOPED_TRACE(marker);
-        Dir.Write(String("08MAKE/") + marker, "");
-        {
-            sharelocks::FileClaim making;
-            ASSERT_TRUE(making.Claim(Dir / "08MAKE/" + marker));
-            EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
-            // The stored client, or one chosen from a list read before the marker came.
-            EndProgram();
-            StartMain();
-            FMain->User->ClientID = "08MAKE";
-            StartMenu();
-            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "It was not opened.")));
-            EXPECT_FALSE(DClientDataBase->tblClient->Active());
-            EXPECT_EQ(FMain->User->ClientID, "");
-            FMain->User->ClientID = "08ACME";
-            DClientDataBase->OpenClient();
-            Dialogs.Messages.clear();
-            MenuForms.ClientSelection = [](bool& NewClient) {
-                NewClient = false;
-                DClientDataBase->tblClientList->SetFiltered(false);
-                DClientDataBase->tblClientList->Last();
-                return true;
-            };
-            TypeText(FTotStart, "04");
-            EXPECT_THAT(Shown(), ElementsAre(BeingMadeMessage("08MAKE", "The current client was kept.")));
-            EXPECT_EQ(FMain->User->ClientID, "08ACME");
-            EXPECT_EQ(Dir.Read("08MAKE/CLIENT.DBF"), payer);
+    TDaroruTable* payments = DClientDataBase->tblTransactions;
+    for (int i = 0; i < 6; ++i) {
+        payments->Append();
+        payments->FieldByName("EMP_ID")->SetAsString("R1");
+        payments->FieldByName("AMOUNT")->SetAsFloat(10 + i);
+        payments->Post();
+    }
+    DClientDataBase->CloseClient();
+    const std::vector<String> tables {"CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX",
+                                      "TOTTRANS.DBF"};
+    const struct {
+        const char* Marker;
+        const char* Bytes;
+    } markers[] = {
+            {"YEAREND.PND", ""}, {"NEWCLIENT.PND", "junk\r\n"}, {"yearend.pnd", ""}, {"NEWCLIENT.PND", ""}};
+    for (const auto& m : markers) {
+        SCOPED_TRACE(m.Marker);
+        std::map<String, String> before;
+        for (const char* id : {"08ACME", "08OAKS", "07OLD"}) {
+            Dir.Write(String(id) + "/" + m.Marker, m.Bytes);
+            for (const String& table : tables)
+                before[String(id) + "/" + table] = Dir.Read(String(id) + "/" + table);
         }
-        if (marker == NewClientMarker)
-            DeleteFile(Dir / "08MAKE/" + marker);
+        EndProgram();
+        StartMain();
+        FMain->User->ClientID = "08ACME";
+        StartMenu();
+        EXPECT_THAT(Shown(), IsEmpty());
+        EXPECT_TRUE(DClientDataBase->tblClient->Active());
+        EXPECT_EQ(FMain->User->ClientID, "08ACME");
+        EXPECT_EQ(DClientDataBase->tblTransactions->RecordCount(), 6);
+        EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|"), StartsWith("08OAKS|")));
+        DClientDataBase->CloseClient();
+        for (const auto& [file, bytes] : before)
+            EXPECT_EQ(Dir.Read(file), bytes) << file;
+        for (const char* id : {"08ACME", "08OAKS", "07OLD"})
+            EXPECT_TRUE(FileExists(Dir / (String(id) + "/" + m.Marker))) << "the user's file is left";
+        // The other listed client is chosen and opened as it is.
+        FMain->User->ClientID = "08OAKS";
+        DClientDataBase->OpenClient();
+        EXPECT_TRUE(DClientDataBase->tblClient->Active());
+        EXPECT_THAT(Shown(), IsEmpty());
+        DClientDataBase->CloseClient();
+        FMain->User->ClientID = "08ACME";
+        DClientDataBase->OpenClient();
+        for (const char* id : {"08ACME", "08OAKS", "07OLD"})
+            DeleteFile(Dir / (String(id) + "/" + m.Marker));
+    }
+}
+
+// What a making stopped half-way left is its folder aside: the next start
+// removes it when its maker is gone, and leaves the making folders of a program
+// that runs, or of another computer, and a user's own hidden folders.
+TEST_F(NewClientTest, AStartRemovesOnlyTheMakingFoldersOfStoppedMakers)
+{
+    const String running = std::to_string(::getpid());
+    const String ended = "999999999";
+    const struct {
+        String Folder;
+        bool Removed;
+    } folders[] = {
+            {".08GONE.totamund-making-ACCT2-" + ended, true},
+            {".08RUN.totamund-making-ACCT2-" + running, false},
+            {".08FAR.totamund-making-ACCT9-" + ended, false},
+            {".08MINE.backup-" + ended, false},
+            {".08MINE.new-" + ended, false},
+    };
+    for (const auto& f : folders) {
+        ForceDirectories(Dir / f.Folder);
+        Dir.Write(f.Folder + "/CLIENT.DBF", "part of a client");
     }
     EndProgram();
     StartMain();
-    FMain->User->ClientID = "08MAKE";
     StartMenu();
-    EXPECT_THAT(Shown(), ElementsAre(HalfMadeClientRemovedMessage("08MAKE", YearEndMarker)));
-    EXPECT_FALSE(DirectoryExists(Dir / "08MAKE"));
-    EXPECT_EQ(FMain->User->ClientID, "");
-    EXPECT_THAT(PickList(), ElementsAre(StartsWith("08ACME|")));
-    FMain->User->ClientID = "08ACME";
-    DClientDataBase->OpenClient();
-    MenuForms.ClientSelection = [](bool& NewClient) {
-        NewClient = true;
-        return true;
-    };
-    Dialogs.Messages.clear();
-    ChangeTo("08MAKE");
     EXPECT_THAT(Shown(), IsEmpty());
-    EXPECT_EQ(FMain->User->ClientID, "08MAKE");
-    EXPECT_THAT(ListFiles(Dir / "08MAKE/", "*"),
-                ElementsAre("CLIENT.DBF", "EMPLOYEE.CDX", "EMPLOYEE.DBF", "TOTTRANS.CDX", "TOTTRANS.DBF"));
+    for (const auto& f : folders)
+        EXPECT_NE(DirectoryExists(Dir / f.Folder), f.Removed) << f.Folder;
 }
 
 // The transaction grid shows the chosen recipient's transactions only, not those

@@ -195,15 +195,18 @@ TEST_F(YearEndTest, FailedCopiesStopTheUpdate)
     EXPECT_FALSE(FileExists(Dir / "09ACME/CLIENT.DBF"));
     EXPECT_TRUE(DClientDataBase->tblClient->Active());
 
+    // An ID whose directory holds anything (here a directory named like a table)
+    // refuses the new client made aside, and what is there stays.
     Dialogs.Messages.clear();
     ForceDirectories(Dir / "10ACME/CLIENT.DBF");
     Dialogs.AnswerMessage(mrYes);
     Dialogs.AnswerMessage(mrYes);
     Update("10ACME");
     EXPECT_THAT(Shown(), ElementsAre(Question, backUpQuestion,
-                                     "Unable to copy the client's basic information to " + Dir / "10ACME/" +
-                                             ".  Year end update aborted."));
+                                     "That client ID is already in use.  Year end update is aborted."));
     EXPECT_FALSE(FileExists(Dir / "10ACME/EMPLOYEE.DBF"));
+    EXPECT_TRUE(DirectoryExists(Dir / "10ACME/CLIENT.DBF"));
+    EXPECT_THAT(ListFiles(Dir.Path(), ".*", lkDirectories), IsEmpty()) << "nothing is left aside";
     EXPECT_EQ(FMain->User->ClientID, "08ACME");
     EXPECT_TRUE(DClientDataBase->tblClient->Active());
 }
@@ -311,7 +314,9 @@ protected:
                     std::exit(1);
                 },
                 ::testing::KilledBySignal(SIGKILL), "");
-        ASSERT_TRUE(FileExists(Program() + "09ACME/" + YearEndMarker)) << "the update was stopped half-way";
+        ASSERT_FALSE(DirectoryExists(Program() + "09ACME")) << "a stopped update leaves no client";
+        ASSERT_EQ(ListFiles(Program(), ".09ACME.totamund-making-*", lkDirectories).size(), 1u)
+                << "the update was stopped half-way";
         // The killed process's hold on the old client's tables goes with it, not always
         // at the very moment its end is reported.
         const String held = ResolvePath(Program() + "08ACME/TOTTRANS.DBF");
@@ -331,9 +336,9 @@ protected:
     }
 };
 
-// The next start removes what the stopped update made and says so; the old year
-// is as it was.
-TEST_F(YearEndStoppedTest, TheNextStartRemovesTheHalfMadeClient)
+// The next start removes what the stopped update made aside, saying nothing: no
+// client was made. The old year is as it was.
+TEST_F(YearEndStoppedTest, TheNextStartRemovesWhatAStoppedUpdateMadeAside)
 {
     const auto bytes = [](const String& File) {
         std::ifstream in(File, std::ios::binary);
@@ -345,26 +350,26 @@ TEST_F(YearEndStoppedTest, TheNextStartRemovesTheHalfMadeClient)
     StartMain();
     FMain->User->ClientID = "08ACME";
     StartMenu();
-    EXPECT_THAT(Shown(), ElementsAre(HalfMadeClientRemovedMessage("09ACME")));
+    EXPECT_THAT(Shown(), IsEmpty());
     EXPECT_FALSE(DirectoryExists(Program() + "09ACME"));
+    EXPECT_THAT(ListFiles(Program(), ".*", lkDirectories), IsEmpty());
     EXPECT_EQ(bytes(Program() + "08ACME/EMPLOYEE.DBF"), oldRecipients);
     EXPECT_TRUE(DClientDataBase->tblClient->Active());
 }
 
-// The next try, in a program that was running all along, removes it first, says
-// so, and makes the new client whole and listed. Stopped this late, the new client
-// was all but done: only its listing was missing.
-TEST_F(YearEndStoppedTest, TheNextTryRemovesTheHalfMadeClientAndMakesItWhole)
+// The next try, in a program that was running all along, makes the new client
+// whole and listed beside what the stopped one left aside. Stopped this late, the
+// new client was all but done: only its name and listing were missing.
+TEST_F(YearEndStoppedTest, TheNextTryMakesTheNewClientWhole)
 {
     KilledAt(7);
     DClientDataBase->OpenClient();
     Dialogs.Messages.clear();
     Dialogs.AnswerMessage(mrYes);
     Update("09ACME");
-    ASSERT_EQ(Shown().size(), 3u);
-    EXPECT_EQ(Shown()[1], HalfMadeClientRemovedMessage("09ACME"));
-    EXPECT_THAT(Shown()[2], StartsWith("Year-end-update procedure is finished for "));
-    EXPECT_FALSE(FileExists(Program() + "09ACME/" + YearEndMarker));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_THAT(Shown()[1], StartsWith("Year-end-update procedure is finished for "));
+    EXPECT_FALSE(FileExists(Program() + "09ACME/" + PickListNote));
     EXPECT_EQ(RecipientIDsOnDisk(Program() + "09ACME/EMPLOYEE.DBF"), "R1\nR3\n");
     EXPECT_THAT(PickListIDs(), ElementsAre("08ACME", "09ACME"));
 }

@@ -263,7 +263,8 @@ TEST_F(ConfigurationTest, ADataDirectoryIsStoredOnlyWhenItCanHoldTheClients)
             TypeInRow(f, "07", f->KVEdit7, r.Typed);
             EXPECT_THAT(Shown(), ElementsAre(r.Message));
             EXPECT_EQ(FMain->User->DataDir, before);
-            EXPECT_EQ(f->KVEdit7->Text(), before);
+            // The default, stored empty, shows as the program's folder.
+            EXPECT_EQ(f->KVEdit7->Text(), FMain->ProgramDir);
         }
 
         Dialogs.Messages.clear();
@@ -293,6 +294,14 @@ TEST_F(ConfigurationTest, ADataDirectoryIsStoredOnlyWhenItCanHoldTheClients)
         });
         f->KVButton11->Click();
         EXPECT_EQ(FMain->User->DataDir, Dir / "Chosen/");
+        // An emptied field goes back to the program's own folder, stored as such
+        // (empty), not as its path: a copy of the folder works on its own clients.
+        Dialogs.Messages.clear();
+        TypeInRow(f, "07", f->KVEdit7, "");
+        EXPECT_THAT(Shown(), ElementsAre("The data directory " + FMain->ProgramDir +
+                                         " is used from the next start of the program."));
+        EXPECT_EQ(FMain->User->DataDir, "");
+        EXPECT_EQ(f->KVEdit7->Text(), FMain->ProgramDir);
         TypeText(f, "/");
     });
     // The clients of this run stay where they are.

@@ -2,6 +2,7 @@
 // a second process playing another workstation.
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "app/smalldialogs.h"
 #include "maintenance/datamaintenance.h"
 #include "platform/rtl/fileops.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sharelocks.h"
 #include "tests/maintenance/clientformsfixture.h"
 
@@ -151,6 +153,35 @@ TEST_F(DataMaintenanceTest, BackUpCopiesTheThreeTablesIntoTheClientsFolder)
     EXPECT_EQ(TableBytes(Dir / "bak/08ACME/"), TableBytes(Dir / "08ACME/"));
     EXPECT_FALSE(FileExists(Dir / "bak/08ACME/EMPLOYEE.CDX"));
     EXPECT_TRUE(ClientOpen());
+}
+
+// The set put in place keeps the back-up folder's mode (others on a shared
+// back-up folder read it still), and a first back-up gets a plain folder's.
+TEST_F(DataMaintenanceTest, BackUpKeepsTheBackUpFoldersMode)
+{
+    const mode_t mask = ::umask(022);
+    const ScopeExit restoreMask([mask] { ::umask(mask); });
+    const struct {
+        const char* Name;
+        mode_t Before;  // 0: no earlier back-up
+        mode_t After;
+    } cases[] = {{"readable by all", 0755, 0755}, {"group shared", 02770, 02770}, {"first", 0, 0755}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String root = Dir / (String("bak-") + c.Name);
+        ForceDirectories(root + "/08ACME");
+        if (c.Before == 0)
+            std::filesystem::remove(root + "/08ACME");
+        else
+            ::chmod((root + "/08ACME").c_str(), c.Before);
+        Dialogs.Messages.clear();
+        BackupClientTo(root);
+        EXPECT_THAT(Shown(), ElementsAre("Back up complete"));
+        struct stat st { };
+        ASSERT_EQ(::stat((root + "/08ACME").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.After);
+        EXPECT_EQ(TableBytes(root + "/08ACME/"), TableBytes(Dir / "08ACME/"));
+    }
 }
 
 // The program run from a folder a file manager made, with an accent in its UTF-8

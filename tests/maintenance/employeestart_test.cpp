@@ -403,9 +403,10 @@ TEST_F(EmployeeStartTest, DeleteRemovesTheRecipientWithItsPayments)
 }
 
 // A disk that fills up at any write of a deletion: the recipient and its payments go
-// together or stay together, or, cut between the two tables, the recipient stays
-// without payments and is deleted again; never are payments left without it.
-TEST_F(EmployeeStartTest, ADeletionCutShortByAFullDiskLeavesNoPaymentsWithoutTheirRecipient)
+// together or stay together. Cut between the two tables, the recipient is gone and
+// its payments go at the client's next opening; never does a recipient stay
+// without its payments. What the user is told is what became of them.
+TEST_F(EmployeeStartTest, ADeletionCutShortByAFullDiskLeavesRecipientAndPaymentsBothOrNeither)
 {
     AddTransactions("A1", 1);
     bool deleted = false;
@@ -425,12 +426,25 @@ TEST_F(EmployeeStartTest, ADeletionCutShortByAFullDiskLeavesNoPaymentsWithoutThe
             PressKey(Form, Qt::Key_Delete);
         });
         unsetenv("XBE_DISK_FULL_AT");
+        const std::vector<String> told = Shown();
+        const bool toldKept = std::any_of(told.begin(), told.end(), [](const String& M) {
+            return M.find("could not be deleted: ") != String::npos && M.find("It stays") != String::npos;
+        });
+        const bool toldPending = std::any_of(told.begin(), told.end(), [](const String& M) {
+            return M.find("was deleted, but its payments") != String::npos;
+        });
+        // The next opening finishes a delete cut off between the two tables.
+        FMain->User->ClientID = ClientID;
+        DClientDataBase->CloseClient();
+        DClientDataBase->OpenClient();
+        ASSERT_TRUE(DClientDataBase->tblEmployee->Active()) << ::testing::PrintToString(Shown());
+        deleted = RecipientField("C3", "ID") == "<none>";
+        EXPECT_FALSE(deleted && toldKept) << "a deleted recipient was said to stay";
+        EXPECT_FALSE(!deleted && toldPending) << "a recipient that stays was said deleted";
         const std::vector<String> payments = TransactionIDsOnDisk();
         DClientDataBase->OpenClient();
         const auto kept = std::count(payments.begin(), payments.end(), "C3");
-        deleted = RecipientField("C3", "ID") == "<none>";
-        EXPECT_TRUE(kept == 0 || kept == 3) << kept;
-        EXPECT_FALSE(deleted && kept > 0);
+        EXPECT_EQ(kept, deleted ? 0 : 3) << "recipient and payments both or neither";
         EXPECT_EQ(std::count(payments.begin(), payments.end(), "A1"), 1);
         Dialogs.Messages.clear();
     }

@@ -9,7 +9,9 @@
  *                      files held, for another program to meet it there.
  * With FAULT_NO_TMPFILE set, an unnamed file (O_TMPFILE) is refused with
  * EOPNOTSUPP under FAULT_ROOT, as a file system that cannot make one (a network
- * share) refuses it. Descriptors are named by /proc/self/fd. */
+ * share) refuses it. With FAULT_NO_LOCK_QUERY set, asking whether a file under
+ * FAULT_ROOT is locked (F_GETLK, F_OFD_GETLK) fails with ENOLCK, as a lock
+ * service that does not answer. Descriptors are named by /proc/self/fd. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -212,3 +214,27 @@ int rmdir(const char* path)
         FAIL_EIO(-1);
     return REAL("rmdir", int (*)(const char*))(path);
 }
+
+static int refuses_lock_query(int fd, int command)
+{
+    if ((command != F_GETLK && command != F_OFD_GETLK) || !getenv("FAULT_NO_LOCK_QUERY"))
+        return 0;
+    char path[PATH_MAX];
+    fd_path(fd, path, sizeof path);
+    return under_root(path);
+}
+
+int fcntl(int fd, int command, ...)
+{
+    va_list args;
+    va_start(args, command);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    if (refuses_lock_query(fd, command)) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return REAL("fcntl", int (*)(int, int, ...))(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));

@@ -7,6 +7,7 @@
 //   operation_peer <program dir> reconstruct
 //   operation_peer <program dir> post <recipient ID> <amount>
 //   operation_peer <program dir> delete <recipient ID>
+//   operation_peer <program dir> deleterecipient <recipient ID>
 //   operation_peer <program dir> newpayment <recipient ID> <amount>
 //   operation_peer <program dir> newclient <client ID>
 //   operation_peer <program dir> choose <client ID> <amount>
@@ -32,6 +33,7 @@
 #include "app/user.h"
 #include "maintenance/datamaintenance.h"
 #include "maintenance/edittrans.h"
+#include "maintenance/employeestart.h"
 #include "maintenance/transactions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/dialogs/scripteddialogs.h"
@@ -82,6 +84,21 @@ void DeletePayment(const String& Recipient)
         Grid->SetActiveControl(Grid->dwDBGrid1);
         PressKey(Grid, Qt::Key_Delete);
     });
+}
+
+// Delete on the recipient in the recipient list, with its payments.
+void DeleteRecipient(const String& Recipient)
+{
+    WhenShown<TFEmployeeStart>([Recipient](TFEmployeeStart* List) {
+        TDaroruTable* recipients = DClientDataBase->tblEmployee;
+        for (recipients->First(); !recipients->Eof(); recipients->Next())
+            if (Trim(recipients->FieldByName("ID")->AsString()) == Recipient)
+                break;
+        List->SetActiveControl(List->dwDBGrid1);
+        PressKey(List, Qt::Key_Delete);
+        List->Close();
+    });
+    ShowEmployeeStart();
 }
 
 // New Trans. in the recipient's grid: a payment of Amount typed into the editor,
@@ -196,6 +213,8 @@ int main(int argc, char** argv)
             Choose(arg(3), arg(4));
         else if (operation == "delete")
             DeletePayment(arg(3));
+        else if (operation == "deleterecipient")
+            DeleteRecipient(arg(3));
         else if (operation == "newpayment")
             NewPayment(arg(3), arg(4));
         else if (operation == "newclient")

@@ -570,7 +570,8 @@ TEST_F(StoppedOperationTest, ASecondProgramNeitherListsNorOpensAClientTheYearEnd
 }
 
 // A new client stopped or failed at each change of its making is, after the next
-// start, whole and listed or not there at all, and its ID can be made again.
+// start, whole and listed or not there at all, and its ID can be made again; a
+// client that stands is never said not made, nor one that is not said made.
 TEST_F(StoppedOperationTest, ANewClientIsWholeAndListedOrNotThere)
 {
     MakeBase();
@@ -584,12 +585,17 @@ TEST_F(StoppedOperationTest, ANewClientIsWholeAndListedOrNotThere)
                            return "09NEW is there but not whole: " + wrong;
                        if (list.find("09NEW") == String::npos)
                            return "09NEW is whole but not listed";
+                       if (AnyStartsWith(Messages, "could not be made") ||
+                           AnyStartsWith(Messages, "Nothing of it"))
+                           return "09NEW stands, but the user was told it was not made";
                        Outcome = "new client whole, listed";
                    } else {
                        if (list.find("09NEW") != String::npos)
                            return "09NEW is listed but not there";
                        if (!LastKilled && !AnyStartsWith(Messages, "could not be"))
                            return "not made, and not told so";
+                       if (AnyStartsWith(Messages, "was made"))
+                           return "not there, but the user was told it was made";
                        Run({"newclient", "09NEW"}, "");
                        if (!DClientDataBase->HasClientTables("09NEW") || PickListIDs() != "08ACME 09NEW")
                            return "09NEW cannot be made again: " + PickListIDs();
@@ -692,24 +698,160 @@ TEST_F(StoppedOperationTest, APaymentTypedIsWrittenOrSaidNotToBe)
 }
 
 // A payment deleted from the grid, stopped or failed at each change: after the
-// next start it is gone or still there, the totals those of the payments, and a
-// delete that failed said so.
+// next start it is gone or still there, the totals those of the payments, a
+// delete that failed said so, and a payment that is gone never said to stay or
+// to have failed its delete.
 TEST_F(StoppedOperationTest, APaymentDeletedIsGoneOrStaysAndAFailureIsSaid)
 {
     MakeBase();
-    EveryPoint("delete", {"delete", "R1"}, false,
+    EveryPoint(
+            "delete", {"delete", "R1"}, false,
+            [this](const std::vector<String>& Messages, String& Outcome) -> String {
+                const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+                if (payments != "4" && payments != "5")
+                    return "payments " + payments;
+                const bool told = AnyStartsWith(Messages, "could not be deleted") ||
+                                  AnyStartsWith(Messages, "could not be brought up to date");
+                if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
+                    return "the payment stays, and the user was not told";
+                // The engine's words may follow, as a reason, a message of the program's.
+                const bool engineAlone = std::any_of(Messages.begin(), Messages.end(), [](const String& M) {
+                    return M.rfind("MESSAGE Unable to", 0) == 0 || M.rfind("EXCEPTION Unable to", 0) == 0;
+                });
+                if (payments == "4" && (AnyStartsWith(Messages, "could not be deleted") ||
+                                        AnyStartsWith(Messages, "stays as it was") || engineAlone))
+                    return "the payment is gone, but the user was told: " + Messages.back();
+                if (payments == "5" && AnyStartsWith(Messages, "was deleted"))
+                    return "the payment stays, but the user was told it was deleted";
+                Outcome = (payments == "4" ? "deleted" : "stays") +
+                          (told ? ", told: " + Messages.back() : String());
+                return ClientWhole(Program() + "08ACME/");
+            });
+}
+
+// A recipient deleted with its payments, stopped or failed at each change: after
+// the next start the recipient and its payments are both there or both gone,
+// never the recipient without its payments, and what the user was told is what
+// became of them.
+TEST_F(StoppedOperationTest, ARecipientDeletedGoesWithItsPaymentsOrStaysWithThem)
+{
+    MakeBase();
+    EveryPoint("deleterecipient", {"deleterecipient", "R1"}, false,
                [this](const std::vector<String>& Messages, String& Outcome) -> String {
-                   const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
-                   if (payments != "4" && payments != "5")
-                       return "payments " + payments;
-                   const bool told = AnyStartsWith(Messages, "could not be deleted") ||
-                                     AnyStartsWith(Messages, "could not be brought up to date");
-                   if (payments == "5" && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
-                       return "the payment stays, and the user was not told";
-                   Outcome = (payments == "4" ? "deleted" : "stays") +
-                             (told ? ", told: " + Messages.back() : String());
+                   const std::map<String, String> read = Dbfread(Program() + "08ACME/");
+                   const String recipients = read.at("EMPLOYEE.DBF");
+                   const String payments = read.at("TOTTRANS.DBF");
+                   const bool gone = recipients == "2" && payments == "3";
+                   const bool stays = recipients == "3" && payments == "5";
+                   if (!gone && !stays)
+                       return "recipients " + recipients + ", payments " + payments;
+                   const bool toldKept = AnyStartsWith(Messages, "It stays, with its payments");
+                   if (gone && toldKept)
+                       return "R1 is gone, but the user was told it stays";
+                   if (stays && AnyStartsWith(Messages, "was deleted, but its payments"))
+                       return "R1 stays, but the user was told it was deleted";
+                   if (stays && !LastKilled && !AnyStartsWith(Messages, "could not be deleted"))
+                       return "R1 stays, and the user was not told";
+                   Outcome = (gone ? "deleted" : "stays") +
+                             (Messages.empty() ? String() : ", told: " + Messages.back());
                    return ClientWhole(Program() + "08ACME/");
                });
+}
+
+// Two programs make the same new client at once, again and again: one of them
+// makes it, the other is refused, and the client made stands whole and listed,
+// never taken away by the other's giving up.
+TEST_F(StoppedOperationTest, TwoMakingsOfOneIDAtOnceNeverRemoveAFinishedClient)
+{
+    MakeBase();
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Reset(false);
+        FILE* first = ::popen(Command({"newclient", "09NEW"}, "", "").c_str(), "r");
+        FILE* second = ::popen(Command({"newclient", "09NEW"}, "", "").c_str(), "r");
+        String output;
+        int started = 0;
+        for (FILE* pipe : {first, second}) {
+            char buffer[4096];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, n);
+            // Two starts at the same moment may meet in the start's lock test,
+            // which stops one of them (exit 3) before it makes anything.
+            const int status = ::pclose(pipe);
+            EXPECT_TRUE(status == 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 3)) << output;
+            started += status == 0 ? 1 : 0;
+        }
+        WaitForHoldsToGo();
+        if (started == 0)
+            continue;
+        Run({"start"}, "");
+        ASSERT_TRUE(DClientDataBase->HasClientTables("09NEW")) << "09NEW was removed:\n" << output;
+        EXPECT_EQ(ClientWhole(Program() + "09NEW/"), "");
+        EXPECT_EQ(PickListIDs(), "08ACME 09NEW");
+        EXPECT_THAT(LeftOver(), ::testing::IsEmpty());
+        const std::vector<String> messages = MessagesOf(output);
+        EXPECT_LE(std::count(messages.begin(), messages.end(),
+                             "MESSAGE That client ID is already in use.  Create was aborted."),
+                  1)
+                << output;
+    }
+}
+
+// A Restore into an ID another program is making at that moment: the restored
+// client stands whole and listed, and the making, let go on or killed, takes
+// nothing of it away.
+TEST_F(StoppedOperationTest, ARestoreIntoAnIDBeingMadeStands)
+{
+    MakeBase();
+    fs::copy(Base() + "/bak/08ACME", Base() + "/bak/09NEW");
+    const std::vector<TPoint> points = Points({"newclient", "09NEW"}, false);
+    const auto placing = std::find_if(points.begin(), points.end(), [](const TPoint& P) {
+        return P.Call == "renameat2" && P.File.rfind(".09NEW.", 0) == 0 && P.File.find('/') == String::npos;
+    });
+    ASSERT_NE(placing, points.end()) << "the new client never takes its name";
+    const size_t at = static_cast<size_t>(placing - points.begin()) + 1;
+    for (const bool goesOn : {true, false}) {
+        SCOPED_TRACE(goesOn ? "the making goes on" : "the making is killed");
+        Reset(false);
+        const pid_t making = Stopped({"newclient", "09NEW"}, at);
+        const TRun restore = Run({"restore", Program() + "bak/09NEW/"}, "", "", true);
+        EXPECT_TRUE(AnyStartsWith(MessagesOf(restore.Output), "Restoration for 09NEW complete"))
+                << restore.Output;
+        if (goesOn) {
+            ::kill(making, SIGCONT);
+            int status = 0;
+            ::waitpid(making, &status, 0);
+            WaitForHoldsToGo();
+        } else {
+            Kill(making);
+        }
+        Run({"start"}, "");
+        EXPECT_EQ(TableBytes(Program() + "09NEW/"), Earlier);
+        EXPECT_EQ(ClientWhole(Program() + "09NEW/"), "");
+        EXPECT_EQ(PickListIDs(), "08ACME 09NEW");
+        EXPECT_THAT(LeftOver(), ::testing::IsEmpty());
+    }
+}
+
+// A start where asking whether a file is locked fails (ENOLCK, a lock service
+// that does not answer), with files named like an earlier build's markers in the
+// client: nothing of the client is removed, and it opens as it is.
+TEST_F(StoppedOperationTest, AStartWhoseLocksCannotBeAskedRemovesNothing)
+{
+    MakeBase();
+    for (const char* marker : {"YEAREND.PND", "NEWCLIENT.PND", "yearend.pnd"}) {
+        SCOPED_TRACE(marker);
+        Reset(false);
+        std::ofstream(Program() + "08ACME/" + marker) << "";
+        Environment = " FAULT_NO_LOCK_QUERY=1";
+        const TRun start = Run({"post", "R3", "1.00"}, "");
+        Environment.clear();
+        EXPECT_EQ(ClientWhole(Program() + "08ACME/"), "") << start.Output;
+        EXPECT_EQ(PickListIDs(), "08ACME");
+        EXPECT_TRUE(FileExists(Program() + "08ACME/" + marker));
+        const String payments = Dbfread(Program() + "08ACME/").at("TOTTRANS.DBF");
+        EXPECT_TRUE(payments == "5" || payments == "6") << payments << "\n" << start.Output;
+    }
 }
 
 }  // namespace

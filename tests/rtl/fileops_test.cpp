@@ -258,14 +258,19 @@ TEST(RemoveLeftTemporaries, RemovesWhatStoppedCopiesLeftAndNothingElse)
 {
     TempDir dir;
     for (const char* name : {".TOTTRANS.DBF.totamund-a1B2c3", ".TOTUSER.USR.totamund-Zz9yX8",
-                             ".EMPLOYEE.BAK.totamund-000000", ".CLIENTLIST.DBF.new-999999999"})
+                             ".EMPLOYEE.BAK.totamund-000000", ".CLIENTLIST.DBF.totamund-new-999999999"})
         dir.Write(name, "part");
     // A table this process is making.
-    const String making = ".PRINT.DBF.new-" + std::to_string(::getpid());
+    const String making = ".PRINT.DBF.totamund-new-" + std::to_string(::getpid());
     dir.Write(making, "being made");
-    const Names kept {".1099 letter.draft1", ".A.B.toolong7", ".CLIENT.DBF.saved1",   ".hidden",
-                      ".notes.backup",       ".short.abc",    ".TOTTRANS.DBF.a1B2c3", ".x.totamund-abc",
-                      "TOTTRANS.DBF",        "X.DBF.abcdef",  "X.DBF.totamund-abcdef"};
+    // Names like the engine's without its mark are a user's, whatever their number.
+    const Names kept {".budget.new-2025",     ".CLIENT.DBF.new-999999999",
+                      ".1099 letter.draft1",  ".A.B.toolong7",
+                      ".CLIENT.DBF.saved1",   ".hidden",
+                      ".notes.backup",        ".short.abc",
+                      ".TOTTRANS.DBF.a1B2c3", ".x.totamund-abc",
+                      "TOTTRANS.DBF",         "X.DBF.abcdef",
+                      "X.DBF.totamund-abcdef"};
     for (const String& name : kept)
         dir.Write(name, "kept");
     dir.Write(".CLIENT.DBF.totamund-q1w2e3", "being written");

@@ -258,7 +258,13 @@ void TDClientDataBase::OpenClient()
         // A client is open whole or not at all.
         CloseClient();
         DoShowMessage(ClientOpenFailureMessage(E));
-        GiveUpClient();
+        // Held by another program, the client is that program's current one: the
+        // settings the two share keep it.
+        const auto* open = dynamic_cast<const EDaroruOpenError*>(&E);
+        if (open && open->Why() == TDaroruOpenFailure::InUse)
+            User->LeaveClientToOthers();
+        else
+            GiveUpClient();
         return;
     }
     // Totals left behind by a program that stopped before it recalculated them.

@@ -204,7 +204,9 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
         if (waits) {
-            typeAhead.Hold(*key);
+            // A key let go whose press was handed on already has nothing to wait for.
+            if (Event->type() == QEvent::KeyPress || typeAhead.Holding())
+                typeAhead.Hold(*key);
             DeliverTypedAhead();
             return true;
         }

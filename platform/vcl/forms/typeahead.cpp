@@ -10,6 +10,7 @@
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/dispatch.h"
 #include "platform/vcl/forms/forms.h"
+#include "platform/vcl/forms/guiscreen.h"
 
 namespace {
 
@@ -114,8 +115,11 @@ QWidget* TTypeAhead::ReadyTarget() const
         return nullptr;
     const TRun& innermost = FRuns.back();
     if (!innermost.Form) {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && focus->window()->isEnabled() && TEventDispatch::WinControlAt(focus) ? focus : nullptr;
+        // No modal run: the active form takes them.
+        const TCustomForm* active = GuiScreen()->ActiveForm();
+        QWidget* window = active && active->Visible() ? active->Widget()->window() : nullptr;
+        QWidget* focus = window ? window->focusWidget() : nullptr;
+        return focus && window->isEnabled() ? focus : nullptr;
     }
     const TCustomForm* form = innermost.Form;
     // Keys go to the form from its own loop only: the program may run a loop of its

@@ -12,6 +12,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
@@ -21,6 +22,7 @@
 #include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/qt/qtext.h"
 #include "tests/maintenance/transactionformsfixture.h"
+#include "tests/support/formtesting.h"
 #include "tests/support/xtypist.h"
 
 #include <xcb/xcb.h>
@@ -113,6 +115,7 @@ protected:
             typist.join();
         std::vector<String> leftOpen;
         QMessageBox* answered = nullptr;
+        bool escaping = false;
         bool done = false;
         const QMetaObject::Connection idle = QObject::connect(
                 QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
@@ -128,11 +131,19 @@ protected:
                         TTypeAhead::Instance().Holding())
                         return;
                     // Every key is in and handed on: a form above the start waits for
-                    // keys that will never come.
+                    // keys that will never come. Esc (its Cancel) ends it and what it
+                    // was opened for; then the program goes on.
                     TCustomForm* innermost = TCustomForm::InnermostModalForm();
                     if (innermost && innermost != Start && innermost->ModalResult() == mrNone) {
-                        leftOpen.push_back(innermost->ClassName());
-                        innermost->SetModalResult(mrCancel);
+                        if (!escaping) {
+                            escaping = true;
+                            leftOpen.push_back(innermost->ClassName());
+                            QTimer::singleShot(0, [innermost, alive = innermost->AliveToken(), &escaping] {
+                                escaping = false;
+                                if (!alive.expired())
+                                    PressKey(innermost, Qt::Key_Escape);
+                            });
+                        }
                         return;
                     }
                     done = true;

@@ -5,9 +5,7 @@
 // mouse, resize and close through the controls' methods.
 
 #include <QObject>
-#include <deque>
 #include <functional>
-#include <memory>
 
 class QEvent;
 class QKeyEvent;
@@ -44,9 +42,10 @@ private:
 
     // The key or wheel event being handed to its widget, which the filter lets through.
     QEvent* FDelivering = nullptr;
-    // Keys for a window under a modal form, waiting for the form coming up.
-    std::deque<std::unique_ptr<QKeyEvent>> FTypedAhead;
 };
+
+// How many event handlers (Guarded actions) are running now, one inside another.
+int HandlersRunning();
 
 // Runs Action; an exception that escapes it goes to Application->HandleException, as
 // every event handler's does. False when Action raised.

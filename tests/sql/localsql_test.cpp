@@ -345,6 +345,9 @@ TEST_F(LocalSqlTest, TextComparedWithNumbersIsReadAsSqlReadsItAndStaysText)
              {{"Y", Variant("2008")}}},
             {"SELECT COUNT(*) FROM PM WHERE PDATE IN ('2008-03-04', '2008', :D)",
              {{"D", Variant("2008-05-06")}}},
+            // Bounds written in the statement, which its plan reads.
+            {"SELECT COUNT(*) FROM PM WHERE PDATE > '2008' AND PDATE < '2008-02-03'", {}},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2995' AND CHECKNO <= ' 3e3' ORDER BY CHECKNO", {}},
     };
     for (const TCase& c : cases) {
         const TRows expected = OracleSelect(c.Sql, c.Params);

@@ -719,6 +719,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         }
     }
     sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
+    bool leadingList = false;    // the leading equality is an IN list, walked once per value
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
@@ -741,6 +742,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         // is handed over whole too ('M').
         if (letter == 'E' && !alternatives.empty() && sqlite3_vtab_in(Info, i, 1))
             letter = 'M';
+        leadingList = leadingList || ((letter == 'E' || letter == 'M') && sqlite3_vtab_in(Info, i, -1));
         const bool exactText =
                 letter == 'E' && !byRecNo && alternatives.empty() && IsExactText(table, bestField, Info, i);
         // A record number is never NULL: IS takes it as = does.
@@ -858,10 +860,14 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedRows = 1;
         Info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
         break;
-    case 3:
-        Info->estimatedCost = (inScope >= 0 ? double(inScope) : 10) + std::log2(records);
-        Info->estimatedRows = inScope >= 0 ? inScope : 10;
+    case 3: {
+        // SQLite tells no IN list's length as the plan is made; it weighs a list it cannot count
+        // (a subquery's) as 25 values, and so does the plan here, with each one another seek.
+        const double values = leadingList ? 25 : 1;
+        Info->estimatedCost = values * ((inScope >= 0 ? double(inScope) : 10) + std::log2(records));
+        Info->estimatedRows = sqlite3_int64(values * (inScope >= 0 ? double(inScope) : 10));
         break;
+    }
     case 2: {
         const double span = RecordNumberSpan(Info, records, *owner.Context->Numbers);
         Info->estimatedCost = span;

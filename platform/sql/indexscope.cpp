@@ -265,8 +265,7 @@ bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, 
         return false;
     // Read as text from copies: reading a number as text would give the statement's value a text too.
     const auto text = [](sqlite3_value* V) {
-        std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(V),
-                                                                           sqlite3_value_free);
+        const TValueCopy copy(sqlite3_value_dup(V), sqlite3_value_free);
         const unsigned char* bytes = copy ? sqlite3_value_text(copy.get()) : nullptr;
         return bytes ? std::string(reinterpret_cast<const char*>(bytes),
                                    size_t(sqlite3_value_bytes(copy.get())))
@@ -293,8 +292,8 @@ TScope NumberKeyScope(const TFieldInfo& Field, double Key)
 
 TScope BlankNumberScope(const TFieldInfo& Field) { return NumberKeyScope(Field, 0); }
 
-bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope,
-                 bool OutOfOrderApart)
+bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value,
+                 TNumericReader& Numbers, TScope& Scope, bool OutOfOrderApart)
 {
     // A blank date (NULL) keys as blank, below the least date of the calendar; a blank number as 0.
     if (Condition == 'N' && Field.Type != 'D')
@@ -329,15 +328,21 @@ bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_va
     case 'N':
     case 'F': {
         // The field's NUMERIC affinity makes text that reads as a number that number.
-        const int numeric = sqlite3_value_numeric_type(Value);
+        const TValueCopy number = Numbers.Read(Value);
+        if (!number)
+            return false;
+        const int numeric = sqlite3_value_type(number.get());
         if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
             return NarrowByKind(0, KindRank(numeric), Condition, Scope);
-        return NarrowNumber(Field, Condition, above || below, sqlite3_value_double(Value), Scope);
+        return NarrowNumber(Field, Condition, above || below, sqlite3_value_double(number.get()), Scope);
     }
     case 'D': {
         // A date is text to SQL; the field's NUMERIC affinity still makes text that reads as a
         // number ('2008') that number, below every date.
-        const int numeric = sqlite3_value_numeric_type(Value);
+        const TValueCopy read = Numbers.Read(Value);
+        if (!read)
+            return false;
+        const int numeric = sqlite3_value_type(read.get());
         if (numeric != SQLITE_TEXT)
             return NarrowByKind(1, KindRank(numeric), Condition, Scope);
         const String text(reinterpret_cast<const char*>(sqlite3_value_text(Value)),

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "platform/rtl/types.h"
+#include "platform/sql/numericreading.h"
 
 namespace localsql {
 
@@ -21,9 +22,9 @@ struct TScope {
 // 'H' at most, 'B' below; 'N' NULL for a date or number, and for a date 'V' not NULL (Value unused).
 // False when the value cannot narrow the scope; the walk then takes every key. A text bound
 // narrows by its characters of 0xA0-0xFF too where the walk gives the records whose bytes do not
-// order as their text apart (OutOfOrderApart).
-bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value, TScope& Scope,
-                 bool OutOfOrderApart = false);
+// order as their text apart (OutOfOrderApart). Numbers reads a value compared with a date or number.
+bool NarrowScope(const TFieldInfo& Field, bool Upper, char Condition, sqlite3_value* Value,
+                 TNumericReader& Numbers, TScope& Scope, bool OutOfOrderApart = false);
 
 // Whether the scope NarrowScope makes of a date field compared with Text by SQLite's operator Op
 // takes the keys of exactly the dates the comparison takes (blank dates, NULL to SQL, key below

@@ -356,6 +356,7 @@ struct TStatement::TImpl {
     TParams Params;
     std::vector<TOpenTable> Tables;
     TModuleContext Context;
+    TNumericReader Numbers;
     sqlite3* Db = nullptr;
     String Refusal;  // why the statement being compiled was refused, when it asks what cannot be done
     std::vector<std::unique_ptr<TCompiled>> Compiled;  // the SELECTs kept, the one used last at the end
@@ -386,6 +387,7 @@ struct TStatement::TImpl {
     {
         TEngineScope scope(F());
         Compiled.clear();
+        Numbers.Close();
         if (Db)
             sqlite3_close(Db);
         for (const TOpenTable& table : Tables) {
@@ -595,8 +597,12 @@ std::unique_ptr<TStatement> TStatement::Prepare(const TEngine& Engine, const Str
         return nullptr;
     std::unique_ptr<TStatement> statement(new TStatement(std::move(impl)));
     TImpl& self = *statement->FImpl;
-    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters, {}};
-    RegisterXbaseModule(self.Db, &self.Context);
+    self.Context = TModuleContext {&self.Engine, &self.Settings, &self.Tables, &statement->FCounters,
+                                   {},           nullptr,        &self.Numbers};
+    if (RegisterXbaseModule(self.Db, &self.Context) != SQLITE_OK) {
+        Message = "The SQL engine could not start";
+        return nullptr;
+    }
     for (size_t i = 0; i < self.Tables.size(); ++i) {
         const String create = "CREATE VIRTUAL TABLE main." + QuotedName(self.Tables[i].Alias) +
                               " USING xbase(" + IntToStr(Int64(i)) + ")";

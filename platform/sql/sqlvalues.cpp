@@ -281,7 +281,8 @@ bool IsoDateToDtos(const String& Iso, String& Dtos)
     return true;
 }
 
-bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& Stored, String& Problem)
+bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TNumericReader& Numbers, TStoredValue& Stored,
+                 String& Problem)
 {
     const bool null = sqlite3_value_type(Value) == SQLITE_NULL;
     const String& name = Field.Name;
@@ -323,7 +324,12 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
         if (null)
             return true;
         // Text that reads as a number counts as that number, as a NUMERIC column takes it.
-        const int type = sqlite3_value_numeric_type(Value);
+        const TValueCopy number = Numbers.Read(Value);
+        if (!number) {
+            Problem = "the value for " + name + " could not be read as a number";
+            return false;
+        }
+        const int type = sqlite3_value_type(number.get());
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
             Problem = "the value for " + name + " is not a number";
             return false;
@@ -333,9 +339,10 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
         if (type == SQLITE_INTEGER && Field.Decimals <= 18) {
             // A whole number is laid into the field as its digits, exact at any size a double cannot hold.
             char text[48];
-            const int length = std::snprintf(
-                    text, sizeof text, "%lld%s%.*s", static_cast<long long>(sqlite3_value_int64(Value)),
-                    Field.Decimals > 0 ? "." : "", Field.Decimals, "000000000000000000");
+            const int length =
+                    std::snprintf(text, sizeof text, "%lld%s%.*s",
+                                  static_cast<long long>(sqlite3_value_int64(number.get())),
+                                  Field.Decimals > 0 ? "." : "", Field.Decimals, "000000000000000000");
             if (length > Field.Width) {
                 Problem = tooWide;
                 return false;
@@ -344,7 +351,7 @@ bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& St
             return true;
         }
         Stored.Kind = TStoredValue::AsNumber;
-        Stored.Number = sqlite3_value_double(Value);
+        Stored.Number = sqlite3_value_double(number.get());
         if (!std::isfinite(Stored.Number) || !FitsNumeric(Stored.Number, Field.Width, Field.Decimals)) {
             Problem = tooWide;
             return false;

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/types.h"
 #include "platform/rtl/variant.h"
+#include "platform/sql/numericreading.h"
 
 namespace localsql {
 
@@ -60,8 +61,9 @@ struct TStoredValue {
 };
 
 // The value for the field, checked against its type and width; false with the
-// reason, naming the field, when it cannot be stored there.
-bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TStoredValue& Stored, String& Problem);
+// reason, naming the field, when it cannot be stored there. Numbers reads a value for a number.
+bool StoredValue(const TFieldInfo& Field, sqlite3_value* Value, TNumericReader& Numbers, TStoredValue& Stored,
+                 String& Problem);
 
 // Binds a parameter value: numbers and text as they are, dates as 'YYYY-MM-DD'
 // text, booleans as 1 or 0, null and empty as NULL.

@@ -409,7 +409,7 @@ bool IsExactText(const TOpenTable& Table, int Field, sqlite3_index_info* Info, i
 // How many record numbers the statement's constant bounds on the record number leave of Records,
 // so that SQLite weighs a walk of a few record numbers as the few reads it is; a quarter of them
 // when the bounds are known only as the statement runs.
-double RecordNumberSpan(sqlite3_index_info* Info, double Records)
+double RecordNumberSpan(sqlite3_index_info* Info, double Records, TNumericReader& Numbers)
 {
     double low = 1, high = Records;
     bool known = false;
@@ -419,10 +419,11 @@ double RecordNumberSpan(sqlite3_index_info* Info, double Records)
         if (!c.usable || c.iColumn != -1 || !(IsLowerBound(c.op) || IsUpperBound(c.op)) ||
             sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK)
             continue;
-        const int type = sqlite3_value_numeric_type(value);
+        const TValueCopy number = Numbers.Read(value);
+        const int type = number ? sqlite3_value_type(number.get()) : SQLITE_NULL;
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
             continue;
-        const double bound = sqlite3_value_double(value);
+        const double bound = sqlite3_value_double(number.get());
         (IsLowerBound(c.op) ? low : high) = IsLowerBound(c.op) ? std::max(low, bound) : std::min(high, bound);
         known = true;
     }
@@ -546,10 +547,7 @@ Int64 KeysInScope(TXbaseTable& Owner, int Field, bool Equal, sqlite3_index_info*
             return -1;
         if (c.op == SQLITE_INDEX_CONSTRAINT_IS)
             condition = IsTestOf(field, value);
-        // A copy, since reading a text as a number turns the value into one, which the plan reads.
-        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(
-                value ? sqlite3_value_dup(value) : nullptr, sqlite3_value_free);
-        NarrowScope(field, order.Upper, condition, copy.get(), scope);
+        NarrowScope(field, order.Upper, condition, value, *Owner.Context->Numbers, scope);
         if (Equal)
             break;
     }
@@ -721,6 +719,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         }
     }
     sqlite3_uint64 settled = 0;  // columns whose every condition the scope settles exactly
+    bool leadingList = false;    // the leading equality is an IN list, walked once per value
     for (int i = 0; bestRank > 0 && i < Info->nConstraint; ++i) {
         const auto& c = Info->aConstraint[i];
         if (!c.usable || c.iColumn != bestField || !ComparesAsKeys(table, Info, i))
@@ -743,6 +742,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         // is handed over whole too ('M').
         if (letter == 'E' && !alternatives.empty() && sqlite3_vtab_in(Info, i, 1))
             letter = 'M';
+        leadingList = leadingList || ((letter == 'E' || letter == 'M') && sqlite3_vtab_in(Info, i, -1));
         const bool exactText =
                 letter == 'E' && !byRecNo && alternatives.empty() && IsExactText(table, bestField, Info, i);
         // A record number is never NULL: IS takes it as = does.
@@ -860,12 +860,16 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedRows = 1;
         Info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
         break;
-    case 3:
-        Info->estimatedCost = (inScope >= 0 ? double(inScope) : 10) + std::log2(records);
-        Info->estimatedRows = inScope >= 0 ? inScope : 10;
+    case 3: {
+        // SQLite tells no IN list's length as the plan is made; it weighs a list it cannot count
+        // (a subquery's) as 25 values, and so does the plan here, with each one another seek.
+        const double values = leadingList ? 25 : 1;
+        Info->estimatedCost = values * ((inScope >= 0 ? double(inScope) : 10) + std::log2(records));
+        Info->estimatedRows = sqlite3_int64(values * (inScope >= 0 ? double(inScope) : 10));
         break;
+    }
     case 2: {
-        const double span = RecordNumberSpan(Info, records);
+        const double span = RecordNumberSpan(Info, records, *owner.Context->Numbers);
         Info->estimatedCost = span;
         Info->estimatedRows = sqlite3_int64(span);
         break;
@@ -1176,7 +1180,8 @@ bool HoldsText(const TXbaseCursor& Cursor)
 bool NarrowToText(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
 {
     const TOpenTable& table = *Cursor.Owner().Table;
-    if (!NarrowScope(table.Fields[size_t(Field)], false, 'E', Value, Cursor.Scope))
+    if (!NarrowScope(table.Fields[size_t(Field)], false, 'E', Value, *Cursor.Owner().Context->Numbers,
+                     Cursor.Scope))
         return false;
     Cursor.Text = Cursor.Scope.Low;
     Cursor.TextField = Field;
@@ -1350,25 +1355,29 @@ int Step(TXbaseCursor& Cursor, bool Advance)
     }
 }
 
-// Narrows the record numbers First to Last by a bound on the record number.
-void NarrowRecNos(TXbaseCursor& Cursor, char Condition, sqlite3_value* Value)
+// Narrows the record numbers First to Last by a bound on the record number; an SQLite result code.
+int NarrowRecNos(TXbaseCursor& Cursor, char Condition, sqlite3_value* Value)
 {
-    const int type = sqlite3_value_numeric_type(Value);
+    const TValueCopy number = Cursor.Owner().Context->Numbers->Read(Value);
+    if (!number)
+        return SQLITE_NOMEM;
+    const int type = sqlite3_value_type(number.get());
     if (type == SQLITE_NULL) {
         Cursor.Last = 0;
-        return;
+        return SQLITE_OK;
     }
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
         // A record number is below every text and blob: none is at least or equal to one.
         if (Condition != 'h')
             Cursor.Last = 0;
-        return;
+        return SQLITE_OK;
     }
-    const double value = std::clamp(sqlite3_value_double(Value), -1.0, double(Cursor.Last) + 1);
+    const double value = std::clamp(sqlite3_value_double(number.get()), -1.0, double(Cursor.Last) + 1);
     if (Condition != 'h')
         Cursor.First = std::max(Cursor.First, XBLONG(std::ceil(value)));
     if (Condition != 'l')
         Cursor.Last = std::min(Cursor.Last, XBLONG(std::floor(value)));
+    return SQLITE_OK;
 }
 
 // Walks the records whose field holds Value, from the cursor's lookup index, which is built (or
@@ -1412,21 +1421,16 @@ int FilterByLookup(TXbaseCursor& Cursor, int Field, sqlite3_value* Value)
 
 // The scopes of a field's order that hold the keys equal to the values of an IN list handed over
 // whole, but for values no key can equal; Narrowed false when a value narrows nothing.
-int ScopesOfList(const TOpenTable& Table, int Field, sqlite3_value* List, std::vector<TScope>& Scopes,
-                 bool& Narrowed)
+int ScopesOfList(const TOpenTable& Table, int Field, sqlite3_value* List, TNumericReader& Numbers,
+                 std::vector<TScope>& Scopes, bool& Narrowed)
 {
     Narrowed = true;
     sqlite3_value* value = nullptr;
     int rc = sqlite3_vtab_in_first(List, &value);
     for (; rc == SQLITE_OK && value && Narrowed; rc = sqlite3_vtab_in_next(List, &value)) {
-        // A copy, since reading a text as a number turns the value into one.
-        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
-                                                                                 sqlite3_value_free);
-        if (!copy)
-            return SQLITE_NOMEM;
         TScope scope;
-        Narrowed = NarrowScope(Table.Fields[size_t(Field)], Table.Orders[size_t(Field)].Upper, 'E',
-                               copy.get(), scope);
+        Narrowed = NarrowScope(Table.Fields[size_t(Field)], Table.Orders[size_t(Field)].Upper, 'E', value,
+                               Numbers, scope);
         if (!scope.Empty)
             Scopes.push_back(std::move(scope));
     }
@@ -1485,18 +1489,16 @@ int TextsOfList(sqlite3_value* List, TNumberTest& Test)
 // The numbers of an IN list handed over whole that a numeric field may equal: as the field's NUMERIC
 // or REAL affinity makes them, a text that reads as a number that number; no other value equals a
 // number.
-int NumbersOfList(sqlite3_value* List, TNumberTest& Test)
+int NumbersOfList(sqlite3_value* List, TNumericReader& Numbers, TNumberTest& Test)
 {
     auto numbers = std::make_shared<std::unordered_set<long double>>();
     sqlite3_value* value = nullptr;
     int rc = sqlite3_vtab_in_first(List, &value);
     for (; rc == SQLITE_OK && value; rc = sqlite3_vtab_in_next(List, &value)) {
-        // A copy, since reading a text as a number turns the value into one.
-        const std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> copy(sqlite3_value_dup(value),
-                                                                                 sqlite3_value_free);
+        const TValueCopy copy = Numbers.Read(value);
         if (!copy)
             return SQLITE_NOMEM;
-        const int type = sqlite3_value_numeric_type(copy.get());
+        const int type = sqlite3_value_type(copy.get());
         if (type == SQLITE_INTEGER)
             numbers->insert(static_cast<long double>(sqlite3_value_int64(copy.get())));
         else if (type == SQLITE_FLOAT)
@@ -1511,6 +1513,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
     TXbaseTable& table = cursor.Owner();
+    TNumericReader& numbers = *table.Context->Numbers;
     cursor.KeysOnly = (IdxNum & KeysOnlyPlan) != 0 && !table.Context->Settings->HideDeleted;
     const bool ordered = (IdxNum & OrderedPlan) != 0, lookedUp = (IdxNum & LookedUpPlan) != 0;
     const bool tiesReversed = (IdxNum & TiesReversedPlan) != 0;
@@ -1578,16 +1581,18 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
         } else if (condition == 'S') {
             TNumberTest test = TestOf(plan[size_t(i)]);
             const bool text = table.Table->Fields[size_t(test.Field)].Type == 'C';
-            if (int rc = text ? TextsOfList(Argv[i], test) : NumbersOfList(Argv[i], test); rc != SQLITE_OK)
+            if (int rc = text ? TextsOfList(Argv[i], test) : NumbersOfList(Argv[i], numbers, test);
+                rc != SQLITE_OK)
                 return rc;
             if (!text || test.AmongTexts)
                 cursor.Tests.push_back(std::move(test));
         } else if (condition == 'O' || condition == 'T')
             (condition == 'O' ? cursor.Skip : cursor.Limit) =
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);
-        else if (IdxNum == 0)
-            NarrowRecNos(cursor, condition, Argv[i]);
-        else if (condition == 'C')
+        else if (IdxNum == 0) {
+            if (int rc = NarrowRecNos(cursor, condition, Argv[i]); rc != SQLITE_OK)
+                return rc;
+        } else if (condition == 'C')
             compared = true;
         else if (condition == 'X')
             useOrder = NarrowToText(cursor, IdxNum - 1, Argv[i]) || useOrder;
@@ -1595,7 +1600,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             const int field = condition == 'Q' ? plan[size_t(i)].Field : IdxNum - 1;
             std::vector<TScope> scopes;
             bool narrowed = false;
-            if (int rc = ScopesOfList(*table.Table, field, Argv[i], scopes, narrowed); rc != SQLITE_OK)
+            if (int rc = ScopesOfList(*table.Table, field, Argv[i], numbers, scopes, narrowed);
+                rc != SQLITE_OK)
                 return rc;
             if (condition == 'M' && narrowed)
                 cursor.Scopes = std::move(scopes), cursor.Scope.Empty = cursor.Scopes.empty(),
@@ -1617,7 +1623,7 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             const bool apart = text && (test == 'L' || test == 'A') && !IsAscii(textTests.back().second) &&
                                TextInSqlOrder(table, IdxNum - 1);
             outOfOrderApart = outOfOrderApart || apart;
-            useOrder = NarrowScope(field, upper, test, Argv[i], cursor.Scope, apart) || useOrder;
+            useOrder = NarrowScope(field, upper, test, Argv[i], numbers, cursor.Scope, apart) || useOrder;
             if (test == 'L' || test == 'A')
                 low = Argv[i], lowStrict = test == 'A';
             else if (test == 'H' || test == 'B')
@@ -1787,7 +1793,7 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
         if (sqlite3_value_nochange(value))
             continue;
         String problem;
-        if (!StoredValue(fields[i], value, Values[i], problem)) {
+        if (!StoredValue(fields[i], value, *Table.Context->Numbers, Values[i], problem)) {
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
@@ -1967,6 +1973,8 @@ bool PlanFactsHold(const TModuleContext& Context, const std::vector<TPlanFact>& 
 
 int RegisterXbaseModule(sqlite3* Db, TModuleContext* Context)
 {
+    if (int rc = Context->Numbers->Open(Db); rc != SQLITE_OK)
+        return rc;
     return sqlite3_create_module_v2(Db, "xbase", &XbaseModule, Context, nullptr);
 }
 

@@ -35,6 +35,7 @@
 
 #include "platform/rtl/types.h"
 #include "platform/sql/localsql.h"
+#include "platform/sql/numericreading.h"
 #include "platform/xbengine/xbe_types.h"
 
 namespace localsql {
@@ -92,12 +93,14 @@ struct TModuleContext {
     String RollbackProblem;
     // Where the plans being made note the facts they rest on; nullptr when nobody keeps them.
     std::vector<TPlanFact>* PlanFacts = nullptr;
+    // How the connection reads a value as a number; readied by RegisterXbaseModule.
+    TNumericReader* Numbers = nullptr;
 };
 
 // Whether the facts a plan was made on hold still.
 bool PlanFactsHold(const TModuleContext& Context, const std::vector<TPlanFact>& Facts);
 
-// Registers the module on Db; its tables are made with
+// Registers the module on Db, and readies Context's Numbers there; its tables are made with
 // CREATE VIRTUAL TABLE temp."alias" USING xbase(<index into Tables>).
 int RegisterXbaseModule(sqlite3* Db, TModuleContext* Context);
 

@@ -319,6 +319,43 @@ TEST_F(LocalSqlTest, SelectsGiveWhatPlainSqliteGivesOnTheSameRows)
     }
 }
 
+// Text compared with a number, a date or a record number is read as the field's affinity reads it,
+// in bounds, IN lists and subqueries alike, and the statement's own value stays the text it was.
+TEST_F(LocalSqlTest, TextComparedWithNumbersIsReadAsSqlReadsItAndStaysText)
+{
+    struct TCase {
+        const char* Sql;
+        localsql::TParams Params;
+    } cases[] = {
+            {"SELECT CHECKNO, :N, typeof(:N) FROM PM WHERE CHECKNO = :N", {{"N", Variant("2990")}}},
+            {"SELECT CHECKNO, typeof(:N) FROM PM WHERE CHECKNO IN (:N, '2991', ' 2992 ', '2993x', '29.94e2') "
+             "ORDER BY CHECKNO",
+             {{"N", Variant("2990.0")}}},
+            {"SELECT CHECKNO, :L || :H FROM PM WHERE CHECKNO > :L AND CHECKNO <= :H ORDER BY CHECKNO",
+             {{"L", Variant("2995")}, {"H", Variant("3.0e3")}}},
+            {"SELECT COUNT(*), ROUND(SUM(AMOUNT), 2) FROM PM WHERE AMOUNT IN (SELECT AMOUNT || '' FROM PM "
+             "WHERE "
+             "rowid < 40)",
+             {}},
+            {"SELECT COUNT(*) FROM PM WHERE AMOUNT IN ('abc', :A, '') OR AMOUNT > '999'",
+             {{"A", Variant("0")}}},
+            {"SELECT CHECKNO, :R, typeof(:R) FROM PM WHERE rowid BETWEEN :R AND '105' ORDER BY rowid",
+             {{"R", Variant("99.5")}}},
+            {"SELECT COUNT(*), typeof(:Y) FROM PM WHERE PDATE > :Y AND PDATE < '2008-02'",
+             {{"Y", Variant("2008")}}},
+            {"SELECT COUNT(*) FROM PM WHERE PDATE IN ('2008-03-04', '2008', :D)",
+             {{"D", Variant("2008-05-06")}}},
+            // Bounds written in the statement, which its plan reads.
+            {"SELECT COUNT(*) FROM PM WHERE PDATE > '2008' AND PDATE < '2008-02-03'", {}},
+            {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2995' AND CHECKNO <= ' 3e3' ORDER BY CHECKNO", {}},
+    };
+    for (const TCase& c : cases) {
+        const TRows expected = OracleSelect(c.Sql, c.Params);
+        EXPECT_FALSE(expected.empty()) << c.Sql;
+        EXPECT_EQ(Select(c.Sql, c.Params), expected) << c.Sql;
+    }
+}
+
 TEST_F(LocalSqlTest, AnIndexedConditionReadsFarFewerRecordsThanAScan)
 {
     auto indexed = Prepare();

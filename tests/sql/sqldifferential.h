@@ -342,6 +342,8 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
         Variant value;
         if (Holds64Bits(f))
             value = Variant(Int64(std::stoll(Number(f))));
+        else if (f.Type == 'N' && FParams % 3 == 0)
+            value = Text(Number(f));  // text read as a number, as the field's affinity reads it
         else if (f.Type == 'N')
             value = Variant(std::stod(Number(f)));
         else if (f.Type == 'D')
@@ -355,9 +357,14 @@ inline std::string TGenerator::Predicate(const TShape& Shape, const std::string&
     switch (f.Type) {
     case 'N': {
         switch (Below(10)) {
-        case 9:
-            return column + " IN (" + Number(f) + ", " + Number(f) + (Chance(30) ? ", NULL, 'x'" : "") +
-                   ", " + Number(f) + ")";
+        case 9: {
+            // A mixed list holds a number written as text too, which the field's affinity reads.
+            const std::string first = Number(f), second = Number(f);
+            const bool mixed = Chance(30);
+            const std::string last = Number(f);
+            return column + " IN (" + first + ", " + second +
+                   (mixed ? ", NULL, 'x', " + Quoted(last) : ", " + last) + ")";
+        }
         case 7: return column + (Chance(50) ? " > " : " <= ") + Quoted(Number(f));  // text read as a number
         case 8: return column + (Chance(50) ? " < 'abc'" : " >= x'00'");
         case 0: return column + " < 1e15";

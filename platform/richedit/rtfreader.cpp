@@ -2220,7 +2220,7 @@ private:
         std::vector<CellDefinition> read(Cells.begin(),
                                          Cells.begin() + std::min<size_t>(Count, Cells.size()));
         while (static_cast<int>(read.size()) < Count)
-            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0, {}});
+            read.push_back({NextCellEdge(read.empty() ? 0 : read.back().Edge), 0, {}});
         return read;
     }
 
@@ -2234,8 +2234,7 @@ private:
             CellDefinition cell =
                     at < Cells.size()
                             ? Cells[at]
-                            : CellDefinition {
-                                      (placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips, 0, {}};
+                            : CellDefinition {NextCellEdge(placed.empty() ? 0 : placed.back().Edge), 0, {}};
             if (at < T.Spans.size())
                 cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
             placed.push_back(cell);
@@ -2604,7 +2603,7 @@ private:
                 format.setProperty(CellPadding, true);
             else {
                 const auto at = static_cast<size_t>(column);
-                edge = at < Cells.size() ? Cells[at].Edge : edge + DefaultCellTwips;
+                edge = at < Cells.size() ? Cells[at].Edge : NextCellEdge(edge);
                 format.setProperty(CellRightEdge, edge);
                 const int merge = at < Cells.size() ? Cells[at].Merge : 0;
                 if (merge & (MergeDownFirst | MergeDownOn))

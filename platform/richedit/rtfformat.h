@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <array>
+#include <limits>
 
 namespace rtf {
 
@@ -143,6 +144,13 @@ enum CellProperty {
 };
 // The width of a cell whose row does not say.
 constexpr int DefaultCellTwips = 1800;
+// The right edge of a cell of no width of its own after one ending at Edge (at most the
+// furthest edge a file can give).
+constexpr int NextCellEdge(int Edge)
+{
+    return Edge > std::numeric_limits<int>::max() - DefaultCellTwips ? std::numeric_limits<int>::max()
+                                                                     : Edge + DefaultCellTwips;
+}
 
 // The target of a HYPERLINK field's instruction ("#name" for a place in the document);
 // empty for other fields.

@@ -380,6 +380,16 @@ struct TableInProgress {
     std::vector<CellDefinition> DefinedAtOpen;
     // The row's cells are placed over the columns of the rows above.
     bool Spread = false;
+    // How many of the row's cells part the columns of the rows above, where its definition
+    // made their cells span them; 0: none. Whether the rows above could be spread so when its
+    // first cell opened.
+    int SpreadAbove = 0;
+    bool AboveFit = false;
+    // The grid the rows above were last held against, how many rows from the first fit it,
+    // and whether the next does not.
+    std::vector<int> FitGrid;
+    int RowsFit = 0;
+    bool Misfit = false;
     // The words of the row's own definition, when it ends.
     RowWords Definition;
 };
@@ -811,15 +821,16 @@ private:
         Group& g = Top();
         CharState& ch = g.Chars;
         const bool on = !HasParameter || Value != 0;
-        if (W == "ansicpg")
-            FCodePage = Value > 0 ? Value : 1252;
-        else if (W == "mac")
-            FCodePage = 10000;
-        else if (W == "pc")
-            FCodePage = 437;
-        else if (W == "pca")
-            FCodePage = 850;
-        else if (W == "deff")
+        // The document's code page is its header's: one named after text changes nothing, as
+        // a document is written in one code page.
+        if (W == "ansicpg" || W == "mac" || W == "pc" || W == "pca") {
+            if (!FTextDecoded)
+                FCodePage = W == "mac"   ? 10000
+                            : W == "pc"  ? 437
+                            : W == "pca" ? 850
+                            : Value > 0  ? Value
+                                         : 1252;
+        } else if (W == "deff")
             FDefaultFont = Value;
         else if (W == "uc")
             g.UnicodeSkip = std::clamp(Value, 0, 10);
@@ -1210,6 +1221,18 @@ private:
 
     // ---- lists
 
+    // The paragraph before Block, or, where the table closed last ends right before it, the
+    // paragraph before that table (which stands after an empty block of its own).
+    QTextBlock BlockBeforeTable(const QTextBlock& Block) const
+    {
+        QTextBlock previous = Block.previous();
+        if (!previous.isValid() || !FClosedTable || previous.position() < FClosedTable->firstPosition() ||
+            previous.position() > FClosedTable->lastPosition())
+            return previous;
+        previous = Block.document()->findBlock(FClosedTable->firstPosition() - 1);
+        return previous.length() == 1 ? previous.previous() : previous;
+    }
+
     void OldNumberingWord(const WordName& W, bool HasParameter, int Value)
     {
         OldNumbering& n = FindParagraphGroup().Para.Numbering;
@@ -1397,8 +1420,8 @@ private:
             identity = LabelledItem(P, label, block, level);
         } else if (P.Numbering.Active) {
             // Items of the older form count on while they follow each other alike, over
-            // paragraphs that say they go on with them.
-            const QTextBlock previous = block.previous();
+            // paragraphs that say they go on with them and over tables between them.
+            const QTextBlock previous = BlockBeforeTable(block);
             if (!(FLastNumbering == P.Numbering && previous.isValid() && previous == FLastNumbered))
                 FLastNumberingIdentity = ++FListIdentities;
             FLastNumbering = P.Numbering;
@@ -1578,6 +1601,7 @@ private:
             return;
         QString text = DecodeCodePage(FPending, CurrentCodePage());
         FPending.resize(0);  // keeps its memory for the next text
+        FTextDecoded = true;
         // The pages not built on ASCII (EBCDIC) give control characters for bytes from 0x20:
         // dropped as the bytes below 0x20 are, and as the writer drops them.
         text.removeIf([](QChar C) { return C.unicode() < 0x20 && C != QLatin1Char('\t'); });
@@ -1996,6 +2020,11 @@ private:
                                                {},
                                                {},
                                                false,
+                                               0,
+                                               false,
+                                               {},
+                                               0,
+                                               false,
                                                {}});
             return;
         }
@@ -2191,7 +2220,7 @@ private:
         std::vector<CellDefinition> read(Cells.begin(),
                                          Cells.begin() + std::min<size_t>(Count, Cells.size()));
         while (static_cast<int>(read.size()) < Count)
-            read.push_back({(read.empty() ? 0 : read.back().Edge) + DefaultCellTwips, 0, {}});
+            read.push_back({NextCellEdge(read.empty() ? 0 : read.back().Edge), 0, {}});
         return read;
     }
 
@@ -2205,8 +2234,7 @@ private:
             CellDefinition cell =
                     at < Cells.size()
                             ? Cells[at]
-                            : CellDefinition {
-                                      (placed.empty() ? 0 : placed.back().Edge) + DefaultCellTwips, 0, {}};
+                            : CellDefinition {NextCellEdge(placed.empty() ? 0 : placed.back().Edge), 0, {}};
             if (at < T.Spans.size())
                 cell.Edge = T.Grid[static_cast<size_t>(T.Spans[at].second)];
             placed.push_back(cell);
@@ -2253,6 +2281,9 @@ private:
         if (T.Column == 0 && &T == &FTables.front()) {
             T.DefinedAtOpen = RowEdgesOf(1);
             T.Spans = SpansOf(T.Grid, T.DefinedAtOpen);
+            T.AboveFit = RowsAboveFit(T);
+            if (T.Spans.empty())
+                SpreadRowsAbove(T, T.DefinedAtOpen);
         }
         // A cell that would join the one before but holds something has a column of its own,
         // as do those after it.
@@ -2266,7 +2297,7 @@ private:
             T.Table->appendRows(std::max(T.Row - T.Table->rows() + 1, rowsAhead));
         }
         while (column >= T.Table->columns()) {
-            T.Table->appendColumns(1);
+            AppendColumn(*T.Table);
             const int added = T.Table->columns() - 1;
             // Qt gives a new cell its neighbour's formats: in the rows before it is padding
             // only, with a paragraph of no format.
@@ -2281,6 +2312,113 @@ private:
         LeaveBlockAhead();
         FCursor = T.Table->cellAt(T.Row, column).firstCursorPosition();
         PutKeptAwaiting(FCursor);
+    }
+
+    // Whether the rows above can be spread over the columns of a row that parts theirs: each
+    // of their cells ends at an edge of the grid, as its row gave it, and merges nothing.
+    // (Rows once found to fit the grid are not looked at again while it holds.)
+    static bool RowsAboveFit(TableInProgress& T)
+    {
+        if (T.FitGrid != T.Grid) {
+            T.FitGrid = T.Grid;
+            T.RowsFit = 0;
+            T.Misfit = false;
+        }
+        const auto grid = static_cast<int>(T.Grid.size());
+        if (T.Row == 0 || grid == 0 || T.Table->columns() != grid || T.Row > T.Table->rows())
+            return false;
+        for (; !T.Misfit && T.RowsFit < T.Row; ++T.RowsFit)
+            for (int column = 0; column < grid && !T.Misfit; ++column) {
+                const QTextTableCell cell = T.Table->cellAt(T.RowsFit, column);
+                const QTextCharFormat format = cell.format();
+                const int last = cell.column() + cell.columnSpan() - 1;
+                const int edge = cell.columnSpan() == 1 ? format.intProperty(CellRightEdge)
+                                                        : format.property(CellMergedEdges)
+                                                                  .value<QList<int>>()
+                                                                  .value(cell.columnSpan() - 1, -1);
+                T.Misfit = cell.rowSpan() != 1 || format.boolProperty(CellPadding) ||
+                           (cell.columnSpan() != 1 && !format.boolProperty(CellSpansColumns)) ||
+                           edge != T.Grid[static_cast<size_t>(last)];
+            }
+        return !T.Misfit;
+    }
+
+    // Whether a row of these right edges parts the columns of Grid further: each edge of the
+    // grid is one of its own, and it has more.
+    static bool PartsGrid(const std::vector<int>& Grid, const QList<int>& Edges)
+    {
+        return Edges.size() > static_cast<qsizetype>(Grid.size()) && Edges.size() <= MaxTableColumns &&
+               std::adjacent_find(Edges.begin(), Edges.end(), std::greater_equal<>()) == Edges.end() &&
+               std::includes(Edges.begin(), Edges.end(), Grid.begin(), Grid.end());
+    }
+
+    // A row that parts the columns of the rows above further: their cells span the columns it
+    // makes of them (a title row over narrower rows), as a cell of a later row spans the
+    // columns of the rows above.
+    static void SpreadRowsAbove(TableInProgress& T, const std::vector<CellDefinition>& Cells)
+    {
+        const QList<int> parting = EdgesOf(Cells);
+        if (!T.AboveFit || !PartsGrid(T.Grid, parting))
+            return;
+        std::vector<int> edges(parting.begin(), parting.end());
+        edges.erase(std::upper_bound(edges.begin(), edges.end(), T.Grid.back()), edges.end());
+        for (size_t at = 0; at < edges.size(); ++at) {
+            if (std::binary_search(T.Grid.begin(), T.Grid.end(), edges[at]))
+                continue;
+            // The column at `at` ends at an edge of the grid further right: a column after it
+            // takes its part beyond this edge, and each cell above it spans both.
+            const auto column = static_cast<int>(at);
+            T.Table->insertColumns(column + 1, 1);
+            for (int row = 0; row < T.Row; ++row) {
+                QTextTableCell cell = T.Table->cellAt(row, column);
+                if (T.Table->cellAt(row, column + 1) == cell)
+                    continue;  // (Qt widened a cell over the place)
+                const QTextCharFormat format = cell.format();
+                T.Table->mergeCells(row, cell.column(), 1, cell.columnSpan() + 1);
+                cell = T.Table->cellAt(row, column);
+                cell.setFormat(format);
+            }
+        }
+        for (int row = 0; row < T.Row; ++row)
+            for (int column = 0; column < T.Table->columns(); ++column) {
+                QTextTableCell cell = T.Table->cellAt(row, column);
+                if (cell.column() != column || cell.columnSpan() == 1)
+                    continue;
+                QTextCharFormat format = cell.format();
+                format.setProperty(CellSpansColumns, true);
+                format.setProperty(CellMergedEdges, QVariant::fromValue(QList<int>(
+                                                            edges.begin() + column,
+                                                            edges.begin() + column + cell.columnSpan())));
+                cell.setFormat(format);
+            }
+        T.Grid = edges;
+        T.SpreadAbove = static_cast<int>(edges.size());
+        T.ColumnsFilled = std::max(T.ColumnsFilled, T.Table->columns());
+    }
+
+    // Adds a column at the right. Qt puts a row's new last cell before the first cell of the
+    // row below, which is a cell above where one is merged down over it: cells merged down
+    // are parted while the column comes, and merged again.
+    static void AppendColumn(QTextTable& Table)
+    {
+        struct MergedDown {
+            int Row, Column, Rows, Columns;
+            QTextCharFormat Format;
+        };
+        std::vector<MergedDown> merged;
+        for (int row = 0; row + 1 < Table.rows(); ++row)
+            for (int column = 0; column < Table.columns(); ++column) {
+                const QTextTableCell cell = Table.cellAt(row, column);
+                if (cell.row() == row && cell.column() == column && cell.rowSpan() > 1)
+                    merged.push_back({row, column, cell.rowSpan(), cell.columnSpan(), cell.format()});
+            }
+        for (const MergedDown& each : merged)
+            Table.splitCell(each.Row, each.Column, 1, each.Columns);
+        Table.appendColumns(1);
+        for (const MergedDown& each : merged) {
+            Table.mergeCells(each.Row, each.Column, each.Rows, each.Columns);
+            Table.cellAt(each.Row, each.Column).setFormat(each.Format);
+        }
     }
 
     // How many row marks (\row) the data has after what is read: no more rows than that
@@ -2364,6 +2502,8 @@ private:
         ShowTitleRow(table);
         table.Spans.clear();
         table.DefinedAtOpen.clear();
+        table.SpreadAbove = 0;
+        table.AboveFit = false;
         ++table.Row;
         table.Column = 0;
         table.CellPending = true;
@@ -2380,13 +2520,34 @@ private:
             TableInProgress row = T;
             row.Spans = SpansPlaced(T.Spans, T.Column);
             EndRow(row, Cells);
-            if (row.Spans == SpansPlaced(SpansOf(T.Grid, CellsPlaced(row, Cells)), T.Column))
+            // A row whose definition parted the columns of the rows above when its first cell
+            // opened, and whose cells as written would not: it is written before them again.
+            const std::vector<CellDefinition> placed = CellsPlaced(row, Cells);
+            const QList<int> parting(T.Grid.begin(),
+                                     T.Grid.begin() + std::min<size_t>(T.SpreadAbove, T.Grid.size()));
+            const QList<int> placedEdges = EdgesOf(placed);
+            const bool partsAbove =
+                    T.SpreadAbove > 0 && (placedEdges.mid(0, parting.size()) != parting ||
+                                          std::adjacent_find(placedEdges.begin(), placedEdges.end(),
+                                                             std::greater_equal<>()) != placedEdges.end());
+            // (One that did not, and whose cells as written would, is written before them as
+            // it was when they opened.)
+            const bool wouldPart = T.SpreadAbove == 0 && T.AboveFit && SpansOf(T.Grid, placed).empty() &&
+                                   PartsGrid(T.Grid, placedEdges);
+            if (!partsAbove && !wouldPart && row.Spans == SpansPlaced(SpansOf(T.Grid, placed), T.Column))
                 return;
             // A row defined (or defined further) after its cells were placed, as its
             // definition then places them: it is written before its cells again (a cell
-            // merged from a row above keeps it for this row).
-            const QList<int> definedAtOpen = EdgesOf(
-                    CellsRead(std::min(T.Column, static_cast<int>(T.DefinedAtOpen.size())), T.DefinedAtOpen));
+            // merged from a row above keeps it for this row), without the cells that joined
+            // the one before them, as those are not written.
+            QList<int> definedAtOpen = partsAbove ? parting : QList<int>();
+            if (!partsAbove) {
+                const std::vector<CellDefinition> atOpen = CellsRead(
+                        std::min(T.Column, static_cast<int>(T.DefinedAtOpen.size())), T.DefinedAtOpen);
+                for (size_t at = 0; at < atOpen.size(); ++at)
+                    if (!Joins(T, static_cast<int>(at)))
+                        definedAtOpen << atOpen[at].Edge;
+            }
             for (int column = 0; column < T.Table->columns(); ++column) {
                 QTextTableCell cell = T.Table->cellAt(T.Row, column);
                 if (cell.column() != column)
@@ -2442,7 +2603,7 @@ private:
                 format.setProperty(CellPadding, true);
             else {
                 const auto at = static_cast<size_t>(column);
-                edge = at < Cells.size() ? Cells[at].Edge : edge + DefaultCellTwips;
+                edge = at < Cells.size() ? Cells[at].Edge : NextCellEdge(edge);
                 format.setProperty(CellRightEdge, edge);
                 const int merge = at < Cells.size() ? Cells[at].Merge : 0;
                 if (merge & (MergeDownFirst | MergeDownOn))
@@ -3181,6 +3342,8 @@ private:
     int FSkipCount = 0;
     char16_t FHighSurrogate = 0;
     int FCodePage = 1252;
+    // Whether any text has been read in it.
+    bool FTextDecoded = false;
     int FDefaultFont = 0;
     QMap<int, Font> FFonts;
     bool FFontEntryOpen = false;

@@ -193,7 +193,7 @@ private:
                 else if (spanned + 1 == cell.columnSpan() && format.hasProperty(CellRightEdge))
                     edge = format.intProperty(CellRightEdge);
                 else
-                    edge += DefaultCellTwips;
+                    edge = NextCellEdge(edge);
                 definition += KeptWords(format.property(CellKeptWords)
                                                 .toMap()
                                                 .value(CoveredKey(spanned, row - cell.row()))

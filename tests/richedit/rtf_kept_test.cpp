@@ -356,6 +356,12 @@ const std::vector<KeptCase>& Cases()
             {"rowlooks", {}},
             // Rows whose cells end at one edge, under rows of more columns.
             {"sameedges", {}, false, false, true},
+            // A title row over rows that part its columns further, each part of the one above.
+            {"titlerow", {}, false, false, true},
+            // A title row of cells merged down into a row of nothing else.
+            {"vmergehead", {}},
+            // A list of the older form counting on over a table between its items.
+            {"listpast", {}},
             // Empty paragraphs of tiny and large characters and of line spacings of their own.
             {"emptyparagraphs", {}},
             {"tablelabels",

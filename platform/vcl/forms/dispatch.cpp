@@ -188,8 +188,20 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
             return false;
         auto* key = static_cast<QKeyEvent*>(Event);
         auto* target = static_cast<QWidget*>(Watched);
-        TTypeAhead& typeAhead = TTypeAhead::Instance();
         QWidget* window = target->window();
+        if (Event->type() == QEvent::ShortcutOverride && window->windowType() == Qt::Popup) {
+            FPopupOffered = window;
+            FPopupKey = key->key();
+            return false;
+        }
+        if (Event->type() == QEvent::KeyPress && FPopupKey) {
+            const bool closedByIt = key->key() == FPopupKey && FPopupOffered && !FPopupOffered->isVisible();
+            FPopupOffered = nullptr;
+            FPopupKey = 0;
+            if (closedByIt)
+                return true;
+        }
+        TTypeAhead& typeAhead = TTypeAhead::Instance();
         const bool programs = typeAhead.IsKeyCatcher(window) || WinControlAt(target);
         // A key for a window under a modal form, for a form that is ending, or behind
         // keys that wait, was typed ahead: it waits for the form it was typed for.

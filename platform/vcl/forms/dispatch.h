@@ -5,6 +5,7 @@
 // mouse, resize and close through the controls' methods.
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QEvent;
@@ -42,6 +43,10 @@ private:
 
     // The key or wheel event being handed to its widget, which the filter lets through.
     QEvent* FDelivering = nullptr;
+    // A drop-down list that was offered a key before its press: when the key closes
+    // the list (Esc, Enter, F4), the press is the list's and goes to no other control.
+    QPointer<QWidget> FPopupOffered;
+    int FPopupKey = 0;
 };
 
 // How many event handlers (Guarded actions) are running now, one inside another.

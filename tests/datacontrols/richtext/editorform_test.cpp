@@ -303,6 +303,8 @@ TEST_F(EditorFormTest, TheFontNameComboShowsAFontItDoesNotOfferInRedAndClosedCom
         EXPECT_EQ(editor->FontNameCombo->Font()->Color(), clBlack) << "the opened list is not red";
         PressKey(editor, Qt::Key_Escape);
         EXPECT_EQ(editor->ActiveControl(), editor->RichEdit1) << "closing the list returns to the text";
+        EXPECT_EQ(editor->ModalResult(), mrNone) << "the Esc that closed the list closes nothing more";
+        EXPECT_FALSE(editor->RichEdit1->Modified()) << "nor undoes anything";
         editor->FontSizeCombo->SetFocus();
         PressKey(editor, Qt::Key_Down, Qt::AltModifier);
         PressKey(editor, Qt::Key_Down);

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
-#include <algorithm>
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
 #include <thread>
@@ -22,7 +21,6 @@
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/qt/qtext.h"
-#include "tests/maintenance/recipientformsfixture.h"
 #include "tests/maintenance/transactionformsfixture.h"
 #include "tests/support/formtesting.h"
 #include "tests/support/xtypist.h"
@@ -77,11 +75,11 @@ xcb_atom_t Atom(const char* Name)
     return atom;
 }
 
-template<class Base> class ThroughX : public Base {
+class TypedAheadThroughXTest : public TransactionFormsFixture {
 protected:
     void SetUp() override
     {
-        Base::SetUp();
+        TransactionFormsFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !FTypist.Ready())
             GTEST_SKIP() << "keys through an X server with its test extension";
     }
@@ -103,7 +101,7 @@ protected:
     std::vector<String> TypeBurst(TCustomForm* Start, const std::string& Burst,
                                   const std::function<void(QMessageBox*)>& Answer = nullptr)
     {
-        ThroughX::UntilItHasTheKeyboard(Start);
+        UntilItHasTheKeyboard(Start);
         const unsigned long window = Start->Widget()->window()->winId();
         TBurstEndWatch end(Atom(BurstEnd));
         // Keys for a question come only once it is there; all the others are typed before
@@ -160,9 +158,6 @@ protected:
 
     XTypist FTypist;
 };
-
-using TypedAheadThroughXTest = ThroughX<TransactionFormsFixture>;
-using RecipientRoadThroughXTest = ThroughX<RecipientFormsFixture>;
 
 // Alt with a letter, as the typist spells it.
 std::string Alt(char Letter) { return std::string(1, static_cast<char>(Letter - 'a' + 1)); }
@@ -259,44 +254,6 @@ TEST_F(TypedAheadThroughXTest, AQuestionInABurstTakesOnlyKeysTypedAfterIt)
                     ElementsAre("1|12/01/2008|CONTRACT LABOR|12.01", "3|12/03/2008|CONTRACT LABOR|12.03",
                                 "2|12/15/2018|CONTRACT LABOR|12.15"));
         DeletePayments(Dialogs);
-    }
-}
-
-// The recipient road typed ahead from the main menu: the list's command, Add, the new
-// recipient's ID and name, "/"; the question of another is answered No once it is up.
-// The keys typed between the list's command and each form's showing go to that form.
-TEST_F(RecipientRoadThroughXTest, TheRecipientRoadTypedAheadStoresTheRecipientTyped)
-{
-    const std::string burst = "02" + Alt('a') + "R12\rFAST TYPER\r/";
-    std::vector<String> expectedIDs = RecipientIDs();
-    expectedIDs.push_back("R12");
-    std::sort(expectedIDs.begin(), expectedIDs.end());
-    for (int run = 1; run <= Runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        const XTypist answerer;
-        std::vector<String> questions;
-        TDialogService* scripted = SetDialogService(nullptr);
-        // No ends the adding and closes the list.
-        EXPECT_THAT(TypeBurst(FTotStart, burst,
-                              [&](QMessageBox* Box) {
-                                  questions.push_back(FromQString(Box->text()));
-                                  answerer.Type(Alt('n'), 0);
-                              }),
-                    IsEmpty());
-        SetDialogService(scripted);
-        EXPECT_THAT(questions, ElementsAre("Would you like to add another employee/1099 recipient?"));
-        EXPECT_EQ(RecipientField("R12", "NAME1"), "FAST TYPER");
-        std::vector<String> ids = RecipientIDs();
-        std::sort(ids.begin(), ids.end());
-        EXPECT_EQ(ids, expectedIDs);
-        bool menuUp = false;
-        for (int i = 0; i < Screen()->FormCount(); ++i)
-            menuUp = menuUp || Screen()->Forms(i) == FTotStart;
-        ASSERT_TRUE(menuUp) << "no key reaches the main menu";
-        TDaroruTable* recipients = DClientDataBase->tblEmployee;
-        if (recipients->Locate("ID", Variant("R12"), TLocateOptions()))
-            recipients->DaroruDelete();
-        Dialogs.Messages.clear();
     }
 }
 

@@ -20,7 +20,6 @@
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/guiscreen.h"
-#include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/printing/printers.h"
 #include "platform/vcl/printing/qpaper.h"
 #include "platform/vcl/qt/qapp.h"
@@ -61,8 +60,6 @@ public:
     int Message(const TMessageRequest& Request) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQString(Request.Caption));
         box.setText(ToQString(Request.Text));
@@ -98,8 +95,6 @@ public:
     bool InputQuery(const String& Caption, const String& Prompt, String& Value) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         bool ok = false;
         const QString text = QInputDialog::getText(DialogParent(), ToQString(Caption), ToQString(Prompt),
                                                    QLineEdit::Normal, ToQString(Value), &ok);
@@ -111,8 +106,6 @@ public:
     bool FileDialog(TFileDialogRequest& Request) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         // "Text|*.txt|All|*.*" becomes Qt's "Text (*.txt);;All (*.*)".
         QStringList parts = ToQString(Request.Filter).split(QLatin1Char('|'));
         QStringList filters;
@@ -150,8 +143,6 @@ public:
     bool PrintDialog(TPrintDialogRequest& Request) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         const std::vector<String> printers = Printer()->Printers();
         if (printers.empty()) {
             // As the desktop's print dialog does, the user learns why nothing will print.
@@ -178,8 +169,6 @@ public:
     bool PageSetupDialog(TPageSetupRequest& Request) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         QPrinter printer;
         const int index = Printer()->PrinterIndex();
         if (index >= 0)
@@ -223,8 +212,6 @@ public:
     bool FontDialog(TFont& Font, const TStrings& Families) override
     {
         EnsureQApplication();
-        // Keys typed before the dialog came answer nothing in it.
-        const TTypeAhead::TQuestion asked;
         QFontDialog dialog(ToQFont(Font, ScreenPixelsPerInch), DialogParent());
         if (Families.Count() > 0)
             OfferOnly(dialog, Families);

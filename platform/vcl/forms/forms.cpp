@@ -18,9 +18,7 @@
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/dispatch.h"
 #include "platform/vcl/forms/guiscreen.h"
-#include "platform/vcl/forms/keycatcher.h"
 #include "platform/vcl/forms/menus.h"
-#include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/qt/qapp.h"
 #include "platform/vcl/qt/qgraphics.h"
 #include "platform/vcl/qt/qtext.h"
@@ -393,10 +391,8 @@ void TCustomForm::ShowWindow()
                                   : FindNextControl(nullptr, true, true, false);
     if (target && !FActive)
         target->Widget()->setFocus(Qt::OtherFocusReason);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         window->raise();
-        window->activateWindow();
-    }
     QApplication::setActiveWindow(window);
     WindowActivated(nullptr);
 }
@@ -439,8 +435,6 @@ int TCustomForm::ShowModal()
     TCustomForm* previous = GuiScreen()->ActiveForm();
     FShowingModal = true;
     ModalRuns().push_back(this);
-    TTypeAhead::Instance().BeginRun(this);
-    KeyCatcher();
     TDisabledWindows disabled;
     {
         // The run ends here however the loop is left.
@@ -454,7 +448,6 @@ int TCustomForm::ShowModal()
             if (FModalResult == mrNone && !Application->Terminated()) {
                 QEventLoop loop;
                 FModalLoop = &loop;
-                TTypeAhead::Instance().LoopStarting(this);
                 // Keys typed while the form came up are its first.
                 QTimer::singleShot(0, &loop, [] { TEventDispatch::Instance().DeliverTypedAhead(); });
                 loop.exec();
@@ -481,16 +474,10 @@ int TCustomForm::ShowModal()
             break;
         }
     }
-    // The keyboard stays with the program while the window goes and the one behind
-    // comes back: no key typed meanwhile goes to the desktop, and every key typed to
-    // this form after the one that ended it waits for what comes next.
-    const bool returns = previous && previous != this && previous->Visible();
-    KeepKeyboardFrom(WindowWidget(), returns);
-    TTypeAhead::Instance().EndRun(this);
     // The windows behind take input again before the focus goes back to them.
     disabled.Enable();
     Hide();
-    if (returns)
+    if (previous && previous != this && previous->Visible())
         previous->ShowWindow();
     if (Application->Ending())
         QTimer::singleShot(0, qApp, [] { Application->CloseNextForm(); });
@@ -744,14 +731,6 @@ TButton* ButtonWithAccelerator(const TWinControl* Container, char Key)
 
 }  // namespace
 
-bool TCustomForm::HasAccelerator(char Key) const
-{
-    const char key = AnsiUpperChar(Key);
-    const TLabel* label = LabelWithAccelerator(this, key);
-    return (label && label->FocusControl() && label->FocusControl()->CanFocus()) ||
-           ButtonWithAccelerator(this, key);
-}
-
 bool TCustomForm::DialogChar(char Key)
 {
     const char key = AnsiUpperChar(Key);
@@ -760,8 +739,8 @@ bool TCustomForm::DialogChar(char Key)
         label->FocusControl()->SetFocus();
         return true;
     }
-    // A button's accelerator presses it here, at once, in the order of the keys, never
-    // by the window system's shortcuts (which press it a moment later).
+    // The window system presses a button by its accelerator itself; a key that reaches
+    // the form (typed ahead of it) presses it here.
     if (TButton* button = ButtonWithAccelerator(this, key)) {
         button->Click();
         return true;

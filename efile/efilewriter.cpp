@@ -139,8 +139,7 @@ void WriteElectronicFile()
                                              "web site to E-File ?");
         if (open && !Launcher().ShellOpen(FireLogonPage))
             ShowMessage(String("No web browser could be started to open ") + FireLogonPage + ".");
-    } else if (AskYesNo("Some required items have not been entered. Would you like to view missing items? "
-                        "?")) {
+    } else if (AskYesNo("Some required items have not been entered. Would you like to view missing items?")) {
         ShowEFileRejects(MissingItems());
     }
 }

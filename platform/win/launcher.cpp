@@ -47,7 +47,9 @@ int WaitFor(pid_t Pid)
         if (errno != EINTR)
             return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A program ended by a signal (the user closed a calculator so) did start: it gets
+    // the code a shell gives it.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ class TProcessLauncher {
 public:
     virtual ~TProcessLauncher() = default;
     // Starts Program (searched on the PATH) with Args, each passed as it stands. With
-    // Wait, returns the program's exit code once it ends; without, 0 once it started.
-    // -1 when the program cannot be started.
+    // Wait, returns the program's exit code once it ends (128 and the signal's number
+    // for one a signal ended); without, 0 once it started. -1 when the program cannot
+    // be started.
     virtual int Run(const String& Program, const std::vector<String>& Args, bool Wait) = 0;
     // Opens Target (a file or an address) with the desktop's program for it, without
     // waiting; false when no opener could be started.

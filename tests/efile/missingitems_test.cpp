@@ -159,7 +159,7 @@ TEST_F(ClosingQuestionTest, MissingItemsAreOfferedInsteadAndShown)
     EXPECT_THAT(
             Shown(),
             ElementsAre(
-                    "Some required items have not been entered. Would you like to view missing items? ?"));
+                    "Some required items have not been entered. Would you like to view missing items?"));
     EXPECT_THAT(shown, ElementsAre(Missing("Contact Name")));
     EXPECT_TRUE(FileExists(ClientDir() + "ELF1099"));
     EXPECT_THAT(Browser.Opened, IsEmpty());
@@ -174,7 +174,7 @@ TEST_F(ClosingQuestionTest, NegativeAmountEndsWithTheMissingItemsQuestion)
     EXPECT_THAT(
             Shown(),
             ElementsAre(
-                    "Some required items have not been entered. Would you like to view missing items? ?"));
+                    "Some required items have not been entered. Would you like to view missing items?"));
 }
 
 TEST_F(ClosingQuestionTest, ReplacementNameThatLeavesTheDirectoryIsRefused)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,9 @@ TEST(Launcher, RunWaitsAndGivesTheExitCode)
 {
     TSystemLauncher launcher;
     EXPECT_EQ(launcher.Run("sh", {"-c", "exit 3"}, true), 3);
+    // Ended by a signal (a calculator closed so), the program did start.
+    EXPECT_EQ(launcher.Run("sh", {"-c", "kill -TERM $$"}, true), 128 + SIGTERM);
+    EXPECT_EQ(launcher.Run("sh", {"-c", "kill -KILL $$"}, true), 128 + SIGKILL);
     EXPECT_EQ(launcher.Run("no-such-program-here", {}, true), -1);
     EXPECT_EQ(launcher.Run("no-such-program-here", {}, false), -1);
 }

@@ -250,7 +250,13 @@ void TDClientDataBase::OpenClient()
         // A client is open whole or not at all.
         CloseClient();
         DoShowMessage(ClientOpenFailureMessage(E));
-        GiveUpClient();
+        // Held by another program, the client is that program's current one: the
+        // settings the two share keep it.
+        const auto* open = dynamic_cast<const EDaroruOpenError*>(&E);
+        if (open && open->Why() == TDaroruOpenFailure::InUse)
+            User->LeaveClientToOthers();
+        else
+            GiveUpClient();
         return;
     }
     // A recipient's delete cut off before its payments went.

@@ -62,6 +62,12 @@ void TUser::DropClient()
     FStored.ClientID.clear();
 }
 
+void TUser::LeaveClientToOthers()
+{
+    ClientID.clear();
+    FClientLeftToOthers = true;
+}
+
 TUser::TSavedFields TUser::SavedFields() const
 {
     return {Strings, Values, Floats, Doubles, Flags, ExtraValue, ClientID};
@@ -80,6 +86,15 @@ void TUser::TakeUnchanged(const TSavedFields& Stored, const TSavedFields& OnDisk
 
 void TUser::Save(const String& FileName)
 {
+    // The client left to another program is written as unchanged, and stays none here.
+    const bool leftToOthers = FClientLeftToOthers && ClientID.empty();
+    FClientLeftToOthers = leftToOthers;
+    if (leftToOthers)
+        ClientID = FStored.ClientID;
+    const ScopeExit noneHere([this, leftToOthers] {
+        if (leftToOthers)
+            ClientID.clear();
+    });
     // Another program on this computer may have saved the file since it was read:
     // what it changed stays, unless this one changed the same field.
     if (FileName == FFileName && FileExists(FileName)) {

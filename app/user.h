@@ -35,6 +35,10 @@ public:
     // file keeps the client it names (one whose data directory is out of reach
     // may open at the next start).
     void DropClient();
+    // No current client in this program, while the file goes on naming the one it
+    // names (another program holds it as its current client), until this program
+    // chooses a client of its own.
+    void LeaveClientToOthers();
 
     // Moves every saved field, in file order, between the object and Stream, in
     // the direction IsWriting gives.
@@ -108,4 +112,5 @@ private:
     // The file the record was last loaded from or saved to, and its fields then.
     String FFileName;
     TSavedFields FStored;
+    bool FClientLeftToOthers = false;
 };

@@ -398,8 +398,9 @@ TEST_F(ClientDataBaseTest, AClientInUseElsewhereIsNotOpenedAtAll)
 }
 
 // A client that could not be opened is no current client any more, in the settings
-// file too; only a data directory that is gone leaves the file naming it, so that it
-// opens once the directory is back. The file is read back as the next start reads it.
+// file too; a data directory that is gone leaves the file naming it, so that it opens
+// once the directory is back, and so does a client another program holds, whose
+// current client it is. The file is read back as the next start reads it.
 TEST_F(ClientDataBaseTest, AClientThatCannotBeOpenedIsSavedAsNoClientUnlessItsDataDirectoryIsGone)
 {
     Module->CreateClientTables("C8");
@@ -417,6 +418,16 @@ TEST_F(ClientDataBaseTest, AClientThatCannotBeOpenedIsSavedAsNoClientUnlessItsDa
     }
     EXPECT_EQ(User.ClientID, "");
     User.Save(settings);
+    EXPECT_EQ(storedClient(), "C8");
+
+    User.ClientID = "C8";
+    User.Save(settings);
+    const std::filesystem::path payments = Temp / "data/C8/TOTTRANS.DBF";
+    std::filesystem::rename(payments, Temp / "TOTTRANS.DBF");
+    Module->OpenClient();
+    std::filesystem::rename(Temp / "TOTTRANS.DBF", payments);
+    EXPECT_EQ(User.ClientID, "");
+    User.Save(settings);
     EXPECT_EQ(storedClient(), "");
 
     User.ClientID = "C8";
@@ -427,7 +438,7 @@ TEST_F(ClientDataBaseTest, AClientThatCannotBeOpenedIsSavedAsNoClientUnlessItsDa
     EXPECT_EQ(User.ClientID, "");
     User.Save(settings);
     EXPECT_EQ(storedClient(), "C8");
-    EXPECT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages.size(), 3u);
 }
 
 // ---- Reindexing

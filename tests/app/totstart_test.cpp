@@ -362,6 +362,34 @@ TEST_F(NewClientTest, AClientHeldElsewhereKeepsTheCurrentOneAndAChosenOneIsSaved
     EXPECT_EQ(saved(), "08OLD");
 }
 
+// A second program on the same folder, refused the client the first one works in,
+// changes none of the settings they share: the next start is on that client again.
+TEST_F(MainMenuTest, AProgramRefusedTheClientInUseKeepsItInTheSettings)
+{
+    StartOnClient("08H9", "HOLDER CO");
+    FMain->SaveUserSettings();
+    EndProgram();
+    const auto saved = [this] {
+        TUser settings;
+        settings.Load(Dir / "TOTUSER.USR");
+        return settings.ClientID;
+    };
+    {
+        // The first program has the client open.
+        sharelocks::FileClaim first;
+        ASSERT_TRUE(first.Claim(Dir / "08H9/TOTTRANS.DBF"));
+        Start();
+        EXPECT_THAT(Shown(), ElementsAre(HasSubstr(ClientInUseMessage)));
+        EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- ");
+        // The second program ends, saving its settings.
+        FMain->SaveUserSettings();
+        EXPECT_EQ(saved(), "08H9");
+        EndProgram();
+    }
+    Start();
+    EXPECT_EQ(FTotStart->Label1->Caption(), "Current Client -- HOLDER CO");
+}
+
 // Client Information gives the pick list the payer's new name; one stopped after
 // the payer's write, before the list's, has it given at the next start.
 TEST_F(NewClientTest, ThePickListTakesThePayersNameAlsoAfterAStop)

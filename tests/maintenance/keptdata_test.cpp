@@ -155,8 +155,8 @@ TEST_F(KeptDataTest, ARecordOfZeroBytesIsNamedAndTheReindexRemovesIt)
 }
 
 // A second program refused its client because the first holds it, then both
-// closed, the second last: the settings file keeps what the first saved, and
-// what the second changed itself, its having no current client among them.
+// closed, the second last: the settings file keeps what the first saved, its
+// current client among them, and what the second changed itself.
 TEST_F(KeptDataTest, AProgramWritesBackOnlyTheSettingsItChanged)
 {
     StartMain();
@@ -195,7 +195,8 @@ TEST_F(KeptDataTest, AProgramWritesBackOnlyTheSettingsItChanged)
     EXPECT_FLOAT_EQ(saved.RedCopyOffsetX, -1);
     EXPECT_TRUE(saved.PrintCopyB);
     EXPECT_TRUE(saved.NoLaserPrint);
-    EXPECT_EQ(saved.ClientID, "");
+    EXPECT_EQ(saved.ClientID, "08OAKS");
+    EXPECT_EQ(FMain->User->ClientID, "");
     // The layout: the 166 bytes of an empty record with the texts held.
     size_t texts = saved.ClientID.size();
     for (const String& s : saved.Strings)

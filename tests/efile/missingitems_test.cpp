@@ -158,8 +158,7 @@ TEST_F(ClosingQuestionTest, MissingItemsAreOfferedInsteadAndShown)
     WriteElectronicFile();
     EXPECT_THAT(
             Shown(),
-            ElementsAre(
-                    "Some required items have not been entered. Would you like to view missing items?"));
+            ElementsAre("Some required items have not been entered. Would you like to view missing items?"));
     EXPECT_THAT(shown, ElementsAre(Missing("Contact Name")));
     EXPECT_TRUE(FileExists(ClientDir() + "ELF1099"));
     EXPECT_THAT(Browser.Opened, IsEmpty());
@@ -173,8 +172,7 @@ TEST_F(ClosingQuestionTest, NegativeAmountEndsWithTheMissingItemsQuestion)
     WriteElectronicFile();
     EXPECT_THAT(
             Shown(),
-            ElementsAre(
-                    "Some required items have not been entered. Would you like to view missing items?"));
+            ElementsAre("Some required items have not been entered. Would you like to view missing items?"));
 }
 
 TEST_F(ClosingQuestionTest, ReplacementNameThatLeavesTheDirectoryIsRefused)

@@ -19,6 +19,17 @@ inline bool Checks(const std::string& Pdf, const std::string& Password = "")
                    .find("No syntax or stream encoding errors found") != std::string::npos;
 }
 
+// What qpdf's structure check said of a file it finds whole but warns about, or
+// of one it finds broken; "" when it passes without a warning.
+inline std::string Complaints(const std::string& Pdf, const std::string& Password = "")
+{
+    const std::string options = Password.empty() ? "" : "--password=" + Password + " ";
+    const std::string said = poppler::Run("qpdf --check " + options + poppler::Quoted(Pdf), true);
+    const bool clean = said.find("No syntax or stream encoding errors found") != std::string::npos &&
+                       said.find("WARNING") == std::string::npos;
+    return clean ? std::string() : said;
+}
+
 inline int PageCount(const std::string& Pdf)
 {
     const std::string n = poppler::Run("qpdf --show-npages " + poppler::Quoted(Pdf));

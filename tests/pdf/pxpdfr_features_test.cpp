@@ -444,9 +444,7 @@ TEST_F(PdfFeaturesTest, DestinationNamesOfAnyBytesAndNamesOfOneKeyEachLeadToThei
     Pdf->EndDoc();
     ASSERT_FALSE(Pdf->Error());
 
-    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
-    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
-    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    EXPECT_EQ(pdfcheck::Complaints(pdf), "");
     EXPECT_FALSE(mupdf::Complains(mupdf::Said(pdf)));
     // poppler: each name, read back, where it was set.
     const std::string dests = poppler::Run("pdfinfo -dests " + poppler::Quoted(pdf));
@@ -525,9 +523,7 @@ TEST_F(PdfFeaturesTest, GeneratedDestinationNamesOfEveryByteReadBackAsTheyWereGi
     Pdf->EndDoc();
     ASSERT_FALSE(Pdf->Error());
 
-    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
-    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
-    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    EXPECT_EQ(pdfcheck::Complaints(pdf), "");
     const std::multiset<std::string> expected(names.begin(), names.end());
     const std::string dests =
             poppler::Run("mutool show -g " + poppler::Quoted(pdf) + " trailer/Root/Dests", true);
@@ -576,9 +572,7 @@ TEST_F(PdfFeaturesTest, NamesOfAnInputPdfKeepTheirBytesWhenItsPagesAreAppended)
     LetterPage({"OURS"});
     Pdf->EndDoc();
     ASSERT_FALSE(Pdf->Error());
-    const std::string checked = poppler::Run("qpdf --check " + poppler::Quoted(pdf), true);
-    EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
-    EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+    EXPECT_EQ(pdfcheck::Complaints(pdf), "");
     const std::string objects = pdfcheck::Json(pdf, "qpdf");
     EXPECT_NE(objects.find("\"/Tag#Key\": \"/Value#With Space/\""), std::string::npos) << objects;
     EXPECT_NE(objects.find("\"/F#1\": \""), std::string::npos) << objects;
@@ -614,11 +608,7 @@ TEST_F(PdfFeaturesTest, ThumbnailsArePicturesOfTheirPagesInAFileOfOneCrossRefere
         ASSERT_FALSE(printer->Error());
         printer->Free();
 
-        const std::string checked = poppler::Run(
-                "qpdf --check " + (encrypted ? "--password=reader " : std::string()) + poppler::Quoted(pdf),
-                true);
-        EXPECT_NE(checked.find("No syntax or stream encoding errors found"), std::string::npos) << checked;
-        EXPECT_EQ(checked.find("WARNING"), std::string::npos) << checked;
+        EXPECT_EQ(pdfcheck::Complaints(pdf, encrypted ? "reader" : ""), "");
         // One cross-reference section, which lists every object: nothing left
         // of an earlier one for a reader to take for an object (and decrypt).
         const std::string bytes = Dir.Read(name);

@@ -135,6 +135,23 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
     return false;
 }
 
+// The texts a picture draws: read from its record, or (Recorded false, a record
+// of another make) taken by drawing it.
+std::vector<TText> TextsOf(const QPicture& Picture, bool& Recorded)
+{
+    std::vector<TText> texts;
+    Recorded = RecordedTexts(Picture, texts);
+    if (!Recorded) {
+        TTextRecorder recorder;
+        {
+            QPainter painter(&recorder);
+            painter.drawPicture(0, 0, Picture);
+        }
+        texts = std::move(recorder.Texts);
+    }
+    return texts;
+}
+
 // The PostScript name a font's name table gives it.
 std::string PostScriptName(const QByteArray& Names)
 {
@@ -409,16 +426,8 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         FPages->Set(Page, TPageRecord());
     TPageFonts fonts;  // what the page draws in each font
     bool copied = false;
-    std::vector<TText> texts;
-    TTextRecorder recorder;
-    const bool recorded = RecordedTexts(Picture, texts);
-    if (!recorded) {
-        {
-            QPainter painter(&recorder);
-            painter.drawPicture(0, 0, Picture);
-        }
-        texts = std::move(recorder.Texts);
-    }
+    bool recorded = false;
+    const std::vector<TText> texts = TextsOf(Picture, recorded);
     std::vector<std::pair<const TText*, QFont>> steered;  // the texts given monochrome fonts
     for (const TText& text : texts) {
         std::optional<QFont> font;  // read when a character is new to it
@@ -452,19 +461,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         auto followed = FFollowed.find(key);
         const TFollowed& glyphs =
                 followed != FFollowed.end() ? followed->second : Follow(drawn, readFont(), key);
-        for (const auto& [subset, glyph] : glyphs) {
-            TFontDrawing& font = fonts[subset->Name];
-            if (glyph.Copy) {
-                font.Copies.emplace_back(font.Count, glyph.Copy);
-                copied = true;
-            }
-            if (glyph.Cluster) {
-                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
-                copied = true;
-            }
-            font.Hash = NextGlyphHash(font.Hash, glyph.Number);
-            ++font.Count;
-        }
+        copied = AddDrawn(glyphs, fonts) || copied;
     }
     if (copied)
         KeepPage(Page, fonts);
@@ -472,6 +469,25 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         const QByteArray data = WithFonts(Picture, steered);
         Picture.setData(data.constData(), static_cast<uint>(data.size()));
     }
+}
+
+bool TMetafileText::AddDrawn(const TFollowed& Glyphs, TPageFonts& Fonts)
+{
+    bool rewritten = false;
+    for (const auto& [subset, glyph] : Glyphs) {
+        TFontDrawing& font = Fonts[subset->Name];
+        if (glyph.Copy) {
+            font.Copies.emplace_back(font.Count, glyph.Copy);
+            rewritten = true;
+        }
+        if (glyph.Cluster) {
+            font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
+            rewritten = true;
+        }
+        font.Hash = NextGlyphHash(font.Hash, glyph.Number);
+        ++font.Count;
+    }
+    return rewritten;
 }
 
 const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const QFont& Font,
@@ -741,59 +757,76 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
         const uint32_t glyphs = GlyphCount(QByteArray(reinterpret_cast<const char*>(program->getBuffer()),
                                                       static_cast<qsizetype>(program->getSize())));
         const std::shared_ptr<Buffer> old = toUnicode.getStreamData();
-        std::map<uint32_t, std::u16string> unicode =
+        TUnicode unicode =
                 UnicodeOf(std::string(reinterpret_cast<const char*>(old->getBuffer()), old->getSize()));
-        // The numbering followed is the writer's only where the subset holds as many
-        // glyphs at least, and each character the writer's map gives is one the
-        // font's own character map sends to the glyph of that number.
-        bool followed = glyphs > subset.Glyphs.size();
-        for (const auto& [number, text] : unicode) {
-            if (!followed || number == 0 || number > subset.Glyphs.size() || text.empty() || text[0] < 0x20 ||
-                QChar::isSurrogate(text[0]))
-                continue;
-            const QList<quint32> indexes = subset.Font.glyphIndexesForString(QString(QChar(text[0])));
-            followed = indexes.size() == 1 && indexes[0] == subset.Glyphs[number - 1];
-        }
-        if (!followed)
+        if (!NumberingFollowed(subset, glyphs, unicode))
             continue;
-        // What was drawn replaces what the writer's map gives, which is the first
-        // character the font maps to a glyph (or a control character), not the text's.
-        for (size_t number = 1; number <= subset.Drawn.size(); ++number) {
-            const std::u32string& drawn = subset.Drawn[number - 1];
-            std::u16string& text = unicode[static_cast<uint32_t>(number)];
-            if (!drawn.empty())
-                text = QString::fromStdU32String(drawn).toStdU16String();
-            if (text.empty())
-                unicode.erase(static_cast<uint32_t>(number));
-        }
-        // The copies follow the font's own glyphs, each with its glyph's width.
+        PutDrawn(subset, unicode);
         if (!subset.Copies.empty() && glyphs + subset.Copies.size() <= 0x10000 &&
-            descendant.getKey("/CIDToGIDMap").isNameAndEquals("/Identity")) {
-            subset.FirstCopy = glyphs;
-            std::string map(2 * (glyphs + subset.Copies.size()), '\0');
-            for (uint32_t id = 0; id < glyphs + subset.Copies.size(); ++id) {
-                const uint32_t glyph = id < glyphs ? id : subset.Copies[id - glyphs].first;
-                map[2 * id] = static_cast<char>(glyph >> 8);
-                map[2 * id + 1] = static_cast<char>(glyph & 0xFF);
-            }
-            std::string widths = "[";
-            for (uint32_t copy = 0; copy < subset.Copies.size(); ++copy) {
-                const auto& [number, text] = subset.Copies[copy];
-                unicode[glyphs + copy] = QString::fromStdU32String(text).toStdU16String();
-                widths += " " + std::to_string(WidthOf(descendant, number));
-            }
-            QPDFObjectHandle w = descendant.getKey("/W");
-            if (!w.isArray()) {
-                w = QPDFObjectHandle::newArray();
-                descendant.replaceKey("/W", w);
-            }
-            w.appendItem(QPDFObjectHandle::newInteger(glyphs));
-            w.appendItem(QPDFObjectHandle::parse(widths + " ]"));
-            descendant.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(file.getOwningQPDF(), map));
-        }
+            descendant.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
+            AddCopies(subset, glyphs, descendant, file.getOwningQPDF(), unicode);
         toUnicode.replaceStreamData(CMapOf(unicode), QPDFObjectHandle::newNull(),
                                     QPDFObjectHandle::newNull());
     }
+}
+
+bool TMetafileText::NumberingFollowed(const TSubset& Subset, uint32_t Glyphs, const TUnicode& Unicode)
+{
+    // The numbering followed is the writer's only where the subset holds as many
+    // glyphs at least, and each character the writer's map gives is one the
+    // font's own character map sends to the glyph of that number.
+    if (Glyphs <= Subset.Glyphs.size())
+        return false;
+    for (const auto& [number, text] : Unicode) {
+        if (number == 0 || number > Subset.Glyphs.size() || text.empty() || text[0] < 0x20 ||
+            QChar::isSurrogate(text[0]))
+            continue;
+        const QList<quint32> indexes = Subset.Font.glyphIndexesForString(QString(QChar(text[0])));
+        if (indexes.size() != 1 || indexes[0] != Subset.Glyphs[number - 1])
+            return false;
+    }
+    return true;
+}
+
+void TMetafileText::PutDrawn(const TSubset& Subset, TUnicode& Unicode)
+{
+    // What was drawn replaces what the writer's map gives, which is the first
+    // character the font maps to a glyph (or a control character), not the text's.
+    for (size_t number = 1; number <= Subset.Drawn.size(); ++number) {
+        const std::u32string& drawn = Subset.Drawn[number - 1];
+        std::u16string& text = Unicode[static_cast<uint32_t>(number)];
+        if (!drawn.empty())
+            text = QString::fromStdU32String(drawn).toStdU16String();
+        if (text.empty())
+            Unicode.erase(static_cast<uint32_t>(number));
+    }
+}
+
+void TMetafileText::AddCopies(TSubset& Subset, uint32_t Glyphs, QPDFObjectHandle Descendant, QPDF* Pdf,
+                              TUnicode& Unicode)
+{
+    // The copies follow the font's own glyphs, each with its glyph's width.
+    Subset.FirstCopy = Glyphs;
+    std::string map(2 * (Glyphs + Subset.Copies.size()), '\0');
+    for (uint32_t id = 0; id < Glyphs + Subset.Copies.size(); ++id) {
+        const uint32_t glyph = id < Glyphs ? id : Subset.Copies[id - Glyphs].first;
+        map[2 * id] = static_cast<char>(glyph >> 8);
+        map[2 * id + 1] = static_cast<char>(glyph & 0xFF);
+    }
+    std::string widths = "[";
+    for (uint32_t copy = 0; copy < Subset.Copies.size(); ++copy) {
+        const auto& [number, text] = Subset.Copies[copy];
+        Unicode[Glyphs + copy] = QString::fromStdU32String(text).toStdU16String();
+        widths += " " + std::to_string(WidthOf(Descendant, number));
+    }
+    QPDFObjectHandle w = Descendant.getKey("/W");
+    if (!w.isArray()) {
+        w = QPDFObjectHandle::newArray();
+        Descendant.replaceKey("/W", w);
+    }
+    w.appendItem(QPDFObjectHandle::newInteger(Glyphs));
+    w.appendItem(QPDFObjectHandle::parse(widths + " ]"));
+    Descendant.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(Pdf, map));
 }
 
 void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject)

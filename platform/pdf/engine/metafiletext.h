@@ -91,6 +91,9 @@ private:
     // its subset (glyphs new to it numbered in the order drawn) and what it stands
     // for there; kept by Key a while.
     const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
+    // Glyphs, drawn on a page after what Fonts holds, added to it; whether any of
+    // them is a copy or begins a cluster, for which the page's content is rewritten.
+    static bool AddDrawn(const TFollowed& Glyphs, TPageFonts& Fonts);
     // A glyph laid out: its subset, its glyph in the font, where it is drawn and
     // where its advance ends.
     struct TPlaced {
@@ -119,6 +122,17 @@ private:
     static TDrawnGlyph Drawn(const QString& Text, const std::vector<TPlaced>& Glyphs, const TShaped* Cluster,
                              size_t G, const std::u32string& StandsFor);
     void CompleteUnicode(QPDFObjectHandle Resources);
+    // A font's ToUnicode map: by character identifier, its UTF-16.
+    using TUnicode = std::map<uint32_t, std::u16string>;
+    // Whether Unicode, the writer's map of a font holding Glyphs glyphs, numbers
+    // them as Subset does.
+    static bool NumberingFollowed(const TSubset& Subset, uint32_t Glyphs, const TUnicode& Unicode);
+    // Each glyph of Subset given in Unicode the characters it was first drawn for.
+    static void PutDrawn(const TSubset& Subset, TUnicode& Unicode);
+    // Subset's copies added to its font Descendant (of Glyphs glyphs, in Pdf) after
+    // its own, in its widths, its glyph map and Unicode.
+    static void AddCopies(TSubset& Subset, uint32_t Glyphs, QPDFObjectHandle Descendant, QPDF* Pdf,
+                          TUnicode& Unicode);
     void RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject);
 
     // By the font asked for, stored, the characters seen, each with the monochrome

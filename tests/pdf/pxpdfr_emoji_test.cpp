@@ -3,8 +3,9 @@
 // the text layer, or it is told through OnError once a document. A character
 // only fonts in colour have (their glyphs cannot go into a PDF) is told; one a
 // monochrome font has is drawn, in that font where Qt would give it a colour one.
-// Which case holds for a character is asked of fontconfig (fc-list), so the tests
-// hold over any set of installed fonts (the build runs them again over sets of
+// Which case holds for a character is asked of fontconfig (fc-list, and fc-match
+// for the face of each family a regular text is drawn in), so the tests hold
+// over any set of installed fonts (the build runs them again over sets of
 // its own: with and without a font that maps a control character to a glyph it
 // draws, and with the fonts of many scripts);
 // the PDF is judged by qpdf, pdftotext, pdffonts and

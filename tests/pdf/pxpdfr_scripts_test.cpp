@@ -339,7 +339,9 @@ TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
             LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
     // Each line as drawn, but for the blanks the readers guess from gaps next to
     // a mark: mupdf after a mark drawn back over its letter (its pen stays at the
-    // mark's origin), poppler after a virama the layout advances past.
+    // mark's origin; MisreadMarksHoweverTheFileWritesThem shows it), poppler now
+    // and then after a virama the layout advances past (in some lines only, and
+    // whatever the spans around the virama say).
     ASSERT_EQ(mupdf.size(), expected.size());
     ASSERT_EQ(poppler.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -429,44 +431,49 @@ std::string BarePdf(const std::vector<TBareGlyph>& Glyphs, const std::string& Co
            std::to_string(xref) + "\n%%EOF\n";
 }
 
-// A way to write a cluster of a letter (glyph 0) and its marks: the order its
-// glyphs are shown in, and what a span around some of them says.
+// A way to write a cluster of a letter (glyph 0) and its marks: the marks shown
+// after or before their letter, and what a span around some of them says.
 struct TWriting {
     const char* Name;
-    std::vector<size_t> Order;
+    bool MarksFirst;
     enum { NoSpan, ClusterInSpan, LetterForAllMarksSilent } Span;
 };
 
 const TWriting Writings[] = {
-        {"as laid out", {0, 1, 2}, TWriting::NoSpan},
-        {"with the cluster's characters as a span's ActualText", {0, 1, 2}, TWriting::ClusterInSpan},
-        {"with the marks shown before their letter", {1, 2, 0}, TWriting::NoSpan},
-        {"with the letter standing for the cluster, its marks in a span of no text",
-         {0, 1, 2},
+        {"as laid out", false, TWriting::NoSpan},
+        {"with the cluster's characters as a span's ActualText", false, TWriting::ClusterInSpan},
+        {"with the marks shown before their letter", true, TWriting::NoSpan},
+        {"with the letter standing for the cluster, its marks in a span of no text", false,
          TWriting::LetterForAllMarksSilent},
 };
 
-// What pdftotext and mutool read of a cluster (its glyphs at the size of 50) in a writing.
-std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, const TWriting& Writing,
-                                             const std::string& Path)
+// What pdftotext and mutool read of glyphs (at the size of 50) of which the
+// first and its Marks marks are a cluster written as Writing says, the rest
+// letters after it.
+std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, size_t Marks,
+                                             const TWriting& Writing, const std::string& Path)
 {
     std::u32string cluster;
-    for (const TBareGlyph& glyph : Glyphs)
-        cluster += glyph.Characters;
+    for (size_t g = 0; g <= Marks; ++g)
+        cluster += Glyphs[g].Characters;
     if (Writing.Span == TWriting::LetterForAllMarksSilent)
         Glyphs[0].Characters = cluster;
+    std::vector<size_t> order;
+    for (size_t g = 0; g < Glyphs.size(); ++g)
+        order.push_back(Writing.MarksFirst && g <= Marks ? (g + 1) % (Marks + 1) : g);
     std::string content = "BT /F1 50 Tf";
-    for (size_t i = 0; i < Writing.Order.size(); ++i) {
-        const size_t g = Writing.Order[i];
+    for (size_t i = 0; i < order.size(); ++i) {
         if ((i == 0 && Writing.Span == TWriting::ClusterInSpan) ||
             (i == 1 && Writing.Span == TWriting::LetterForAllMarksSilent))
             content += " /Span <</ActualText <FEFF" +
                        (Writing.Span == TWriting::ClusterInSpan ? Utf16Hex(cluster) : std::string()) +
                        ">>> BDC";
-        content += " 1 0 0 1 " + QString::number(Glyphs[g].At).toStdString() + " 100 Tm " + CodeOf(g) + " Tj";
+        content += " 1 0 0 1 " + QString::number(Glyphs[order[i]].At).toStdString() + " 100 Tm " +
+                   CodeOf(order[i]) + " Tj";
+        if (i == Marks && Writing.Span != TWriting::NoSpan)
+            content += " EMC";
     }
-    content += Writing.Span == TWriting::NoSpan ? " ET" : " EMC ET";
-    std::ofstream(Path, std::ios::binary) << BarePdf(Glyphs, content);
+    std::ofstream(Path, std::ios::binary) << BarePdf(Glyphs, content + " ET");
     return {Normal(poppler::Run("pdftotext " + poppler::Quoted(Path) + " -")),
             Normal(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(Path)))};
 }
@@ -485,22 +492,31 @@ TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
             {U"\u05E9", 540, 494}, {U"\u05B8", 0, 520.95}, {U"\u05C1", 0, 505.34}};
     // A q with a dot above (its origin past the q's advance) and a dot below, as Noto Sans lays them out.
     const std::vector<TBareGlyph> latin = {{U"q", 615, 300}, {U"\u0307", 0, 339.2}, {U"\u0323", 0, 315.4}};
+    // A ka with the vowel sign ai drawn back over it, then a ta.
+    const std::vector<TBareGlyph> devanagari = {
+            {U"\u0915", 480, 300}, {U"\u0948", 0, 310}, {U"\u0924", 500, 324}};
     const std::string hebrewText = Normal(Utf8(U"\u05E9\u05B8\u05C1")),
-                      latinText = Normal(Utf8(U"q\u0307\u0323"));
+                      latinText = Normal(Utf8(U"q\u0307\u0323")),
+                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924"));
     for (const TWriting& writing : Writings) {
         SCOPED_TRACE(writing.Name);
-        const auto [popplerHebrew, mupdfHebrew] = ReadBack(hebrew, writing, dir / "hebrew.pdf");
+        const auto [popplerHebrew, mupdfHebrew] = ReadBack(hebrew, 2, writing, dir / "hebrew.pdf");
         EXPECT_NE(popplerHebrew, hebrewText) << "poppler reads Hebrew points in their place";
-        const auto [popplerLatin, mupdfLatin] = ReadBack(latin, writing, dir / "latin.pdf");
+        const auto [popplerLatin, mupdfLatin] = ReadBack(latin, 2, writing, dir / "latin.pdf");
         EXPECT_NE(mupdfLatin, latinText) << "mupdf reads a mark past its letter's advance without a blank";
+        const auto [popplerDevanagari, mupdfDevanagari] =
+                ReadBack(devanagari, 1, writing, dir / "devanagari.pdf");
+        EXPECT_NE(mupdfDevanagari, devanagariText)
+                << "mupdf reads the letter after a mark drawn back without a blank";
         // The files are otherwise read as written: with the letter shown first,
         // poppler misreads no more than the points' place; mupdf takes the Hebrew
-        // glyphs as laid out, and poppler the Latin cluster's span.
-        if (writing.Order[0] == 0) {
+        // glyphs as laid out, poppler the Devanagari ones and the Latin cluster's span.
+        if (!writing.MarksFirst) {
             EXPECT_EQ(PointsAfterLetters(popplerHebrew), hebrewText) << popplerHebrew;
         }
-        if (writing.Span == TWriting::NoSpan && writing.Order[0] == 0) {
+        if (writing.Span == TWriting::NoSpan && !writing.MarksFirst) {
             EXPECT_EQ(mupdfHebrew, hebrewText);
+            EXPECT_EQ(popplerDevanagari, devanagariText);
         }
         if (writing.Span == TWriting::ClusterInSpan) {
             EXPECT_EQ(popplerLatin, latinText);

@@ -3,8 +3,9 @@
 // the text layer, or it is told through OnError once a document. A character
 // only fonts in colour have (their glyphs cannot go into a PDF) is told; one a
 // monochrome font has is drawn, in that font where Qt would give it a colour one.
-// Which case holds for a character is asked of fontconfig (fc-list), so the tests
-// hold over any set of installed fonts (the build runs them again over sets of
+// Which case holds for a character is asked of fontconfig (fc-list, and fc-match
+// for the face of each family a regular text is drawn in), so the tests hold
+// over any set of installed fonts (the build runs them again over sets of
 // its own: with and without a font that maps a control character to a glyph it
 // draws, and with the fonts of many scripts);
 // the PDF is judged by qpdf, pdftotext, pdffonts and
@@ -60,6 +61,49 @@ bool Invisible(char32_t Character)
     return Character == 0x200D || Character == 0xFE0E || Character == 0xFE0F;
 }
 
+// The characters of a charset as fontconfig formats it (hexadecimal ranges).
+void AddCharset(const std::string& Charset, std::set<char32_t>& Characters)
+{
+    static const std::regex range("([0-9a-f]+)(-([0-9a-f]+))?");
+    for (std::sregex_iterator it(Charset.begin(), Charset.end(), range), end; it != end; ++it) {
+        const char32_t first = static_cast<char32_t>(std::stoul((*it)[1], nullptr, 16));
+        const char32_t last =
+                (*it)[3].matched ? static_cast<char32_t>(std::stoul((*it)[3], nullptr, 16)) : first;
+        for (char32_t c = first; c <= last; ++c)
+            Characters.insert(c);
+    }
+}
+
+// Every character some installed monochrome family has in the face a text of
+// the tests' style (regular, upright) is drawn in: the face fontconfig matches
+// for the family in that style, as Qt takes it (a character only the family's
+// bold face has is not drawn in a regular text).
+const std::set<char32_t>& CharactersOfMonochromeFonts()
+{
+    static const std::set<char32_t> characters = [] {
+        std::set<char32_t> all;
+        std::set<std::string> families;
+        const std::string listed = poppler::Run("fc-list :color=false --format='%{family[0]}\\n'");
+        for (size_t at = 0; at < listed.size();) {
+            const size_t end = std::min(listed.find('\n', at), listed.size());
+            families.insert(listed.substr(at, end - at));
+            at = end + 1;
+        }
+        for (const std::string& family : families) {
+            std::string pattern;
+            for (const char c : family)
+                pattern += std::string(c == '-' || c == ':' || c == ',' || c == '\\' ? "\\" : "") + c;
+            const std::string face =
+                    poppler::Run("fc-match " + poppler::Quoted(pattern + ":weight=regular:slant=roman") +
+                                 " --format='%{family[0]}\\n%{color}\\n%{charset}'");
+            if (!family.empty() && face.rfind(family + "\nFalse\n", 0) == 0)
+                AddCharset(face.substr(family.size() + 7), all);
+        }
+        return all;
+    }();
+    return characters;
+}
+
 enum class TCase { Drawn, Colour, Missing };
 
 // How Character comes out: drawn by a monochrome font that has it (in place of
@@ -67,26 +111,9 @@ enum class TCase { Drawn, Colour, Missing };
 // in colour, or had by no font at all.
 TCase CaseOf(char32_t Character)
 {
-    const std::string has = ":charset=" + Hex(Character);
-    if (!FontsListed(":color=false" + has).empty())
+    if (CharactersOfMonochromeFonts().count(Character))
         return TCase::Drawn;
-    return FontsListed(":color=true" + has).empty() ? TCase::Missing : TCase::Colour;
-}
-
-// Every character some installed monochrome font has, as fontconfig lists their charsets.
-std::set<char32_t> CharactersOfMonochromeFonts()
-{
-    std::set<char32_t> characters;
-    const std::string charsets = poppler::Run("fc-list :color=false --format='%{charset}\\n'");
-    static const std::regex range("([0-9a-f]+)(-([0-9a-f]+))?");
-    for (std::sregex_iterator it(charsets.begin(), charsets.end(), range), end; it != end; ++it) {
-        const char32_t first = static_cast<char32_t>(std::stoul((*it)[1], nullptr, 16));
-        const char32_t last =
-                (*it)[3].matched ? static_cast<char32_t>(std::stoul((*it)[3], nullptr, 16)) : first;
-        for (char32_t c = first; c <= last; ++c)
-            characters.insert(c);
-    }
-    return characters;
+    return FontsListed(":color=true:charset=" + Hex(Character)).empty() ? TCase::Missing : TCase::Colour;
 }
 
 // The dark pixels of Image in a box of points, rendered at Dpi.
@@ -266,7 +293,7 @@ TEST_F(PdfEmojiTest, NoEmojiIsLeftBlankWithoutAWord)
                 characters.push_back(c);
     constexpr int Columns = 20, Rows = 28, Cell = 100;  // a cell of a third of an inch, at 300 per inch
     constexpr double CellPt = Cell * 72.0 / 300;
-    const std::set<char32_t> covered = CharactersOfMonochromeFonts();
+    const std::set<char32_t>& covered = CharactersOfMonochromeFonts();
     for (const std::string& family :
          {std::string("Liberation Sans"), std::string("Liberation Mono"), Colour}) {
         SCOPED_TRACE(family);

@@ -4,8 +4,11 @@
 // drawn (compared in NFC): in a script that shapes its glyphs (a glyph standing
 // for different characters in different clusters), through a font's
 // compatibility and presentation forms, through ligatures, marks stacked over a
-// vowel and emoji with their selectors. The fonts are pinned: the build runs
-// these tests over a fontconfig of its own (fonts scripts/setup-deps.sh installs).
+// vowel and emoji with their selectors; mupdf's search finds each word. Where
+// a reader misreads marks however a file writes them (the smallest files that
+// show it are read here too), that misreading alone is forgiven. The fonts are
+// pinned: the build runs these tests over a fontconfig of its own (fonts
+// scripts/setup-deps.sh installs).
 
 #include <gtest/gtest.h>
 
@@ -35,17 +38,27 @@
 
 namespace {
 
+// What a reader misreads of a line however the file writes it (the smallest
+// files that show it are in ReadersMisreadMarksHoweverTheFileWritesThem): the
+// line is then asked for the text with that misreading undone, and nothing more.
+enum class TMisread {
+    None,
+    // poppler sets each point before its letter in right-to-left text: it orders
+    // the characters by where their glyphs are drawn, a point's origin lies right
+    // of its letter's, and it turns the text a cluster's span gives around too.
+    PopplerPointsBeforeLetters,
+    // mupdf 1.21 puts a blank before a mark whose origin lies past the end of its
+    // letter's advance (in the font program, whatever the PDF's widths say): it
+    // takes neither the text a span gives nor any order of the glyphs that keeps
+    // the mark after its letter without that gap.
+    MupdfBlankBeforeMarks,
+};
+
 struct TLine {
     const char* Script;
     const char* Family;
     std::u32string Text;
-    // Whether the readers keep marks drawn as glyphs of their own with their
-    // letters: poppler sets such a mark before its letter in right-to-left text
-    // (then it is asked for the characters only), and mupdf, which does not take
-    // the text a PDF gives a cluster of glyphs, puts a blank before two marks
-    // stacked on a letter (then it is asked for the text without blanks).
-    bool PopplerKeepsMarks = true;
-    bool MupdfKeepsMarks = true;
+    TMisread Misread = TMisread::None;
 };
 
 // Each line in a font of its script, as the words of the line; a glyph that
@@ -55,14 +68,15 @@ const TLine Lines[] = {
         {"Latin", "Noto Sans", U"Grüße aus Köln, façade Øre"},
         {"Greek", "Noto Sans", U"Καλημέρα κόσμε ΰ"},
         {"Cyrillic", "Noto Sans", U"Съешь же ещё этих булок"},
-        {"Hebrew with points", "Noto Sans Hebrew", U"שָׁלוֹם עוֹלָם", false, true},
+        {"Hebrew with points", "Noto Sans Hebrew", U"שָׁלוֹם עוֹלָם", TMisread::PopplerPointsBeforeLetters},
         {"Arabic", "Noto Sans Arabic", U"مرحبا بالعالم"},
         {"CJK", "Noto Sans CJK SC", U"中文 汉字 文字"},
         {"Japanese", "Noto Sans CJK JP", U"日本語のテキスト"},
         {"Korean", "Noto Sans CJK KR", U"한국어 텍스트"},
         {"Thai", "Noto Sans Thai", U"ที่นี่ ภาษาไทย"},
         {"Devanagari", "Noto Sans Devanagari", U"पत्रिका किताब"},
-        {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300", true, false},
+        {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300",
+         TMisread::MupdfBlankBeforeMarks},
         {"ligatures", "Noto Serif", U"office affluent fjord"},
         {"emoji", "Noto Sans", U"\U0001F44D \u2764\uFE0F \u263A"},
         {"emoji in the colour font", "Noto Color Emoji", U"\U0001F600"},
@@ -79,13 +93,38 @@ std::string Normal(const std::string& Text)
     return nfc.simplified().toStdString();
 }
 
-// The characters of a text, blanks left out, in the order of their code points.
-std::u32string Characters(const std::string& Text)
+bool IsMark(char32_t Character)
 {
-    std::u32string characters =
-            QString::fromStdString(Text).remove(QRegularExpression("\\s")).toStdU32String();
-    std::sort(characters.begin(), characters.end());
-    return characters;
+    const QChar::Category category = QChar::category(Character);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// Text with each run of marks set after the letter that follows it, in NFC.
+std::string PointsAfterLetters(const std::string& Text)
+{
+    std::u32string moved, marks;
+    for (const char32_t character : QString::fromStdString(Text).toStdU32String())
+        if (IsMark(character))
+            marks += character;
+        else {
+            moved += character;
+            moved += marks;
+            marks.clear();
+        }
+    return Normal(Utf8(moved + marks));
+}
+
+// Text without the blanks right before a mark, and with After those right after one too.
+std::string WithoutBlanksAtMarks(const std::string& Text, bool After)
+{
+    const std::u32string text = QString::fromStdString(Text).toStdU32String();
+    std::u32string kept;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != U' ' ||
+            !((i + 1 < text.size() && IsMark(text[i + 1])) || (After && i > 0 && IsMark(text[i - 1]))))
+            kept += text[i];
+    return Utf8(kept);
 }
 
 // The metafile's lines, one at a baseline each, twice over (the second time the
@@ -188,9 +227,27 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
             LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
     const std::vector<std::string> mupdf =
             LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
-    // Each line is on the page twice, and found twice.
-    const std::vector<std::string> needles(expected.begin(), expected.begin() + std::size(Lines));
+    // Each word of the lines as drawn, found as often as the lines hold it (each
+    // line is on the page twice); in a line mupdf reads with a blank before its
+    // marks, the words without marks.
+    std::vector<QString> words;
+    for (const TLine& line : Lines)
+        for (const QString& word : QString::fromStdU32String(line.Text).split(QLatin1Char(' '))) {
+            const std::u32string characters = word.toStdU32String();
+            if (line.Misread != TMisread::MupdfBlankBeforeMarks ||
+                std::none_of(characters.begin(), characters.end(), IsMark))
+                words.push_back(word);
+        }
+    std::vector<std::string> needles;
+    for (const QString& word : words)
+        needles.push_back(word.toStdString());
     const std::vector<int> hits = MupdfHits(pdf, needles, Dir / "search.js");
+    for (size_t w = 0; w < words.size(); ++w) {
+        qsizetype held = 0;
+        for (const TLine& line : Lines)
+            held += 2 * QString::fromStdU32String(line.Text).count(words[w]);
+        EXPECT_EQ(w < hits.size() ? hits[w] : 0, held) << "mupdf's search for " << needles[w];
+    }
     const std::set<std::string> drawn(expected.begin(), expected.end());
     size_t popplerAt = 0, mupdfAt = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -206,22 +263,14 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
             return read;
         };
         const std::string byMupdf = readAs(mupdf, mupdfAt), byPoppler = readAs(poppler, popplerAt);
-        const auto withoutBlanks = [](const std::string& Text) {
-            return QString::fromStdString(Text).remove(QLatin1Char(' ')).toStdString();
-        };
-        if (line.MupdfKeepsMarks) {
-            EXPECT_EQ(byMupdf, expected[i]) << "mutool draw";
-        } else {
-            EXPECT_EQ(withoutBlanks(byMupdf), withoutBlanks(expected[i])) << "mutool draw";
-        }
-        if (line.PopplerKeepsMarks) {
-            EXPECT_EQ(byPoppler, expected[i]) << "pdftotext";
-        } else {
-            EXPECT_EQ(Characters(byPoppler), Characters(expected[i])) << "pdftotext: " << byPoppler;
-        }
-        if (i < needles.size() && line.MupdfKeepsMarks) {
-            EXPECT_EQ(i < hits.size() ? hits[i] : 0, 2) << "mupdf's search for " << needles[i];
-        }
+        EXPECT_EQ(line.Misread == TMisread::MupdfBlankBeforeMarks ? WithoutBlanksAtMarks(byMupdf, false)
+                                                                  : byMupdf,
+                  expected[i])
+                << "mutool draw: " << byMupdf;
+        EXPECT_EQ(line.Misread == TMisread::PopplerPointsBeforeLetters ? PointsAfterLetters(byPoppler)
+                                                                       : byPoppler,
+                  expected[i])
+                << "pdftotext: " << byPoppler;
     }
 }
 
@@ -288,17 +337,189 @@ TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
             LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
     const std::vector<std::string> poppler =
             LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
-    // Each line's characters in their order; the blanks are the readers' guess
-    // from the gaps between glyphs (mupdf sees one after a mark drawn back over
-    // its letter, poppler may see none between narrow letters).
-    const auto withoutBlanks = [](std::string Text) {
-        Text.erase(std::remove(Text.begin(), Text.end(), ' '), Text.end());
-        return Text;
-    };
+    // Each line as drawn, but for the blanks the readers guess from gaps next to
+    // a mark: mupdf after a mark drawn back over its letter (its pen stays at the
+    // mark's origin; MisreadMarksHoweverTheFileWritesThem shows it), poppler now
+    // and then after a virama the layout advances past (in some lines only, and
+    // whatever the spans around the virama say).
     ASSERT_EQ(mupdf.size(), expected.size());
     ASSERT_EQ(poppler.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(withoutBlanks(mupdf[i]), withoutBlanks(expected[i])) << "mutool draw";
-        EXPECT_EQ(withoutBlanks(poppler[i]), withoutBlanks(expected[i])) << "pdftotext";
+        EXPECT_EQ(WithoutBlanksAtMarks(mupdf[i], true), WithoutBlanksAtMarks(expected[i], true))
+                << "mutool draw: " << mupdf[i];
+        EXPECT_EQ(WithoutBlanksAtMarks(poppler[i], true), WithoutBlanksAtMarks(expected[i], true))
+                << "pdftotext: " << poppler[i];
+    }
+}
+
+namespace {
+
+// A glyph of the smallest file: the characters its code stands for, its width in
+// thousandths of the font size and where on the baseline it is drawn.
+struct TBareGlyph {
+    std::u32string Characters;
+    int Width;
+    double At;
+};
+
+std::string Utf16Hex(const std::u32string& Text)
+{
+    std::string hex;
+    char unit[8];
+    for (const char16_t code : QString::fromStdU32String(Text).toStdU16String()) {
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(code));
+        hex += unit;
+    }
+    return hex;
+}
+
+// The one-byte code of glyph Index of the smallest file, as a hex string.
+std::string CodeOf(size_t Index)
+{
+    char code[24];
+    std::snprintf(code, sizeof code, "<%02zX>", Index + 1);
+    return code;
+}
+
+// The smallest PDF that shows Content in a Type 3 font of glyphs that draw
+// nothing, code n + 1 standing for Glyphs[n] (its characters and width).
+std::string BarePdf(const std::vector<TBareGlyph>& Glyphs, const std::string& Content)
+{
+    std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /U def "
+                      "/CMapType 2 def 1 begincodespacerange <00> <FF> endcodespacerange " +
+                      std::to_string(Glyphs.size()) + " beginbfchar";
+    std::string procs, names, widths;
+    for (size_t g = 0; g < Glyphs.size(); ++g) {
+        const std::string code = std::to_string(g + 1);
+        map += " " + CodeOf(g) + " <" + Utf16Hex(Glyphs[g].Characters) + ">";
+        procs += " /g" + code + " 7 0 R";
+        names += " /g" + code;
+        widths += " " + std::to_string(Glyphs[g].Width);
+    }
+    map += " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+    const auto stream = [](const std::string& Data) {
+        return "<< /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+    };
+    const std::string objects[] = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000 300] /Resources << /Font << /F1 4 0 R >> >> "
+            "/Contents 5 0 R >>",
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+            "/CharProcs <<" +
+                    procs + " >> /Encoding << /Type /Encoding /Differences [1" + names +
+                    "] >> /FirstChar 1 /LastChar " + std::to_string(Glyphs.size()) + " /Widths [" + widths +
+                    " ] /ToUnicode 6 0 R >>",
+            stream(Content),
+            stream(map),
+            stream("0 0 0 0 0 0 d1"),
+    };
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A way to write a cluster of a letter (glyph 0) and its marks: the marks shown
+// after or before their letter, and what a span around some of them says.
+struct TWriting {
+    const char* Name;
+    bool MarksFirst;
+    enum { NoSpan, ClusterInSpan, LetterForAllMarksSilent } Span;
+};
+
+const TWriting Writings[] = {
+        {"as laid out", false, TWriting::NoSpan},
+        {"with the cluster's characters as a span's ActualText", false, TWriting::ClusterInSpan},
+        {"with the marks shown before their letter", true, TWriting::NoSpan},
+        {"with the letter standing for the cluster, its marks in a span of no text", false,
+         TWriting::LetterForAllMarksSilent},
+};
+
+// What pdftotext and mutool read of glyphs (at the size of 50) of which the
+// first and its Marks marks are a cluster written as Writing says, the rest
+// letters after it.
+std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, size_t Marks,
+                                             const TWriting& Writing, const std::string& Path)
+{
+    std::u32string cluster;
+    for (size_t g = 0; g <= Marks; ++g)
+        cluster += Glyphs[g].Characters;
+    if (Writing.Span == TWriting::LetterForAllMarksSilent)
+        Glyphs[0].Characters = cluster;
+    std::vector<size_t> order;
+    for (size_t g = 0; g < Glyphs.size(); ++g)
+        order.push_back(Writing.MarksFirst && g <= Marks ? (g + 1) % (Marks + 1) : g);
+    std::string content = "BT /F1 50 Tf";
+    for (size_t i = 0; i < order.size(); ++i) {
+        if ((i == 0 && Writing.Span == TWriting::ClusterInSpan) ||
+            (i == 1 && Writing.Span == TWriting::LetterForAllMarksSilent))
+            content += " /Span <</ActualText <FEFF" +
+                       (Writing.Span == TWriting::ClusterInSpan ? Utf16Hex(cluster) : std::string()) +
+                       ">>> BDC";
+        content += " 1 0 0 1 " + QString::number(Glyphs[order[i]].At).toStdString() + " 100 Tm " +
+                   CodeOf(order[i]) + " Tj";
+        if (i == Marks && Writing.Span != TWriting::NoSpan)
+            content += " EMC";
+    }
+    std::ofstream(Path, std::ios::binary) << BarePdf(Glyphs, content + " ET");
+    return {Normal(poppler::Run("pdftotext " + poppler::Quoted(Path) + " -")),
+            Normal(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(Path)))};
+}
+
+}  // namespace
+
+// The misreadings the scripts' lines are forgiven, each shown by the smallest
+// file, written in every way open to the text layer: glyphs placed as the
+// layout places them (a mark's origin lies where its font's anchors put it).
+// Should a reader read a cluster right one day, its line is to be compared exactly.
+TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
+{
+    TempDir dir;
+    // A shin with qamats and shin dot, laid out right to left as Noto Sans Hebrew does.
+    const std::vector<TBareGlyph> hebrew = {
+            {U"\u05E9", 540, 494}, {U"\u05B8", 0, 520.95}, {U"\u05C1", 0, 505.34}};
+    // A q with a dot above (its origin past the q's advance) and a dot below, as Noto Sans lays them out.
+    const std::vector<TBareGlyph> latin = {{U"q", 615, 300}, {U"\u0307", 0, 339.2}, {U"\u0323", 0, 315.4}};
+    // A ka with the vowel sign ai drawn back over it, then a ta.
+    const std::vector<TBareGlyph> devanagari = {
+            {U"\u0915", 480, 300}, {U"\u0948", 0, 310}, {U"\u0924", 500, 324}};
+    const std::string hebrewText = Normal(Utf8(U"\u05E9\u05B8\u05C1")),
+                      latinText = Normal(Utf8(U"q\u0307\u0323")),
+                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924"));
+    for (const TWriting& writing : Writings) {
+        SCOPED_TRACE(writing.Name);
+        const auto [popplerHebrew, mupdfHebrew] = ReadBack(hebrew, 2, writing, dir / "hebrew.pdf");
+        EXPECT_NE(popplerHebrew, hebrewText) << "poppler reads Hebrew points in their place";
+        const auto [popplerLatin, mupdfLatin] = ReadBack(latin, 2, writing, dir / "latin.pdf");
+        EXPECT_NE(mupdfLatin, latinText) << "mupdf reads a mark past its letter's advance without a blank";
+        const auto [popplerDevanagari, mupdfDevanagari] =
+                ReadBack(devanagari, 1, writing, dir / "devanagari.pdf");
+        EXPECT_NE(mupdfDevanagari, devanagariText)
+                << "mupdf reads the letter after a mark drawn back without a blank";
+        // The files are otherwise read as written: with the letter shown first,
+        // poppler misreads no more than the points' place; mupdf takes the Hebrew
+        // glyphs as laid out, poppler the Devanagari ones and the Latin cluster's span.
+        if (!writing.MarksFirst) {
+            EXPECT_EQ(PointsAfterLetters(popplerHebrew), hebrewText) << popplerHebrew;
+        }
+        if (writing.Span == TWriting::NoSpan && !writing.MarksFirst) {
+            EXPECT_EQ(mupdfHebrew, hebrewText);
+            EXPECT_EQ(popplerDevanagari, devanagariText);
+        }
+        if (writing.Span == TWriting::ClusterInSpan) {
+            EXPECT_EQ(popplerLatin, latinText);
+        }
     }
 }

@@ -16,8 +16,6 @@
 #include <QTextOption>
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFTokenizer.hh>
 
 namespace {
 
@@ -137,6 +135,23 @@ bool RecordedTexts(const QPicture& Picture, std::vector<TText>& Texts)
     return false;
 }
 
+// The texts a picture draws: read from its record, or (Recorded false, a record
+// of another make) taken by drawing it.
+std::vector<TText> TextsOf(const QPicture& Picture, bool& Recorded)
+{
+    std::vector<TText> texts;
+    Recorded = RecordedTexts(Picture, texts);
+    if (!Recorded) {
+        TTextRecorder recorder;
+        {
+            QPainter painter(&recorder);
+            painter.drawPicture(0, 0, Picture);
+        }
+        texts = std::move(recorder.Texts);
+    }
+    return texts;
+}
+
 // The PostScript name a font's name table gives it.
 std::string PostScriptName(const QByteArray& Names)
 {
@@ -230,13 +245,6 @@ std::map<uint32_t, std::u16string> UnicodeOf(const std::string& Map)
     return unicode;
 }
 
-std::string Hex4(uint32_t Value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", Value & 0xFFFF);
-    return text;
-}
-
 // A ToUnicode map of two-byte character identifiers, in blocks of at most 100 entries.
 std::string CMapOf(const std::map<uint32_t, std::u16string>& Unicode)
 {
@@ -307,9 +315,6 @@ QByteArray WithFonts(const QPicture& Picture, const std::vector<std::pair<const 
     out[ChecksumAt + 1] = static_cast<char>(checksum & 0xFF);
     return out;
 }
-
-// The hash of a sequence of numbers, the next number taken in.
-uint64_t NextHash(uint64_t Hash, uint32_t Number) { return (Hash ^ Number) * 0x100000001B3ull + 1; }
 
 // The characters of a cluster shared out among its glyphs (in the order drawn)
 // so that the glyphs read in that order give them in theirs: each glyph the
@@ -419,18 +424,10 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
 {
     if (FPages)
         FPages->Set(Page, TPageRecord());
-    std::map<std::string, TPageFont> fonts;  // what the page draws in each font
+    TPageFonts fonts;  // what the page draws in each font
     bool copied = false;
-    std::vector<TText> texts;
-    TTextRecorder recorder;
-    const bool recorded = RecordedTexts(Picture, texts);
-    if (!recorded) {
-        {
-            QPainter painter(&recorder);
-            painter.drawPicture(0, 0, Picture);
-        }
-        texts = std::move(recorder.Texts);
-    }
+    bool recorded = false;
+    const std::vector<TText> texts = TextsOf(Picture, recorded);
     std::vector<std::pair<const TText*, QFont>> steered;  // the texts given monochrome fonts
     for (const TText& text : texts) {
         std::optional<QFont> font;  // read when a character is new to it
@@ -464,19 +461,7 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         auto followed = FFollowed.find(key);
         const TFollowed& glyphs =
                 followed != FFollowed.end() ? followed->second : Follow(drawn, readFont(), key);
-        for (const auto& [subset, glyph] : glyphs) {
-            TPageFont& font = fonts[subset->Name];
-            if (glyph.Copy) {
-                font.Copies.emplace_back(font.Count, glyph.Copy);
-                copied = true;
-            }
-            if (glyph.Cluster) {
-                font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
-                copied = true;
-            }
-            font.Hash = NextHash(font.Hash, glyph.Number);
-            ++font.Count;
-        }
+        copied = AddDrawn(glyphs, fonts) || copied;
     }
     if (copied)
         KeepPage(Page, fonts);
@@ -484,6 +469,25 @@ void TMetafileText::Scan(QPicture& Picture, uint64_t Page,
         const QByteArray data = WithFonts(Picture, steered);
         Picture.setData(data.constData(), static_cast<uint>(data.size()));
     }
+}
+
+bool TMetafileText::AddDrawn(const TFollowed& Glyphs, TPageFonts& Fonts)
+{
+    bool rewritten = false;
+    for (const auto& [subset, glyph] : Glyphs) {
+        TFontDrawing& font = Fonts[subset->Name];
+        if (glyph.Copy) {
+            font.Copies.emplace_back(font.Count, glyph.Copy);
+            rewritten = true;
+        }
+        if (glyph.Cluster) {
+            font.Clusters.push_back({font.Count, glyph.Cluster, glyph.Quiet, glyph.Characters});
+            rewritten = true;
+        }
+        font.Hash = NextGlyphHash(font.Hash, glyph.Number);
+        ++font.Count;
+    }
+    return rewritten;
 }
 
 const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const QFont& Font,
@@ -497,37 +501,7 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    // The glyphs drawn for Length code units from From, in the order drawn, each
-    // as its subset, its glyph in the font and where it is drawn; colour fonts,
-    // which the writer leaves blank, left out.
-    struct TPlaced {
-        TSubset* Subset;
-        uint32_t Glyph;
-        QPointF At;
-        double End;  // where its advance ends
-        bool RightToLeft;
-        bool operator==(const TPlaced&) const = default;
-    };
-    const auto glyphsOf = [this, &layout](int From, int Length) {
-        std::vector<TPlaced> glyphs;
-        for (const QGlyphRun& run : layout.glyphRuns(From, Length)) {
-            const QRawFont font = run.rawFont();
-            if (ColourFont(font))
-                continue;
-            const std::string name = PostScriptName(font.fontTable("name"));
-            TSubset& subset = FSubsets[name];
-            if (!subset.Font.isValid())
-                std::tie(subset.Font, subset.Name) = std::pair(font, name);
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs.push_back({&subset, indexes[i], positions.value(i),
-                                  positions.value(i).x() + advances.value(i).x(), run.isRightToLeft()});
-        }
-        return glyphs;
-    };
-    const std::vector<TPlaced> glyphs = glyphsOf(-1, -1);
+    const std::vector<TPlaced> glyphs = Placed(layout, -1, -1);
     // Glyphs new to their subset take its next numbers, in the order drawn.
     for (const TPlaced& glyph : glyphs)
         if (glyph.Glyph != 0 &&
@@ -535,23 +509,69 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
             glyph.Subset->Glyphs.push_back(glyph.Glyph);
             glyph.Subset->Drawn.emplace_back();
         }
-    // The clusters: the characters drawn by the same glyphs, in the order of the text.
-    struct TShaped {
-        qsizetype From = 0, To = 0;
-        std::vector<size_t> Glyphs;  // indexes into glyphs, in the order drawn
-    };
-    std::vector<TShaped> clusters;
     std::vector<int> clusterOf(glyphs.size(), -1);
+    const std::vector<TShaped> clusters = Shaped(Text, layout, glyphs, clusterOf);
+    // Each glyph the characters it stands for here: those of its cluster, shared
+    // out so that its glyphs, read in the order drawn, give them in their order.
+    std::vector<std::u32string> standsFor(glyphs.size());
+    for (const TShaped& cluster : clusters) {
+        if (cluster.Glyphs.empty())
+            continue;
+        std::vector<uint32_t> clusterGlyphs;
+        for (const size_t g : cluster.Glyphs)
+            clusterGlyphs.push_back(glyphs[g].Glyph);
+        const std::vector<std::u32string> pieces =
+                ShareOut(Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String(), clusterGlyphs,
+                         glyphs[cluster.Glyphs[0]].Subset->Font);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            standsFor[cluster.Glyphs[i]] = pieces[i];
+    }
+    TFollowed followed;
+    for (size_t g = 0; g < glyphs.size(); ++g)
+        followed.emplace_back(
+                glyphs[g].Subset,
+                Drawn(Text, glyphs, clusterOf[g] < 0 ? nullptr : &clusters[clusterOf[g]], g, standsFor[g]));
+    if (FFollowed.size() >= 4096)
+        FFollowed.clear();
+    return FFollowed[Key] = std::move(followed);
+}
+
+std::vector<TMetafileText::TPlaced> TMetafileText::Placed(const QTextLayout& Layout, int From, int Length)
+{
+    std::vector<TPlaced> glyphs;
+    for (const QGlyphRun& run : Layout.glyphRuns(From, Length)) {
+        const QRawFont font = run.rawFont();
+        if (ColourFont(font))
+            continue;
+        const std::string name = PostScriptName(font.fontTable("name"));
+        TSubset& subset = FSubsets[name];
+        if (!subset.Font.isValid())
+            std::tie(subset.Font, subset.Name) = std::pair(font, name);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            glyphs.push_back({&subset, indexes[i], positions.value(i),
+                              positions.value(i).x() + advances.value(i).x(), run.isRightToLeft()});
+    }
+    return glyphs;
+}
+
+std::vector<TMetafileText::TShaped> TMetafileText::Shaped(const QString& Text, const QTextLayout& Layout,
+                                                          const std::vector<TPlaced>& Glyphs,
+                                                          std::vector<int>& ClusterOf)
+{
+    std::vector<TShaped> clusters;
     // Most texts draw each character with the glyph the font's character map gives
     // it, in order; each is then a cluster of its own, found without asking the
     // layout character by character.
     const QList<quint32> mapped =
-            glyphs.empty() ? QList<quint32>() : glyphs[0].Subset->Font.glyphIndexesForString(Text);
-    bool plain = !glyphs.empty() && static_cast<size_t>(mapped.size()) == glyphs.size() &&
-                 static_cast<size_t>(Text.toUcs4().size()) == glyphs.size();
-    for (size_t g = 0; plain && g < glyphs.size(); ++g)
-        plain = glyphs[g].Subset == glyphs[0].Subset && !glyphs[g].RightToLeft &&
-                glyphs[g].Glyph == mapped[g];
+            Glyphs.empty() ? QList<quint32>() : Glyphs[0].Subset->Font.glyphIndexesForString(Text);
+    bool plain = !Glyphs.empty() && static_cast<size_t>(mapped.size()) == Glyphs.size() &&
+                 static_cast<size_t>(Text.toUcs4().size()) == Glyphs.size();
+    for (size_t g = 0; plain && g < Glyphs.size(); ++g)
+        plain = Glyphs[g].Subset == Glyphs[0].Subset && !Glyphs[g].RightToLeft &&
+                Glyphs[g].Glyph == mapped[g];
     size_t character = 0;
     for (qsizetype at = 0; at < Text.size(); ++character) {
         const qsizetype width = Text[at].isHighSurrogate() && at + 1 < Text.size() ? 2 : 1;
@@ -559,13 +579,13 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
         if (plain)
             own.push_back(character);
         else
-            for (const TPlaced& glyph : glyphsOf(static_cast<int>(at), static_cast<int>(width)))
-                for (size_t g = 0; g < glyphs.size(); ++g)
-                    if (glyphs[g] == glyph)
+            for (const TPlaced& glyph : Placed(Layout, static_cast<int>(at), static_cast<int>(width)))
+                for (size_t g = 0; g < Glyphs.size(); ++g)
+                    if (Glyphs[g] == glyph)
                         own.push_back(g);
         int into = -1;
         for (const size_t g : own)
-            into = std::max(into, clusterOf[g]);
+            into = std::max(into, ClusterOf[g]);
         // A character without glyphs of its own (a joiner) belongs to the cluster before it.
         if (into < 0 && own.empty() && !clusters.empty())
             into = static_cast<int>(clusters.size()) - 1;
@@ -575,71 +595,54 @@ const TMetafileText::TFollowed& TMetafileText::Follow(const QString& Text, const
         }
         clusters[static_cast<size_t>(into)].To = at + width;
         for (const size_t g : own)
-            if (clusterOf[g] < 0) {
-                clusterOf[g] = into;
+            if (ClusterOf[g] < 0) {
+                ClusterOf[g] = into;
                 clusters[static_cast<size_t>(into)].Glyphs.push_back(g);
             }
         at += width;
     }
-    // Each glyph the characters it stands for here: those of its cluster, shared
-    // out so that its glyphs, read in the order drawn, give them in their order.
-    std::vector<std::u32string> standsFor(glyphs.size());
-    for (TShaped& cluster : clusters) {
+    for (TShaped& cluster : clusters)
         std::sort(cluster.Glyphs.begin(), cluster.Glyphs.end());
-        const std::u32string characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
-        std::vector<uint32_t> clusterGlyphs;
-        for (const size_t g : cluster.Glyphs)
-            clusterGlyphs.push_back(glyphs[g].Glyph);
-        const std::vector<std::u32string> pieces =
-                cluster.Glyphs.empty()
-                        ? std::vector<std::u32string>()
-                        : ShareOut(characters, clusterGlyphs, glyphs[cluster.Glyphs[0]].Subset->Font);
-        for (size_t i = 0; i < pieces.size(); ++i)
-            standsFor[cluster.Glyphs[i]] = pieces[i];
+    return clusters;
+}
+
+TMetafileText::TDrawnGlyph TMetafileText::Drawn(const QString& Text, const std::vector<TPlaced>& Glyphs,
+                                                const TShaped* Cluster, size_t G,
+                                                const std::u32string& StandsFor)
+{
+    TSubset& subset = *Glyphs[G].Subset;
+    const auto number = subset.Number.find(Glyphs[G].Glyph);
+    if (number == subset.Number.end())
+        return TDrawnGlyph();  // the font's own glyph 0
+    TDrawnGlyph drawn;
+    drawn.Number = static_cast<uint32_t>(number->second);
+    // A cluster of glyphs drawn one after another in one font, left to right
+    // (readers set a right-to-left text's characters in their own order).
+    const size_t count = Cluster ? Cluster->Glyphs.size() : 0;
+    if (count > 1 && !Glyphs[G].RightToLeft && Cluster->Glyphs.front() == G &&
+        Cluster->Glyphs.back() == G + count - 1 &&
+        std::all_of(Cluster->Glyphs.begin(), Cluster->Glyphs.end(),
+                    [&](size_t c) { return Glyphs[c].Subset == &subset; })) {
+        const auto furthest =
+                std::max_element(Cluster->Glyphs.begin(), Cluster->Glyphs.end(),
+                                 [&](size_t a, size_t b) { return Glyphs[a].End < Glyphs[b].End; });
+        drawn.Cluster = static_cast<uint32_t>(furthest - Cluster->Glyphs.begin() + 1);
+        drawn.Quiet = static_cast<uint32_t>(count) - drawn.Cluster;
+        drawn.Characters = Text.mid(Cluster->From, Cluster->To - Cluster->From).toStdU32String();
     }
     // A glyph's characters where it was first drawn are its own; elsewhere other
     // characters make a copy of it.
-    TFollowed followed;
-    for (size_t g = 0; g < glyphs.size(); ++g) {
-        TSubset& subset = *glyphs[g].Subset;
-        const auto number = subset.Number.find(glyphs[g].Glyph);
-        if (number == subset.Number.end()) {
-            followed.emplace_back(&subset, TDrawnGlyph());  // the font's own glyph 0
-            continue;
-        }
-        TDrawnGlyph drawn;
-        drawn.Number = static_cast<uint32_t>(number->second);
-        // A cluster of glyphs drawn one after another in one font, left to right
-        // (readers set a right-to-left text's characters in their own order).
-        if (clusterOf[g] >= 0 && !glyphs[g].RightToLeft) {
-            const TShaped& cluster = clusters[static_cast<size_t>(clusterOf[g])];
-            const size_t count = cluster.Glyphs.size();
-            if (count > 1 && cluster.Glyphs.front() == g && cluster.Glyphs.back() == g + count - 1 &&
-                std::all_of(cluster.Glyphs.begin(), cluster.Glyphs.end(),
-                            [&](size_t c) { return glyphs[c].Subset == &subset; })) {
-                const auto furthest =
-                        std::max_element(cluster.Glyphs.begin(), cluster.Glyphs.end(),
-                                         [&](size_t a, size_t b) { return glyphs[a].End < glyphs[b].End; });
-                drawn.Cluster = static_cast<uint32_t>(furthest - cluster.Glyphs.begin() + 1);
-                drawn.Quiet = static_cast<uint32_t>(count) - drawn.Cluster;
-                drawn.Characters = Text.mid(cluster.From, cluster.To - cluster.From).toStdU32String();
-            }
-        }
-        std::u32string& own = subset.Drawn[drawn.Number - 1];
-        if (own.empty())
-            own = standsFor[g];
-        else if (!standsFor[g].empty() && standsFor[g] != own) {
-            const auto [copy, added] = subset.CopyIndex.emplace(std::pair(drawn.Number, standsFor[g]),
-                                                                static_cast<uint32_t>(subset.Copies.size()));
-            if (added)
-                subset.Copies.emplace_back(drawn.Number, standsFor[g]);
-            drawn.Copy = copy->second + 1;
-        }
-        followed.emplace_back(&subset, drawn);
+    std::u32string& own = subset.Drawn[drawn.Number - 1];
+    if (own.empty())
+        own = StandsFor;
+    else if (!StandsFor.empty() && StandsFor != own) {
+        const auto [copy, added] = subset.CopyIndex.emplace(std::pair(drawn.Number, StandsFor),
+                                                            static_cast<uint32_t>(subset.Copies.size()));
+        if (added)
+            subset.Copies.emplace_back(drawn.Number, StandsFor);
+        drawn.Copy = copy->second + 1;
     }
-    if (FFollowed.size() >= 4096)
-        FFollowed.clear();
-    return FFollowed[Key] = std::move(followed);
+    return drawn;
 }
 
 void TMetafileText::CompletePage(uint64_t Page, QPDFPageObjectHelper PageObject)
@@ -682,7 +685,7 @@ void TMetafileText::KeepPage(uint64_t Page, const TPageFonts& Fonts)
             Put(record, copy);
         }
         Put(record, static_cast<uint32_t>(font.Clusters.size()));
-        for (const TCluster& cluster : font.Clusters) {
+        for (const TGlyphCluster& cluster : font.Clusters) {
             Put(record, cluster.First);
             Put(record, cluster.Count);
             Put(record, cluster.Quiet);
@@ -709,7 +712,7 @@ TMetafileText::TPageFonts TMetafileText::KeptPage(uint64_t Page) const
         FPageBytes->Read(kept.At, record.data(), record.size());
     for (size_t at = 0; at < record.size();) {
         const auto length = Take<uint32_t>(record, at);
-        TPageFont& font = fonts[record.substr(std::min(at, record.size()), length)];
+        TFontDrawing& font = fonts[record.substr(std::min(at, record.size()), length)];
         at += length;
         font.Count = Take<uint64_t>(record, at);
         font.Hash = Take<uint64_t>(record, at);
@@ -718,7 +721,7 @@ TMetafileText::TPageFonts TMetafileText::KeptPage(uint64_t Page) const
             font.Copies.emplace_back(place, Take<uint32_t>(record, at));
         }
         for (auto clusters = Take<uint32_t>(record, at); clusters > 0 && at < record.size(); --clusters) {
-            TCluster& cluster = font.Clusters.emplace_back();
+            TGlyphCluster& cluster = font.Clusters.emplace_back();
             cluster.First = Take<uint64_t>(record, at);
             cluster.Count = Take<uint32_t>(record, at);
             cluster.Quiet = Take<uint32_t>(record, at);
@@ -754,76 +757,85 @@ void TMetafileText::CompleteUnicode(QPDFObjectHandle Resources)
         const uint32_t glyphs = GlyphCount(QByteArray(reinterpret_cast<const char*>(program->getBuffer()),
                                                       static_cast<qsizetype>(program->getSize())));
         const std::shared_ptr<Buffer> old = toUnicode.getStreamData();
-        std::map<uint32_t, std::u16string> unicode =
+        TUnicode unicode =
                 UnicodeOf(std::string(reinterpret_cast<const char*>(old->getBuffer()), old->getSize()));
-        // The numbering followed is the writer's only where the subset holds as many
-        // glyphs at least, and each character the writer's map gives is one the
-        // font's own character map sends to the glyph of that number.
-        bool followed = glyphs > subset.Glyphs.size();
-        for (const auto& [number, text] : unicode) {
-            if (!followed || number == 0 || number > subset.Glyphs.size() || text.empty() || text[0] < 0x20 ||
-                QChar::isSurrogate(text[0]))
-                continue;
-            const QList<quint32> indexes = subset.Font.glyphIndexesForString(QString(QChar(text[0])));
-            followed = indexes.size() == 1 && indexes[0] == subset.Glyphs[number - 1];
-        }
-        if (!followed)
+        if (!NumberingFollowed(subset, glyphs, unicode))
             continue;
-        // What was drawn replaces what the writer's map gives, which is the first
-        // character the font maps to a glyph (or a control character), not the text's.
-        for (size_t number = 1; number <= subset.Drawn.size(); ++number) {
-            const std::u32string& drawn = subset.Drawn[number - 1];
-            std::u16string& text = unicode[static_cast<uint32_t>(number)];
-            if (!drawn.empty())
-                text = QString::fromStdU32String(drawn).toStdU16String();
-            if (text.empty())
-                unicode.erase(static_cast<uint32_t>(number));
-        }
-        // The copies follow the font's own glyphs, each with its glyph's width.
+        PutDrawn(subset, unicode);
         if (!subset.Copies.empty() && glyphs + subset.Copies.size() <= 0x10000 &&
-            descendant.getKey("/CIDToGIDMap").isNameAndEquals("/Identity")) {
-            subset.FirstCopy = glyphs;
-            std::string map(2 * (glyphs + subset.Copies.size()), '\0');
-            for (uint32_t id = 0; id < glyphs + subset.Copies.size(); ++id) {
-                const uint32_t glyph = id < glyphs ? id : subset.Copies[id - glyphs].first;
-                map[2 * id] = static_cast<char>(glyph >> 8);
-                map[2 * id + 1] = static_cast<char>(glyph & 0xFF);
-            }
-            std::string widths = "[";
-            for (uint32_t copy = 0; copy < subset.Copies.size(); ++copy) {
-                const auto& [number, text] = subset.Copies[copy];
-                unicode[glyphs + copy] = QString::fromStdU32String(text).toStdU16String();
-                widths += " " + std::to_string(WidthOf(descendant, number));
-            }
-            QPDFObjectHandle w = descendant.getKey("/W");
-            if (!w.isArray()) {
-                w = QPDFObjectHandle::newArray();
-                descendant.replaceKey("/W", w);
-            }
-            w.appendItem(QPDFObjectHandle::newInteger(glyphs));
-            w.appendItem(QPDFObjectHandle::parse(widths + " ]"));
-            descendant.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(file.getOwningQPDF(), map));
-        }
+            descendant.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
+            AddCopies(subset, glyphs, descendant, file.getOwningQPDF(), unicode);
         toUnicode.replaceStreamData(CMapOf(unicode), QPDFObjectHandle::newNull(),
                                     QPDFObjectHandle::newNull());
     }
 }
 
+bool TMetafileText::NumberingFollowed(const TSubset& Subset, uint32_t Glyphs, const TUnicode& Unicode)
+{
+    // The numbering followed is the writer's only where the subset holds as many
+    // glyphs at least, and each character the writer's map gives is one the
+    // font's own character map sends to the glyph of that number.
+    if (Glyphs <= Subset.Glyphs.size())
+        return false;
+    for (const auto& [number, text] : Unicode) {
+        if (number == 0 || number > Subset.Glyphs.size() || text.empty() || text[0] < 0x20 ||
+            QChar::isSurrogate(text[0]))
+            continue;
+        const QList<quint32> indexes = Subset.Font.glyphIndexesForString(QString(QChar(text[0])));
+        if (indexes.size() != 1 || indexes[0] != Subset.Glyphs[number - 1])
+            return false;
+    }
+    return true;
+}
+
+void TMetafileText::PutDrawn(const TSubset& Subset, TUnicode& Unicode)
+{
+    // What was drawn replaces what the writer's map gives, which is the first
+    // character the font maps to a glyph (or a control character), not the text's.
+    for (size_t number = 1; number <= Subset.Drawn.size(); ++number) {
+        const std::u32string& drawn = Subset.Drawn[number - 1];
+        std::u16string& text = Unicode[static_cast<uint32_t>(number)];
+        if (!drawn.empty())
+            text = QString::fromStdU32String(drawn).toStdU16String();
+        if (text.empty())
+            Unicode.erase(static_cast<uint32_t>(number));
+    }
+}
+
+void TMetafileText::AddCopies(TSubset& Subset, uint32_t Glyphs, QPDFObjectHandle Descendant, QPDF* Pdf,
+                              TUnicode& Unicode)
+{
+    // The copies follow the font's own glyphs, each with its glyph's width.
+    Subset.FirstCopy = Glyphs;
+    std::string map(2 * (Glyphs + Subset.Copies.size()), '\0');
+    for (uint32_t id = 0; id < Glyphs + Subset.Copies.size(); ++id) {
+        const uint32_t glyph = id < Glyphs ? id : Subset.Copies[id - Glyphs].first;
+        map[2 * id] = static_cast<char>(glyph >> 8);
+        map[2 * id + 1] = static_cast<char>(glyph & 0xFF);
+    }
+    std::string widths = "[";
+    for (uint32_t copy = 0; copy < Subset.Copies.size(); ++copy) {
+        const auto& [number, text] = Subset.Copies[copy];
+        Unicode[Glyphs + copy] = QString::fromStdU32String(text).toStdU16String();
+        widths += " " + std::to_string(WidthOf(Descendant, number));
+    }
+    QPDFObjectHandle w = Descendant.getKey("/W");
+    if (!w.isArray()) {
+        w = QPDFObjectHandle::newArray();
+        Descendant.replaceKey("/W", w);
+    }
+    w.appendItem(QPDFObjectHandle::newInteger(Glyphs));
+    w.appendItem(QPDFObjectHandle::parse(widths + " ]"));
+    Descendant.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(Pdf, map));
+}
+
 void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject)
 {
     QPDFObjectHandle resources = PageObject.getAttribute("/Resources", false);
-    QPDFObjectHandle contents = PageObject.getObjectHandle().getKey("/Contents");
-    if (!resources.isDictionary() || !resources.getKey("/Font").isDictionary() || !contents.isStream())
+    if (!resources.isDictionary() || !resources.getKey("/Font").isDictionary())
         return;
-    // The page's font resources by name, each as the subset it is and what the page draws in it.
-    struct TFontDrawn {
-        const TSubset* Subset;
-        const TPageFont* Drawn;
-        uint64_t Count = 0, Hash = 0;
-        std::map<uint64_t, std::pair<size_t, size_t>>
-                Shown;  // by a glyph's place, its string's and Tj's tokens
-    };
-    std::map<std::string, TFontDrawn> byResource;
+    // The page's font resources by name, each as what the page draws in it and its copies.
+    std::map<std::string, TFontRewrite> byResource;
     for (auto& [key, font] : resources.getKey("/Font").getDictAsMap()) {
         QPDFObjectHandle name = font.isDictionary() ? font.getKey("/BaseFont") : QPDFObjectHandle();
         if (!name.isInitialized() || !name.isName())
@@ -832,90 +844,7 @@ void TMetafileText::RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper
         const auto subset = FSubsets.find(postScript);
         const auto drawn = Fonts.find(postScript);
         if (subset != FSubsets.end() && drawn != Fonts.end())
-            byResource.emplace(key, TFontDrawn {&subset->second, &drawn->second, 0, 0, {}});
+            byResource.emplace(key, TFontRewrite {&drawn->second, subset->second.FirstCopy});
     }
-    if (byResource.empty())
-        return;
-    // The content's tokens as they are, and those that show glyphs, with their font.
-    const std::shared_ptr<Buffer> data = contents.getStreamData(qpdf_dl_generalized);
-    const auto input = std::make_shared<BufferInputSource>("content", data.get());
-    QPDFTokenizer tokenizer;
-    tokenizer.allowEOF();
-    tokenizer.includeIgnorable();
-    std::vector<QPDFTokenizer::Token> tokens;
-    TFontDrawn* font = nullptr;
-    for (;;) {
-        QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
-        if (token.getType() == QPDFTokenizer::tt_eof)
-            break;
-        if (token.getType() == QPDFTokenizer::tt_bad)
-            return;
-        if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tf") {
-            // The font's name two operands back.
-            font = nullptr;
-            for (size_t back = tokens.size(), operands = 0; back-- > 0 && operands < 2;)
-                if (tokens[back].getType() == QPDFTokenizer::tt_name) {
-                    const auto found = byResource.find(tokens[back].getValue());
-                    font = found == byResource.end() ? nullptr : &found->second;
-                    break;
-                } else if (tokens[back].getType() != QPDFTokenizer::tt_space)
-                    ++operands;
-        } else if (token.getType() == QPDFTokenizer::tt_word && token.getValue() == "Tj" && font) {
-            size_t string = tokens.size();
-            while (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_space)
-                --string;
-            if (string > 0 && tokens[string - 1].getType() == QPDFTokenizer::tt_string) {
-                const std::string& codes = tokens[string - 1].getValue();
-                font->Shown.emplace(font->Count, std::pair(string - 1, tokens.size()));
-                for (size_t i = 0; i + 1 < codes.size(); i += 2) {
-                    font->Hash = NextHash(font->Hash, BigEndian(codes.data() + i, 2));
-                    ++font->Count;
-                }
-            }
-        }
-        tokens.push_back(std::move(token));
-    }
-    // The glyphs shown are those followed, or the page is left as it is.
-    for (const auto& [key, drawing] : byResource)
-        if (drawing.Count != drawing.Drawn->Count || drawing.Hash != drawing.Drawn->Hash)
-            return;
-    std::map<size_t, std::string> before, replaced, after;  // by token
-    for (auto& [key, drawing] : byResource) {
-        // Copies in place of the glyphs, where the font has them.
-        for (const auto& [place, copy] : drawing.Drawn->Copies) {
-            const auto shown = drawing.Shown.find(place);
-            if (!drawing.Subset->FirstCopy || shown == drawing.Shown.end())
-                continue;
-            const size_t string = shown->second.first;
-            if (tokens[string].getValue().size() == 2)
-                replaced[string] = "<" + Hex4(drawing.Subset->FirstCopy + copy - 1) + ">";
-        }
-        // A cluster's text around the glyphs that show it, and none around those after them.
-        const auto mark = [&](uint64_t First, uint32_t Count, const std::u32string& Characters) {
-            const auto first = drawing.Shown.find(First);
-            const auto last = drawing.Shown.find(First + Count - 1);
-            if (Count == 0 || first == drawing.Shown.end() || last == drawing.Shown.end())
-                return;
-            std::string text = "<FEFF";
-            for (const char16_t unit : QString::fromStdU32String(Characters).toStdU16String())
-                text += Hex4(unit);
-            before[first->second.first] += "/Span <</ActualText " + text + ">>> BDC ";
-            after[last->second.second] += " EMC";
-        };
-        for (const TCluster& cluster : drawing.Drawn->Clusters) {
-            mark(cluster.First, cluster.Count, cluster.Characters);
-            mark(cluster.First + cluster.Count, cluster.Quiet, std::u32string());
-        }
-    }
-    std::string content;
-    for (size_t t = 0; t < tokens.size(); ++t) {
-        const auto found = replaced.find(t);
-        const auto opened = before.find(t), closed = after.find(t);
-        if (opened != before.end())
-            content += opened->second;
-        content += found != replaced.end() ? found->second : tokens[t].getRawValue();
-        if (closed != after.end())
-            content += closed->second;
-    }
-    contents.replaceStreamData(content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    RewriteTextContent(PageObject.getObjectHandle().getKey("/Contents"), byResource);
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QPointF>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,10 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/engine/scratcharray.h"
+#include "platform/pdf/engine/textcontent.h"
 
 class QPicture;
+class QTextLayout;
 
 class TMetafileText {
 public:
@@ -76,21 +79,7 @@ private:
         std::vector<std::pair<uint32_t, std::u32string>> Copies;            // the copies, in that order
         uint32_t FirstCopy = 0;  // the character identifier of copy 0 once its font is written; 0 for none
     };
-    // What a page draws in one font: how many glyphs, a hash of their numbers (to
-    // know the writer's drawing for the one followed), the copies among them (by
-    // the glyph's place in that order) and its clusters of several glyphs.
-    struct TCluster {
-        uint64_t First = 0;
-        uint32_t Count = 0, Quiet = 0;
-        std::u32string Characters;
-    };
-    struct TPageFont {
-        uint64_t Count = 0;
-        uint64_t Hash = 0;
-        std::vector<std::pair<uint64_t, uint32_t>> Copies;
-        std::vector<TCluster> Clusters;
-    };
-    using TPageFonts = std::map<std::string, TPageFont>;
+    using TPageFonts = std::map<std::string, TFontDrawing>;  // by the PostScript name of the font
     using TFollowed = std::vector<std::pair<TSubset*, TDrawnGlyph>>;
     // The monochrome families that draw what Qt would draw of Text in a colour font
     // (or not at all) in the font FontKey stores; a character none draws (or all
@@ -98,8 +87,52 @@ private:
     QStringList MonochromeFamilies(const QByteArray& FontKey, const QString& Text,
                                    const std::function<const QFont&()>& Font, bool Steerable,
                                    const std::function<void(uint32_t Character)>& Undrawable);
+    // Each glyph Text draws in Font, as the picture replays it, with its number in
+    // its subset (glyphs new to it numbered in the order drawn) and what it stands
+    // for there; kept by Key a while.
     const TFollowed& Follow(const QString& Text, const QFont& Font, const QByteArray& Key);
+    // Glyphs, drawn on a page after what Fonts holds, added to it; whether any of
+    // them is a copy or begins a cluster, for which the page's content is rewritten.
+    static bool AddDrawn(const TFollowed& Glyphs, TPageFonts& Fonts);
+    // A glyph laid out: its subset, its glyph in the font, where it is drawn and
+    // where its advance ends.
+    struct TPlaced {
+        TSubset* Subset;
+        uint32_t Glyph;
+        QPointF At;
+        double End;
+        bool RightToLeft;
+        bool operator==(const TPlaced&) const = default;
+    };
+    // A cluster: the characters from From to To, drawn by the same glyphs
+    // (indexes into the text's glyphs, in the order drawn).
+    struct TShaped {
+        qsizetype From = 0, To = 0;
+        std::vector<size_t> Glyphs;
+    };
+    // The glyphs Layout draws for Length code units from From, in the order drawn;
+    // colour fonts, which the writer leaves blank, left out.
+    std::vector<TPlaced> Placed(const QTextLayout& Layout, int From, int Length);
+    // The clusters of Text, in its order, and the cluster of each glyph.
+    std::vector<TShaped> Shaped(const QString& Text, const QTextLayout& Layout,
+                                const std::vector<TPlaced>& Glyphs, std::vector<int>& ClusterOf);
+    // Glyph G of Glyphs as followed, standing for StandsFor: a copy of it where it
+    // first stood for other characters, and the start of its cluster's span where
+    // it begins a cluster of several glyphs drawn left to right.
+    static TDrawnGlyph Drawn(const QString& Text, const std::vector<TPlaced>& Glyphs, const TShaped* Cluster,
+                             size_t G, const std::u32string& StandsFor);
     void CompleteUnicode(QPDFObjectHandle Resources);
+    // A font's ToUnicode map: by character identifier, its UTF-16.
+    using TUnicode = std::map<uint32_t, std::u16string>;
+    // Whether Unicode, the writer's map of a font holding Glyphs glyphs, numbers
+    // them as Subset does.
+    static bool NumberingFollowed(const TSubset& Subset, uint32_t Glyphs, const TUnicode& Unicode);
+    // Each glyph of Subset given in Unicode the characters it was first drawn for.
+    static void PutDrawn(const TSubset& Subset, TUnicode& Unicode);
+    // Subset's copies added to its font Descendant (of Glyphs glyphs, in Pdf) after
+    // its own, in its widths, its glyph map and Unicode.
+    static void AddCopies(TSubset& Subset, uint32_t Glyphs, QPDFObjectHandle Descendant, QPDF* Pdf,
+                          TUnicode& Unicode);
     void RewriteContent(const TPageFonts& Fonts, QPDFPageObjectHelper& PageObject);
 
     // By the font asked for, stored, the characters seen, each with the monochrome

@@ -1906,7 +1906,9 @@ private:
         FEndedByMark = false;
         const ParaState& p = FCarriedPara ? *FCarriedPara : ParagraphGroup().Para;
         FFinishedPara = p;
-        if (!(FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
+        // (The cursor's block is found by a search of the document: only when there is one to
+        // compare with.)
+        if (!(FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
             FCursor.setBlockFormat(BlockFormat(p));
         FBlockWithFormat = QTextBlock();
         JoinList(p);

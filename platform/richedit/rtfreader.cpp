@@ -34,6 +34,7 @@
 
 #include "platform/richedit/codepages.h"
 #include "platform/richedit/rtfformat.h"
+#include "platform/richedit/rtfrowsahead.h"
 #include "platform/richedit/rtftablewords.h"
 
 namespace rtf {
@@ -290,6 +291,13 @@ public:
         return std::any_of(FRuns.begin(), FRuns.end(), [&](const Run& R) { return Is(R.Copy); });
     }
 
+    // Each run of alike groups, outermost first, with how many groups it stands for.
+    template<typename Visit> void EachRun(Visit V) const
+    {
+        for (const Run& run : FRuns)
+            V(run.Copy, run.Count);
+    }
+
     // A group inside the innermost one, opened at Start (the brace) and Position (in the
     // document).
     void Open(qsizetype Start, int Position)
@@ -363,10 +371,10 @@ struct TableInProgress {
     // Gone when an object that held the table is kept in its place.
     QPointer<QTextTable> Table;
     int Row = 0, Column = 0;
-    // How many columns the rows read so far have used, and how many rows: the table grows
-    // ahead of them by a part of its rows (a row at a time would have Qt lay out its grid
-    // again for each, and Qt takes away many rows at once in a time that grows with their
-    // square), and the rows no cell came to go when it closes.
+    // How many columns the rows read so far have used, and how many rows: an outer table is
+    // made with the rows the data shows ahead, and grows when more come (a row at a time
+    // would have Qt lay out its grid again for each); rows no cell came to go when it closes
+    // (Qt takes away many rows at once in a time that grows with their square).
     int ColumnsFilled = 0;
     int RowsFilled = 1;
     // The cell at Row, Column is not open yet: it opens with what comes next.
@@ -1898,7 +1906,9 @@ private:
         FEndedByMark = false;
         const ParaState& p = FCarriedPara ? *FCarriedPara : ParagraphGroup().Para;
         FFinishedPara = p;
-        if (!(FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
+        // (The cursor's block is found by a search of the document: only when there is one to
+        // compare with.)
+        if (!(FBlockWithFormat.isValid() && FCursor.block() == FBlockWithFormat && FBlockWithFormatPara == p))
             FCursor.setBlockFormat(BlockFormat(p));
         FBlockWithFormat = QTextBlock();
         JoinList(p);
@@ -2058,7 +2068,10 @@ private:
         TableInProgress table;
         if (FTables.empty())
             table.DefinedAtOpen = RowEdgesOf(1);
-        table.Table = FCursor.insertTable(1, columns, format);
+        // An outer table is made with the rows the data shows ahead: Qt makes a table of any
+        // size at once, and adds rows one cell at a time.
+        table.Table =
+                FCursor.insertTable(FTables.empty() ? std::max(OuterRowsAhead(), 1) : 1, columns, format);
         FTables.push_back(table);
         // (The cursor stands in the first cell.)
         PutKeptAwaiting(FCursor);
@@ -2292,9 +2305,12 @@ private:
         const int column = ColumnOf(T, T.Column);
         T.ColumnsFilled = std::max(T.ColumnsFilled, column + 1);
         T.RowsFilled = std::max(T.RowsFilled, T.Row + 1);
-        if (T.Row >= T.Table->rows()) {
-            const int rowsAhead = std::min(T.Table->rows() / RowsAheadPart, RowMarksAhead());
-            T.Table->appendRows(std::max(T.Row - T.Table->rows() + 1, rowsAhead));
+        if (const int rows = T.Table->rows(); T.Row >= rows) {
+            // Rows past those the data showed ahead, or those of a nested table: as many as it
+            // shows now, or a part of the rows, never more than the row marks left.
+            const int ahead = &T == &FTables.front() ? OuterRowsAhead() : 0;
+            T.Table->appendRows(
+                    std::max({T.Row - rows + 1, ahead, std::min(rows / RowsAheadPart, RowMarksAhead())}));
         }
         while (column >= T.Table->columns()) {
             AppendColumn(*T.Table);
@@ -2327,19 +2343,28 @@ private:
         const auto grid = static_cast<int>(T.Grid.size());
         if (T.Row == 0 || grid == 0 || T.Table->columns() != grid || T.Row > T.Table->rows())
             return false;
-        for (; !T.Misfit && T.RowsFit < T.Row; ++T.RowsFit)
+        for (; !T.Misfit && T.RowsFit < T.Row; ++T.RowsFit) {
+            // The column each cell begins in is where it is first met: Qt finds a cell's column
+            // by searching the table.
+            QTextTableCell previous;
+            int first = 0;
             for (int column = 0; column < grid && !T.Misfit; ++column) {
                 const QTextTableCell cell = T.Table->cellAt(T.RowsFit, column);
+                if (cell != previous)
+                    first = column;
+                previous = cell;
+                // (The cell's spans are read from its format, which Qt makes anew for each.)
                 const QTextCharFormat format = cell.format();
-                const int last = cell.column() + cell.columnSpan() - 1;
-                const int edge = cell.columnSpan() == 1 ? format.intProperty(CellRightEdge)
-                                                        : format.property(CellMergedEdges)
-                                                                  .value<QList<int>>()
-                                                                  .value(cell.columnSpan() - 1, -1);
-                T.Misfit = cell.rowSpan() != 1 || format.boolProperty(CellPadding) ||
-                           (cell.columnSpan() != 1 && !format.boolProperty(CellSpansColumns)) ||
+                const int span = format.tableCellColumnSpan();
+                const int last = first + span - 1;
+                const int edge =
+                        span == 1 ? format.intProperty(CellRightEdge)
+                                  : format.property(CellMergedEdges).value<QList<int>>().value(span - 1, -1);
+                T.Misfit = format.tableCellRowSpan() != 1 || format.boolProperty(CellPadding) ||
+                           (span != 1 && !format.boolProperty(CellSpansColumns)) ||
                            edge != T.Grid[static_cast<size_t>(last)];
             }
+        }
         return !T.Misfit;
     }
 
@@ -2419,6 +2444,16 @@ private:
             Table.mergeCells(each.Row, each.Column, each.Rows, each.Columns);
             Table.cellAt(each.Row, each.Column).setFormat(each.Format);
         }
+    }
+
+    // How many rows of the outer table end in the data ahead of what is read.
+    int OuterRowsAhead() const
+    {
+        std::vector<TableGroup> groups;
+        FGroups.EachRun([&](const Group& G, size_t Count) {
+            groups.push_back({G.Para.TableDepth > 0, G.RowDefinedAfter == FRowsEnded, Count});
+        });
+        return rtf::OuterRowsAhead(QByteArrayView(FData).first(FEnd), FPos, groups);
     }
 
     // How many row marks (\row) the data has after what is read: no more rows than that

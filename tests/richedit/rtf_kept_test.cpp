@@ -221,15 +221,6 @@ QStringList DrawnFonts(const QString& Pdf)
     return fonts;
 }
 
-// How many pages LibreOffice made of a document.
-int Pages(const QString& Pdf)
-{
-    for (const QString& line : QString::fromUtf8(rtftest::Run("pdfinfo", {Pdf})).split('\n'))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.section(':', 1).trimmed().toInt();
-    return 0;
-}
-
 struct KeptCase {
     const char* Name;
     // What the saved file shows as text, where LibreOffice misreads the original; empty:
@@ -437,8 +428,8 @@ TEST(RtfKeptThroughSave, LibreOfficeShowsTheSavedFileAsTheOriginal)
                   Looks(originalDocument).join('\n').toStdString());
         const QString originalPdf = home.filePath(QStringLiteral("pdf/%1.pdf").arg(c.Name)),
                       savedPdf = home.filePath(QStringLiteral("pdf/saved-%1.pdf").arg(c.Name));
-        ASSERT_GT(Pages(originalPdf), 0) << "LibreOffice drew no PDF";
-        EXPECT_EQ(Pages(savedPdf), Pages(originalPdf));
+        ASSERT_GT(rtftest::PdfPages(originalPdf), 0) << "LibreOffice drew no PDF";
+        EXPECT_EQ(rtftest::PdfPages(savedPdf), rtftest::PdfPages(originalPdf));
         if (c.PageText) {
             const auto drawnText = [](const QString& Pdf) {
                 return rtftest::ComparableLines(

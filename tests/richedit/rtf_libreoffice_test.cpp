@@ -1,6 +1,7 @@
 // What we write, LibreOffice shows alike: each written file (of every RTF fixture and of
 // generated documents) is converted to text by LibreOffice, and its lines (list items
-// with their numbers, table cells one by one) are the lines of our own document.
+// with their numbers, table cells one by one) are the lines of our own document; and
+// LibreOffice lays each fixture out on as many pages after our save as before it.
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@
 
 namespace {
 
-TEST(RtfToLibreOffice, EveryWrittenFileShowsOurTextListNumbersAndCells)
+TEST(RtfToLibreOffice, EveryWrittenFileShowsOurTextListNumbersCellsAndPages)
 {
     if (!rtftest::HasLibreOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
     const TempDir scratch("rtf-libreoffice");
     const QDir home(QString::fromStdString(scratch.Root()));
     std::vector<std::pair<QString, QStringList>> expected;
+    QStringList fixtures;  // the originals of the fixtures, as original-<name>.rtf
     const auto keep = [&](const QString& Name, const QByteArray& Rtf) {
         const auto document = rtftest::Read(Rtf);
         const QByteArray written = rtf::WriteRtf(*document);
@@ -41,7 +43,11 @@ TEST(RtfToLibreOffice, EveryWrittenFileShowsOurTextListNumbersAndCells)
             continue;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        keep(QFileInfo(path).dir().dirName() + '-' + QFileInfo(path).completeBaseName(), file.readAll());
+        const QString name = QFileInfo(path).dir().dirName() + '-' + QFileInfo(path).completeBaseName();
+        const QByteArray original = file.readAll();
+        keep(name, original);
+        rtftest::WriteFile(home.filePath("original-" + name + ".rtf"), original);
+        fixtures << name;
     }
     std::mt19937 random(1099);
     for (int i = 0; i < 12; ++i)
@@ -57,6 +63,17 @@ TEST(RtfToLibreOffice, EveryWrittenFileShowsOurTextListNumbersAndCells)
         ASSERT_FALSE(text.isEmpty()) << "LibreOffice wrote no text";
         EXPECT_EQ(rtftest::ComparableLines(text.split('\n')).join('\n').toStdString(),
                   lines.join('\n').toStdString());
+    }
+
+    QStringList drawn;
+    for (const QString& name : fixtures)
+        drawn << home.filePath(name + ".rtf") << home.filePath("original-" + name + ".rtf");
+    rtftest::ConvertWithLibreOffice(home.path(), drawn, "pdf", home.filePath("pdf"));
+    for (const QString& name : fixtures) {
+        SCOPED_TRACE(name.toStdString());
+        const int pages = rtftest::PdfPages(home.filePath("pdf/original-" + name + ".pdf"));
+        ASSERT_GT(pages, 0) << "LibreOffice drew no PDF";
+        EXPECT_EQ(rtftest::PdfPages(home.filePath("pdf/" + name + ".pdf")), pages);
     }
 }
 

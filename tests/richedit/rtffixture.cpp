@@ -77,6 +77,14 @@ QString ConvertedText(const QString& Path)
     return text;
 }
 
+int PdfPages(const QString& Pdf)
+{
+    for (const QString& line : QString::fromUtf8(Run("pdfinfo", {Pdf})).split('\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.section(':', 1).trimmed().toInt();
+    return 0;
+}
+
 QStringList ComparableLines(const QStringList& Lines)
 {
     static const QRegularExpression date(QStringLiteral("\\b\\d{1,2}/\\d{1,2}/\\d{4}\\b"));

@@ -29,6 +29,8 @@ void ConvertWithLibreOffice(const QString& Home, const QStringList& Files, const
                             const QString& OutDir);
 // The text of a file LibreOffice wrote, without its byte order mark; "" when there is none.
 QString ConvertedText(const QString& Path);
+// How many pages a PDF file has (as poppler's pdfinfo reads it); 0 when there is none.
+int PdfPages(const QString& Pdf);
 // Lines of text as compared with what LibreOffice shows: spaces run together, empty lines
 // gone (an empty paragraph and the paragraph that stands before a table show alike). A
 // line break inside a paragraph starts a line too; a picture and the optional hyphen do not

@@ -64,15 +64,13 @@ struct TOpenTable {
     XBLONG RecordCount = 0;  // when opened: what a plan's cost is judged by
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
-    // Per character field with an order: 1 when its keys are in SQLite's order of the field's
-    // text but for the records of OutOfOrder, 0 when too many are not, -1 until a statement asks
-    // (see xbasetable.cpp).
-    std::vector<signed char> TextInSqlOrder;
-    // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
-    // record number, in SQL's order.
+    // Per character field with an order, 1 once the records its keys place apart from SQL's order
+    // of their text (see KeyPlacesAsText in xbasetable.cpp) have been read into OutOfOrder, which a
+    // descending walk of the order or a text bound beyond ASCII asks for; read again after the
+    // statement writes the field.
+    std::vector<char> OutOfOrderRead;
+    // Per such field, those records: their text (UTF-8) and record number, in SQL's order.
     std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
-    // Per such field, 1 when a record's text is padded with NULs, which key apart from blanks.
-    std::vector<char> NulPadded;
 };
 
 // A fact about a table's keys that a plan was made on and that a write may change: whether some key

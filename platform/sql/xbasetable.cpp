@@ -165,16 +165,19 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
     XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
     // A character order's records that its keys place apart from SQL's order: the walk passes over
-    // them and gives those the statement's texts take (SetAside, in the walk's order) where SQL
-    // places them. Either they are known before the walk (OutOfOrderRecNos, sorted), or an ascending
-    // walk sets them aside as it meets them (SetAsideField, the walked field): SQL never places one
-    // before its key, since every record its key places below it holds a text SQL orders below its
-    // own (or, for a pad of NULs, equal).
-    std::vector<XBLONG> OutOfOrderRecNos;
+    // them and gives those the statement's texts take where SQL places them. Either they are known
+    // before the walk (KnownList, the table's; Known, those the texts take in the walk's order,
+    // KnownTaken of them given), or an ascending walk sets them aside as it meets them
+    // (SetAsideField, the walked field, into SetAside): SQL never places one before its key, since
+    // every record its key places below it holds a text SQL orders below its own (or, for a pad of
+    // NULs, equal).
+    std::shared_ptr<const TOutOfOrder> KnownList;
+    std::vector<const TPlacedRecord*> Known;
+    size_t KnownTaken = 0;
     int SetAsideField = -1;
-    std::vector<std::pair<char, std::string>> TextTests;  // the walked field's comparisons with texts
     std::set<TPlacedRecord, TSqlPlace> SetAside;
-    bool OnOutOfOrder = false;  // the cursor's record is the first of SetAside
+    std::vector<std::pair<char, std::string>> TextTests;  // the walked field's comparisons with texts
+    bool OnOutOfOrder = false;                            // the cursor's record is the next of them
     // The scopes of an IN list's values, walked one after another from the second on; and the
     // records given, where there are several (a record may lie in two values' scopes, which may hold
     // more keys than their values).
@@ -310,36 +313,45 @@ std::string_view FieldText(const TFieldInfo& Field, const char* Image)
     return {bytes, end};
 }
 
-// Reads the records of a character field whose bytes do not order as SQLite orders their text into
-// the table's list of them, in SQL's order, once a walk asks; kept while the table is open, until
-// the statement writes the field. An SQLite result code.
+// The records of a character field its key places apart from SQL's order (see TOutOfOrder), read
+// from the whole table once a walk asks, in batches. An SQLite result code.
 int ReadOutOfOrder(TXbaseTable& Owner, int Field)
 {
     TOpenTable& table = *Owner.Table;
-    table.OutOfOrderRead.resize(table.Fields.size(), 0);
     table.OutOfOrder.resize(table.Fields.size());
-    if (table.OutOfOrderRead[size_t(Field)])
+    if (table.OutOfOrder[size_t(Field)])
         return SQLITE_OK;
     const TXbeFunctions& f = Owner.F();
     const TFieldInfo& field = table.Fields[size_t(Field)];
-    std::vector<std::pair<std::string, XBLONG>>& outOfOrder = table.OutOfOrder[size_t(Field)];
-    outOfOrder.clear();
+    auto read = std::make_shared<TOutOfOrder>();
     Owner.Select();
-    String image(size_t(table.RecordSize), ' ');
     const XBLONG count = f.xb_RecCount();
-    for (XBLONG recno = 1; recno <= count; ++recno) {
-        f.xb_Go(recno);
-        if (f.xb_GetRecord(image.data()) <= 0) {
-            SetError(&Owner, "Record " + IntToStr(recno) + " of " + table.Alias +
+    const size_t size = size_t(table.RecordSize);
+    std::vector<XBLONG> recnos(4096);
+    String images(recnos.size() * size, ' ');
+    for (XBLONG next = 1; next <= count;) {
+        f.xb_Go(next);
+        const XBLONG got = f.xb_RecNo() == next ? Owner.Context->Engine->Collect(XBLONG(recnos.size()), true,
+                                                                                 recnos.data(), images.data())
+                                                : 0;
+        if (got <= 0) {
+            SetError(&Owner, "Record " + IntToStr(next) + " of " + table.Alias +
                                      " cannot be read: " + Owner.EngineError());
             return SQLITE_ERROR;
         }
-        if (!KeyPlacesAsText(image.data() + field.Offset, field.Width))
-            outOfOrder.emplace_back(ToSqlText(String(FieldText(field, image.data()))), recno);
+        for (XBLONG i = 0; i < got; ++i) {
+            const char* image = images.data() + size_t(i) * size;
+            if (!KeyPlacesAsText(image + field.Offset, field.Width))
+                read->Records.emplace_back(ToSqlText(String(FieldText(field, image))), recnos[size_t(i)]);
+        }
+        Owner.Context->Counters->RecordsRead += got;
+        next = recnos[size_t(got - 1)] + 1;
     }
-    Owner.Context->Counters->RecordsRead += count;
-    std::sort(outOfOrder.begin(), outOfOrder.end());
-    table.OutOfOrderRead[size_t(Field)] = 1;
+    std::sort(read->Records.begin(), read->Records.end());
+    for (const auto& record : read->Records)
+        read->RecNos.push_back(record.second);
+    std::sort(read->RecNos.begin(), read->RecNos.end());
+    table.OutOfOrder[size_t(Field)] = std::move(read);
     return SQLITE_OK;
 }
 
@@ -1228,25 +1240,33 @@ int StartSecondWalk(TXbaseCursor& Cursor)
     return WalkScope(Cursor, Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope);
 }
 
-// Makes the first record set aside the cursor's record when SQL places it before the order's record
-// at the cursor (or the order is at its end).
+// The next record the walk gives apart from its order, or nullptr when none is left.
+const TPlacedRecord* NextApart(const TXbaseCursor& Cursor)
+{
+    if (Cursor.KnownTaken < Cursor.Known.size())
+        return Cursor.Known[Cursor.KnownTaken];
+    return Cursor.SetAside.empty() ? nullptr : &*Cursor.SetAside.begin();
+}
+
+// Makes the next record given apart the cursor's record when SQL places it before the order's
+// record at the cursor (or the order is at its end).
 int MergeOutOfOrder(TXbaseCursor& Cursor)
 {
-    if (Cursor.SetAside.empty())
+    const TPlacedRecord* next = NextApart(Cursor);
+    if (!next)
         return SQLITE_OK;
-    const TPlacedRecord& next = *Cursor.SetAside.begin();
     bool first = Cursor.AtEnd;
     if (!first) {
         if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
             return rc;
         const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
-        first = Cursor.SetAside.key_comp()(next,
+        first = Cursor.SetAside.key_comp()(*next,
                                            {ToSqlText(String(FieldText(field, Cursor.Image))), Cursor.RecNo});
     }
     if (first) {
         Cursor.OnOutOfOrder = true;
         Cursor.AtEnd = false;
-        Cursor.RecNo = next.second;
+        Cursor.RecNo = next->second;
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
@@ -1274,24 +1294,32 @@ bool TextPasses(const std::string& Text, char Op, const std::string& Value)
     }
 }
 
-// Sets a record aside to be given where SQL places it, when the walked field's comparisons with
-// texts take it.
-void SetAside(TXbaseCursor& Cursor, TPlacedRecord Record)
+// Whether the walked field's comparisons with texts take a text.
+bool TextTestsTake(const TXbaseCursor& Cursor, const std::string& Text)
 {
-    if (std::all_of(Cursor.TextTests.begin(), Cursor.TextTests.end(),
-                    [&](const auto& Test) { return TextPasses(Record.first, Test.first, Test.second); }))
-        Cursor.SetAside.insert(std::move(Record));
+    return std::all_of(Cursor.TextTests.begin(), Cursor.TextTests.end(),
+                       [&](const auto& Test) { return TextPasses(Text, Test.first, Test.second); });
 }
 
 // Sets the cursor to give a character order's records out of sequence apart, those of them its
-// comparisons with texts take; the walk passes over all of them.
-void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<TPlacedRecord>& OutOfOrder)
+// comparisons with texts take; the walk passes over all of them. The list is in SQL's order up, ties
+// up: the walk's order is it, its reverse, or either with its runs of equal texts reversed.
+void GiveOutOfOrderApart(TXbaseCursor& Cursor, std::shared_ptr<const TOutOfOrder> List)
 {
-    for (const TPlacedRecord& record : OutOfOrder) {
-        Cursor.OutOfOrderRecNos.push_back(record.second);
-        SetAside(Cursor, record);
+    for (const TPlacedRecord& record : List->Records)
+        if (TextTestsTake(Cursor, record.first))
+            Cursor.Known.push_back(&record);
+    const TSqlPlace& place = Cursor.SetAside.key_comp();
+    if (place.Descending)
+        std::reverse(Cursor.Known.begin(), Cursor.Known.end());
+    for (auto run = Cursor.Known.begin();
+         place.Descending != place.RecNosDown && run != Cursor.Known.end();) {
+        const auto end = std::find_if(run, Cursor.Known.end(),
+                                      [&](const TPlacedRecord* R) { return R->first != (*run)->first; });
+        std::reverse(run, end);
+        run = end;
     }
-    std::sort(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end());
+    Cursor.KnownList = std::move(List);
 }
 
 // Whether the walk passes over the record at the cursor's place in its batch, setting it aside where
@@ -1299,7 +1327,8 @@ void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<TPlacedRecord>&
 int PassedOver(TXbaseCursor& Cursor, bool& Passed)
 {
     const XBLONG recno = Cursor.Batch[Cursor.Position];
-    Passed = std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(), recno);
+    Passed = Cursor.KnownList &&
+             std::binary_search(Cursor.KnownList->RecNos.begin(), Cursor.KnownList->RecNos.end(), recno);
     if (Passed || Cursor.SetAsideField < 0)
         return SQLITE_OK;
     Cursor.RecNo = recno;
@@ -1308,7 +1337,9 @@ int PassedOver(TXbaseCursor& Cursor, bool& Passed)
     const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.SetAsideField)];
     Passed = !KeyPlacesAsText(Cursor.Image + field.Offset, field.Width);
     if (Passed) {
-        SetAside(Cursor, {ToSqlText(String(FieldText(field, Cursor.Image))), recno});
+        std::string text = ToSqlText(String(FieldText(field, Cursor.Image)));
+        if (TextTestsTake(Cursor, text))
+            Cursor.SetAside.emplace(std::move(text), recno);
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
@@ -1329,7 +1360,9 @@ int Step(TXbaseCursor& Cursor, bool Advance)
     for (;; Advance = true) {
         Cursor.Image = nullptr;
         if (Cursor.Order) {
-            if (Advance && Cursor.OnOutOfOrder)
+            if (Advance && Cursor.OnOutOfOrder && Cursor.KnownTaken < Cursor.Known.size())
+                ++Cursor.KnownTaken;
+            else if (Advance && Cursor.OnOutOfOrder)
                 Cursor.SetAside.erase(Cursor.SetAside.begin());
             else if (Advance)
                 ++Cursor.Position;
@@ -1572,7 +1605,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Listed = nullptr;
     cursor.Scopes.clear();
     cursor.Given.clear();
-    cursor.OutOfOrderRecNos.clear();
+    cursor.KnownList.reset();
+    cursor.Known.clear();
+    cursor.KnownTaken = 0;
     cursor.SetAsideField = -1;
     cursor.SetAside.clear();
     cursor.OnOutOfOrder = false;
@@ -1733,8 +1768,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
     // itself): only a walk in no order counts its keys first.
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.OutOfOrderRecNos.empty() &&
-        cursor.Skip == 0 && !ordered) {
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && !cursor.KnownList && cursor.Skip == 0 &&
+        !ordered) {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
@@ -1837,11 +1872,8 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
         }
         // A character field written is read again for its records out of SQL's order when a walk
         // asks for them.
-        std::vector<char>& read = Table.Table->OutOfOrderRead;
-        if (fields[i].Type == 'C' && i < read.size()) {
-            read[i] = 0;
-            Table.Table->OutOfOrder[i].clear();
-        }
+        if (fields[i].Type == 'C' && i < Table.Table->OutOfOrder.size())
+            Table.Table->OutOfOrder[i].reset();
     }
     return SQLITE_OK;
 }

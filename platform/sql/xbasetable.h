@@ -29,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,14 @@ struct TOrderInfo {
     bool Upper = false;
 };
 
+// The records of a character field whose key places them apart from SQL's order of their text:
+// their text (UTF-8) and record number, in SQL's order (ties by record number), and their record
+// numbers sorted.
+struct TOutOfOrder {
+    std::vector<std::pair<std::string, XBLONG>> Records;
+    std::vector<XBLONG> RecNos;
+};
+
 // A table the statement opened: its engine work area and what the module needs of it.
 struct TOpenTable {
     String Alias;
@@ -64,13 +73,11 @@ struct TOpenTable {
     XBLONG RecordCount = 0;  // when opened: what a plan's cost is judged by
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
-    // Per character field with an order, 1 once the records its keys place apart from SQL's order
-    // of their text (see KeyPlacesAsText in xbasetable.cpp) have been read into OutOfOrder, which a
-    // descending walk of the order or a text bound beyond ASCII asks for; read again after the
-    // statement writes the field.
-    std::vector<char> OutOfOrderRead;
-    // Per such field, those records: their text (UTF-8) and record number, in SQL's order.
-    std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
+    // Per character field with an order, the records its keys place apart from SQL's order of their
+    // text (see KeyPlacesAsText in xbasetable.cpp), which a descending walk of the order or a text
+    // bound beyond ASCII asks for: read once then, kept while the table is open, and let go (to the
+    // walks that hold it) when the statement writes the field; nullptr until read.
+    std::vector<std::shared_ptr<const TOutOfOrder>> OutOfOrder;
 };
 
 // A fact about a table's keys that a plan was made on and that a write may change: whether some key

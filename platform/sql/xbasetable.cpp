@@ -591,7 +591,9 @@ bool HasZeroKeys(const TXbeFunctions& F, const TOpenTable& Table, int Field)
     F.xb_Select(Table.Area);
     F.xb_SetOrder(Table.Orders[size_t(Field)].Order);
     F.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
-    const bool some = F.xb_Count() > 0;
+    // The first key of the scope, sought, tells; counting them would pass every one.
+    F.xb_GoTop();
+    const bool some = !F.xb_Eof();
     F.xb_SetScope("", "");
     F.xb_SetOrder(0);
     return some;

@@ -904,7 +904,8 @@ TEST_F(LocalSqlTest, ACharacterOrderGivesSqlitesOrderWhateverBytesItsRecordsHold
 {
     // IDs drawn from bytes whose order in the key is not SQL's order of their UTF-8 (control bytes,
     // a NUL within or after the text, 0x80-0x9F above every character of 0xA0-0xFF), among plain ones.
-    // Every order of the tag, up or down, under bounds and LIMITs, must be plain SQLite's order.
+    // Every order of the tag, up or down, under bounds and LIMITs, of rows, groups and distinct values,
+    // must be plain SQLite's order.
     const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYMENTS.DBF").c_str(), "RAW", 0, 2);
     ASSERT_GT(area, 0) << XbeLastErrorText();
     const char alphabet[] = {'\x01', '\x1F', '\0',   ' ',    'A',    'P',    '0',   '1',
@@ -936,6 +937,11 @@ TEST_F(LocalSqlTest, ACharacterOrderGivesSqlitesOrderWhateverBytesItsRecordsHold
         for (const char* order : orders)
             for (const char* limit : limits)
                 statements.push_back(String("SELECT rowid FROM PM") + condition + order + limit);
+    // A GROUP BY that SQLite tells the table needs its groups only (sqlite3_vtab_distinct() 1) still
+    // takes the walk's order as the ORDER BY's when the two agree.
+    statements.push_back("SELECT min(rowid) FROM PM GROUP BY ID ORDER BY ID DESC");
+    statements.push_back("SELECT min(rowid) FROM PM WHERE ID < 'P' GROUP BY ID ORDER BY ID DESC LIMIT 20");
+    statements.push_back("SELECT min(rowid) FROM PM WHERE ID > 'A' GROUP BY ID ORDER BY ID LIMIT 30");
     for (const char* extreme : {"MIN", "MAX"})
         statements.push_back(String("SELECT rowid FROM PM WHERE ID = (SELECT ") + extreme +
                              "(ID) FROM PM) ORDER BY rowid");

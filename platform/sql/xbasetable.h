@@ -8,10 +8,12 @@
 // by record number in either direction: a date field's order always; a
 // numeric field's, whose runs of one key (a double, which may hold several
 // values from 16 digits on) the walk puts in order of value; a character
-// field's with the records whose bytes do not order as their UTF-8 (a control
-// character, one of 0x80-0x9F) given apart where SQL places them, and those
-// padded with NULs kept in record order among their equals (a text lower bound
-// beyond ASCII narrows the walk too, which then gives those records apart). Of
+// field's with the records whose key places them otherwise than SQL places
+// their text (a control character, one of 0x80-0x9F, a pad of NULs) given
+// apart where SQL places them: set aside as a walk up the order meets them,
+// read from the table first for a walk down it (a text lower bound beyond
+// ASCII narrows the walk too, which then gives those records apart); nothing
+// of the table is read to plan the walk. Of
 // several conditions the one whose scope holds the fewest keys leads (IN lists
 // whose values come only as the statement runs are counted then), and a LIMIT makes
 // the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -178,6 +179,15 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     std::set<TPlacedRecord, TSqlPlace> SetAside;
     std::vector<std::pair<char, std::string>> TextTests;  // the walked field's comparisons with texts
     bool OnOutOfOrder = false;                            // the cursor's record is the next of them
+    // A walk down a character order finds them before it gives each record, among the keys below
+    // that record's (see FindPlacedBefore), ProbesLeft more times at most: after that it reads which
+    // they are (KnownList) and walks again to the row it had come to (RowIndex, from 0).
+    bool Probing = false;
+    size_t ProbesLeft = 0;
+    std::optional<String> LastProbed;       // the text whose keys below were searched last
+    std::unordered_set<XBLONG> TakenApart;  // records found so, which the walk passes over
+    std::unordered_set<XBLONG> Met;         // records the cursor has been on
+    Int64 RowIndex = 0;
     // The scopes of an IN list's values, walked one after another from the second on; and the
     // records given, where there are several (a record may lie in two values' scopes, which may hold
     // more keys than their values).
@@ -1329,8 +1339,9 @@ void GiveOutOfOrderApart(TXbaseCursor& Cursor, std::shared_ptr<const TOutOfOrder
 int PassedOver(TXbaseCursor& Cursor, bool& Passed)
 {
     const XBLONG recno = Cursor.Batch[Cursor.Position];
-    Passed = Cursor.KnownList &&
-             std::binary_search(Cursor.KnownList->RecNos.begin(), Cursor.KnownList->RecNos.end(), recno);
+    Passed = (Cursor.KnownList &&
+              std::binary_search(Cursor.KnownList->RecNos.begin(), Cursor.KnownList->RecNos.end(), recno)) ||
+             Cursor.TakenApart.count(recno) > 0;
     if (Passed || Cursor.SetAsideField < 0)
         return SQLITE_OK;
     Cursor.RecNo = recno;
@@ -1345,6 +1356,114 @@ int PassedOver(TXbaseCursor& Cursor, bool& Passed)
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
+}
+
+// How many records a walk down a character order searches the keys below for, before it reads
+// which records of the table its keys place apart instead.
+constexpr size_t MostProbes = 64;
+
+// Sets aside the records a walk down a character order has not met yet that SQL places before a
+// record whose field holds Text (trimmed, in the code page), though their keys lie below its own.
+// They part from Text where their key continues Text (after blanks or NULs) with a byte below the
+// blank, a control character or a NUL, which SQL reads as more text; or where, against a character
+// of 0x80-0xFF of Text, they hold one of 0x80-0x9F below it, whose character may lie above it. The
+// keys of both are searched (a few more, which do no harm: they are given in SQL's order too). A
+// record below the walk's place that SQL places before it is always one of them.
+int FindPlacedBefore(TXbaseCursor& Cursor, const String& Text)
+{
+    TXbaseTable& table = Cursor.Owner();
+    const TFieldInfo& field = table.Table->Fields[size_t(Cursor.OrderField)];
+    --Cursor.ProbesLeft;
+    Cursor.LastProbed = Text;
+    std::vector<TScope> scopes;
+    if (int(Text.size()) < field.Width)
+        scopes.push_back({Text, Text + String(size_t(field.Width) - Text.size() - 1, ' ') + '\x1F'});
+    for (size_t k = 0; k < Text.size(); ++k)
+        if (const auto c = static_cast<unsigned char>(Text[k]); c > 0x80)
+            scopes.push_back({Text.substr(0, k) + '\x80', Text.substr(0, k) + char(std::min(c - 1, 0x9F))});
+    const TXbeFunctions& f = table.F();
+    table.Select();
+    f.xb_SetOrder(Cursor.Order);
+    String image(size_t(table.Table->RecordSize), ' ');
+    String problem;
+    for (const TScope& scope : scopes) {
+        f.xb_SetScope(scope.Low.c_str(), scope.High.c_str());
+        for (f.xb_GoTop(); problem.empty() && !f.xb_Eof(); f.xb_Skip(1)) {
+            const XBLONG recno = f.xb_RecNo();
+            // The walk's own record, and those it has been on, are the walk's.
+            if (recno == Cursor.RecNo || Cursor.Met.count(recno) || !Cursor.TakenApart.insert(recno).second)
+                continue;
+            if (f.xb_GetRecord(image.data()) <= 0) {
+                problem = "Record " + IntToStr(recno) + " of " + table.Table->Alias +
+                          " cannot be read: " + table.EngineError();
+                break;
+            }
+            ++table.Context->Counters->RecordsRead;
+            std::string text = ToSqlText(String(FieldText(field, image.data())));
+            if (TextTestsTake(Cursor, text))
+                Cursor.SetAside.emplace(std::move(text), recno);
+        }
+        if (problem.empty())
+            problem = table.EngineErrorIfAny();
+    }
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    if (!problem.empty()) {
+        SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+// In a walk down a character order: makes the next record SQL gives the cursor's record, of the
+// walk's record (once the keys below it are searched) and those set aside. Exhausted tells that the
+// walk has searched as often as it may.
+int MergeFound(TXbaseCursor& Cursor, bool& Exhausted)
+{
+    if (!Cursor.AtEnd) {
+        if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
+            return rc;
+        const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
+        const String text(FieldText(field, Cursor.Image));
+        if (text != Cursor.LastProbed) {
+            Exhausted = Cursor.ProbesLeft == 0;
+            if (Exhausted)
+                return SQLITE_OK;
+            if (int rc = FindPlacedBefore(Cursor, text); rc != SQLITE_OK)
+                return rc;
+        }
+    }
+    const XBLONG walked = Cursor.RecNo;
+    if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+        return rc;
+    if (!Cursor.AtEnd)
+        Cursor.Met.insert(Cursor.OnOutOfOrder ? Cursor.RecNo : walked);
+    return SQLITE_OK;
+}
+
+int Step(TXbaseCursor& Cursor, bool Advance);
+
+// Turns a walk down a character order that has searched as often as it may into one that knows
+// which records its keys place apart, walked again to the row it had come to.
+int WalkWithKnown(TXbaseCursor& Cursor)
+{
+    if (int rc = ReadOutOfOrder(Cursor.Owner(), Cursor.OrderField); rc != SQLITE_OK)
+        return rc;
+    Cursor.Probing = false;
+    Cursor.TakenApart.clear();
+    Cursor.Met.clear();
+    Cursor.SetAside.clear();
+    Cursor.OnOutOfOrder = false;
+    GiveOutOfOrderApart(Cursor, Cursor.Owner().Table->OutOfOrder[size_t(Cursor.OrderField)]);
+    Cursor.Batch.clear();
+    Cursor.BatchImages.clear();
+    Cursor.BatchSize = 0;
+    Cursor.OrderDone = false;
+    Cursor.Position = 0;
+    int rc = Step(Cursor, false);
+    for (Int64 row = 0; rc == SQLITE_OK && !Cursor.AtEnd && row < Cursor.RowIndex; ++row)
+        rc = Step(Cursor, true);
+    return rc;
 }
 
 // Moves to the first record from the cursor's place on (Advance: the one
@@ -1391,8 +1510,12 @@ int Step(TXbaseCursor& Cursor, bool Advance)
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
-            if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+            bool exhausted = false;
+            if (int rc = Cursor.Probing ? MergeFound(Cursor, exhausted) : MergeOutOfOrder(Cursor);
+                rc != SQLITE_OK)
                 return rc;
+            if (exhausted)
+                return WalkWithKnown(Cursor);
         } else if (Cursor.Listed) {
             Cursor.Position += Advance;
             Cursor.AtEnd = Cursor.Position >= Cursor.Listed->size();
@@ -1612,6 +1735,12 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.KnownTaken = 0;
     cursor.SetAsideField = -1;
     cursor.SetAside.clear();
+    cursor.Probing = false;
+    cursor.ProbesLeft = MostProbes;
+    cursor.LastProbed.reset();
+    cursor.TakenApart.clear();
+    cursor.Met.clear();
+    cursor.RowIndex = 0;
     cursor.OnOutOfOrder = false;
     if (lookedUp)
         return FilterByLookup(cursor, IdxNum - 1, Argv[0]);
@@ -1734,12 +1863,13 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
             TSqlPlace {cursor.Descending, cursor.Descending != tiesReversed});
     const bool textOrder = cursor.Order && ordered && walked == IdxNum - 1 &&
                            table.Table->Fields[size_t(walked)].Type == 'C';
-    if (cursor.Order && (outOfOrderApart || (textOrder && cursor.Descending))) {
+    if (cursor.Order && outOfOrderApart) {
         if (int rc = ReadOutOfOrder(table, IdxNum - 1); rc != SQLITE_OK)
             return rc;
         GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)]);
     } else if (textOrder) {
-        cursor.SetAsideField = walked;
+        cursor.Probing = cursor.Descending;
+        cursor.SetAsideField = cursor.Descending ? -1 : walked;
         cursor.KeysOnly = false;
     }
     // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
@@ -1798,7 +1928,12 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     return rc;
 }
 
-int Next(sqlite3_vtab_cursor* Base) { return Step(*static_cast<TXbaseCursor*>(Base), true); }
+int Next(sqlite3_vtab_cursor* Base)
+{
+    auto& cursor = *static_cast<TXbaseCursor*>(Base);
+    ++cursor.RowIndex;
+    return Step(cursor, true);
+}
 
 // A counting walk asked for a row: it walks to the row it had come to.
 int StopCounting(TXbaseCursor& Cursor)

@@ -11,9 +11,10 @@
 // field's with the records whose key places them otherwise than SQL places
 // their text (a control character, one of 0x80-0x9F, a pad of NULs) given
 // apart where SQL places them: set aside as a walk up the order meets them,
-// read from the table first for a walk down it (a text lower bound beyond
-// ASCII narrows the walk too, which then gives those records apart); nothing
-// of the table is read to plan the walk. Of
+// found among the keys below each record a walk down it gives (until it has
+// given many, when it reads which they are), and read first where a text
+// lower bound beyond ASCII narrows the walk; nothing of the table is read to
+// plan the walk. Of
 // several conditions the one whose scope holds the fewest keys leads (IN lists
 // whose values come only as the statement runs are counted then), and a LIMIT makes
 // the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands
@@ -76,8 +77,8 @@ struct TOpenTable {
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
     // Per character field with an order, the records its keys place apart from SQL's order of their
-    // text (see KeyPlacesAsText in xbasetable.cpp), which a descending walk of the order or a text
-    // bound beyond ASCII asks for: read once then, kept while the table is open, and let go (to the
+    // text (see KeyPlacesAsText in xbasetable.cpp), which a long walk down the order or a text bound
+    // beyond ASCII asks for: read once then, kept while the table is open, and let go (to the
     // walks that hold it) when the statement writes the field; nullptr until read.
     std::vector<std::shared_ptr<const TOutOfOrder>> OutOfOrder;
 };

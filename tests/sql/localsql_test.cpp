@@ -604,11 +604,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE, rowid LIMIT 5", 5, 16},
             // A numeric tag walks its blank (NULL) records apart, first when ascending; a character
             // tag gives the order too, up it with the records whose bytes order otherwise set aside
-            // as it meets them, down it once it has read which they are (the table once).
+            // as it meets them, down it with those found below each record before it is given.
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
             {"SELECT ID, CHECKNO FROM PM ORDER BY ID, rowid LIMIT 5", 5, 16},
-            {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 3000 + 5, 16},
+            {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
             // Bounds of another kind, or dates that are not whole, narrow the walk as SQLite compares them.
             {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2990'", 12, 12},
             {"SELECT CHECKNO FROM PM WHERE PDATE >= '2008-12-32' AND PDATE < '2009'", 0, 0},
@@ -655,16 +655,16 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             // field (never NULL) its first.
             {"SELECT MIN(ID) FROM PM", 5, 16},
             {"SELECT MAX(CHECKNO) FROM PM", 5, 16},
-            {"SELECT MAX(ID) FROM PM", 3000 + 5, 16},
+            {"SELECT MAX(ID) FROM PM", 5, 16},
             // So is a least or greatest value under a condition, with a tail that changes nothing of
             // the answer, where its LIMIT of one reaches the order's end sooner than the condition's
             // scope ends.
             {"SELECT MAX(PDATE) FROM PM -- the last date", 5, 16},
-            {"SELECT MAX(ID) FROM PM WHERE ID >= 'P00010' ORDER BY 1;", 3000 + 5, 16},
+            {"SELECT MAX(ID) FROM PM WHERE ID >= 'P00010' ORDER BY 1;", 5, 16},
             // SQLite tells no LIMIT to MAX() under a condition on another field: the order is walked
             // where the condition's range holds much of the table, as SQLite stops at the first row.
             // It hands no order to MIN() of a field that may be NULL: the condition's range is read once.
-            {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 3000 + 5, 16},
+            {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 5, 16},
             {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 2600, 2600},
             // IS with a value seeks as = does; IS NULL of a number seeks the blanks, which key as 0.
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS 7", 1, 1},
@@ -963,10 +963,10 @@ TEST_F(LocalSqlTest, ACharacterOrderGivesSqlitesOrderWhateverBytesItsRecordsHold
         const auto parted = std::mismatch(rows.begin(), rows.end(), outside[s].begin(), outside[s].end());
         const size_t from = size_t(std::max<std::ptrdiff_t>(parted.first - rows.begin() - 20, 0));
         EXPECT_EQ(rows.substr(from, 60), outside[s].substr(from, 60)) << statements[s];
-        // Up the order the walk reads the records it passes on the way to its LIMIT, not the table's
-        // 3,000 (which a bound beyond ASCII reads once, for the records it gives apart).
-        if (statements[s].find("ORDER BY ID,") != String::npos &&
-            statements[s].find("LIMIT 7") != String::npos && statements[s].find("\xC9") == String::npos) {
+        // Either way the walk reads the records it passes on the way to its LIMIT (and those found
+        // below them), not the table's 3,000 (which a bound beyond ASCII reads once, for the records
+        // it gives apart).
+        if (statements[s].find("LIMIT 7") != String::npos && statements[s].find("\xC9") == String::npos) {
             EXPECT_LE(statement->Counters().RecordsRead, 1000) << statements[s];
         }
     }

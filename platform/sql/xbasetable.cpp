@@ -365,13 +365,13 @@ int ReadOutOfOrder(TXbaseTable& Owner, int Field)
     return SQLITE_OK;
 }
 
-// Whether walking the order of a field, in the direction asked, gives the rows in SQLite's order of
-// its values: dates, whose blank (NULL) keys come first as NULL does; numbers, whose blanks (NULL)
-// key as 0 and are walked apart, and whose keys (doubles) may hold distinct values of 16 digits and
-// more as one, which the walk puts in order (see TXbaseCursor); text, whose records that order
-// otherwise the walk gives where SQL places them (an order on UPPER() never). Nothing of the table
-// is read here: an ascending walk sets those records aside as it meets them, a descending one reads
-// them first (see Filter).
+// Whether walking the order of a field gives the rows in SQLite's order of its values: dates, whose
+// blank (NULL) keys come first as NULL does; numbers, whose blanks (NULL) key as 0 and are walked
+// apart, and whose keys (doubles) may hold distinct values of 16 digits and more as one, which the
+// walk puts in order (see TXbaseCursor); text, whose records that order otherwise the walk gives
+// where SQL places them (an order on UPPER() never). Nothing of the table is read here: an ascending
+// walk sets those records aside as it meets them, a descending one finds them below each record it
+// gives (see TXbaseCursor).
 bool OrderIsSqlOrder(const TOpenTable& Table, int Field)
 {
     if (Field < 0 || !Table.Orders[size_t(Field)].Order || Table.Orders[size_t(Field)].Upper)

@@ -10,9 +10,11 @@
 // and of 64 bits, small whole numbers with blanks, logicals.
 //
 // Each statement is a benchmark whose counter sql_over_plain is the time of
-// the local SQL engine divided by plain SQLite's; records_read and
-// index_reads tell where the time went. The last benchmark, Summary, gives the
-// median of sql_over_plain over the statements run, how many were over 3x and
+// the local SQL engine divided by plain SQLite's, and first_open_over_plain
+// the same of a fresh statement's first Open (which makes the plan) against
+// plain SQLite's first run; records_read and index_reads tell where the time
+// went. The last benchmark, Summary, gives the
+// median of sql_over_plain (and of first_open_over_plain) over the statements run, how many were over 3x and
 // over 10x, and lists those with their records read. Beside the drawn ones, a few statements of each
 // class of shapes that a walk of every record would make slow (TClasses: among them IN lists and IN
 // subqueries on untagged and tagged fields, text ranges, BETWEEN and self-joins) are run, and the
@@ -567,6 +569,7 @@ int PlainRows(sqlite3* Db, const char* Sql)
 struct TOutcome {
     std::string Name, Sql, Class;
     double Ratio = 0, RecordsRead = 0;
+    double FirstRatio = 0;  // of the fresh statement's first Open
 };
 // By benchmark name: the last of the runs Google Benchmark makes of each.
 std::map<std::string, TOutcome>& Outcomes()
@@ -589,8 +592,16 @@ void Select(benchmark::State& state, const std::string& Name, const std::string&
         return;
     }
     using clock = std::chrono::steady_clock;
+    // The fresh statement's first Open, which makes the plan and reads what it rests on, against
+    // plain SQLite's first run of the statement.
+    const auto firstStart = clock::now();
+    int failed = statement->Open(Sql, message);
+    const auto firstMiddle = clock::now();
+    PlainRows(tables.Plain, Sql.c_str());
+    const double firstRatio = double((firstMiddle - firstStart).count()) /
+                              double(std::max<clock::rep>((clock::now() - firstMiddle).count(), 1));
     clock::duration sql {}, plain {};
-    int rows = 0, plainRows = 0, failed = 0;
+    int rows = 0, plainRows = 0;
     for (auto _ : state) {
         const auto start = clock::now();
         failed = statement->Open(Sql, message);
@@ -612,8 +623,10 @@ void Select(benchmark::State& state, const std::string& Name, const std::string&
     state.counters["records_read"] = double(statement->Counters().RecordsRead) / runs;
     state.counters["index_reads"] = double(statement->Counters().IndexedReads) / runs;
     state.counters["sql_over_plain"] = ratio;
+    state.counters["first_open_over_plain"] = firstRatio;
     state.SetLabel(Sql);
-    Outcomes()[Name] = {Name, Sql, Class, ratio, double(statement->Counters().RecordsRead) / runs};
+    Outcomes()[Name] = {Name,      Sql, Class, ratio, double(statement->Counters().RecordsRead) / runs,
+                        firstRatio};
 }
 
 void Summary(benchmark::State& state)
@@ -650,6 +663,11 @@ void Summary(benchmark::State& state)
     state.counters["median_sql_over_plain"] = median(outcomes);
     state.counters["over_3x"] = over(3);
     state.counters["over_10x"] = over(10);
+    std::vector<TOutcome> byFirst = outcomes;
+    for (TOutcome& o : byFirst)
+        o.Ratio = o.FirstRatio;
+    std::sort(byFirst.begin(), byFirst.end(), [](const auto& a, const auto& b) { return a.Ratio < b.Ratio; });
+    state.counters["median_first_open_over_plain"] = median(byFirst);
     std::cout << "Statements over 3x plain SQLite (ratio, records read per run):\n";
     for (auto o = outcomes.rbegin(); o != outcomes.rend() && o->Ratio > 3; ++o)
         std::cout << "  " << o->Name << "  " << o->Ratio << "x  " << o->RecordsRead << "  " << o->Sql << "\n";

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -132,6 +134,23 @@ struct TNumberTest {
     std::shared_ptr<const std::unordered_set<std::string>> AmongTexts;
 };
 
+// A record of a character order given apart from its key's place: its text as SQL reads it (UTF-8)
+// and its record number.
+using TPlacedRecord = std::pair<std::string, XBLONG>;
+
+// Which of two such records SQL gives first in a walk's order: by text, descending or not, ties by
+// record number downward or up.
+struct TSqlPlace {
+    bool Descending = false;
+    bool RecNosDown = false;
+    bool operator()(const TPlacedRecord& A, const TPlacedRecord& B) const
+    {
+        if (A.first != B.first)
+            return Descending ? B.first < A.first : A.first < B.first;
+        return RecNosDown ? B.second < A.second : A.second < B.second;
+    }
+};
+
 // A walk over the records a condition selected: record numbers First to Last,
 // or the record numbers of an order within a scope, collected in batches as
 // the walk goes on, so that a statement that stops early reads little.
@@ -146,13 +165,29 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     std::vector<XBLONG> Batch;
     XBLONG WalkedTo = 0;   // the batch's last record in the order, where the next batch goes on
     XBLONG BatchFrom = 0;  // in a walk by record number, the batch's first record
-    // A character order's records that its keys place apart from SQL's order (sorted): the walk
-    // passes over them and gives those the statement's texts take where SQL places them, in the
-    // walk's order.
-    std::vector<XBLONG> OutOfOrderRecNos;
-    std::vector<std::pair<std::string, XBLONG>> OutOfOrder;
-    size_t OutOfOrderTaken = 0;
-    bool OnOutOfOrder = false;  // the cursor's record is one of them
+    // A character order's records that its keys place apart from SQL's order: the walk passes over
+    // them and gives those the statement's texts take where SQL places them. Either they are known
+    // before the walk (KnownList, the table's; Known, those the texts take in the walk's order,
+    // KnownTaken of them given), or an ascending walk sets them aside as it meets them
+    // (SetAsideField, the walked field, into SetAside): SQL never places one before its key, since
+    // every record its key places below it holds a text SQL orders below its own (or, for a pad of
+    // NULs, equal).
+    std::shared_ptr<const TOutOfOrder> KnownList;
+    std::vector<const TPlacedRecord*> Known;
+    size_t KnownTaken = 0;
+    int SetAsideField = -1;
+    std::set<TPlacedRecord, TSqlPlace> SetAside;
+    std::vector<std::pair<char, std::string>> TextTests;  // the walked field's comparisons with texts
+    bool OnOutOfOrder = false;                            // the cursor's record is the next of them
+    // A walk down a character order finds them before it gives each record, among the keys below
+    // that record's (see FindPlacedBefore), ProbesLeft more times at most: after that it reads which
+    // they are (KnownList) and walks again to the row it had come to (RowIndex, from 0).
+    bool Probing = false;
+    size_t ProbesLeft = 0;
+    std::optional<String> LastProbed;       // the text whose keys below were searched last
+    std::unordered_set<XBLONG> TakenApart;  // records found so, which the walk passes over
+    std::unordered_set<XBLONG> Met;         // records the cursor has been on
+    Int64 RowIndex = 0;
     // The scopes of an IN list's values, walked one after another from the second on; and the
     // records given, where there are several (a record may lie in two values' scopes, which may hold
     // more keys than their values).
@@ -254,21 +289,20 @@ bool IsLimitOrOffset(unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_LIMIT || Op == SQLITE_INDEX_CONSTRAINT_OFFSET;
 }
 
-// Whether a character field's bytes order as SQLite orders the field's text:
-// the key is the text padded with blanks in Windows-1252, SQL's value the text
-// without trailing blanks and NULs in UTF-8. The two agree where every byte of
-// the text is a printable ASCII character or one of 0xA0-0xFF (whose UTF-8
-// follows their order, above ASCII), since the blank then pads below every
-// character; a pad of NULs still keys the text below every longer text, only
-// apart from the same text padded with blanks. A control character (a NUL
-// within the text included) or one of 0x80-0x9F (whose characters lie far
-// above 0xFF) breaks the agreement. NulPadded tells of a pad that holds a NUL.
-bool BytesOrderAsText(const char* Bytes, int Width, bool& NulPadded)
+// Whether a character field's key places its record where SQLite places the field's text among
+// the others: the key is the text padded with blanks in Windows-1252, SQL's value the text without
+// trailing blanks and NULs in UTF-8. The two agree where every byte of the text is a printable ASCII
+// character or one of 0xA0-0xFF (whose UTF-8 follows their order, above ASCII), since the blank then
+// pads below every character. A control character (a NUL within the text included) or one of
+// 0x80-0x9F (whose characters lie far above 0xFF) breaks the agreement; so does a pad of NULs, which
+// keys the text below its equals padded with blanks, records of other texts between them.
+bool KeyPlacesAsText(const char* Bytes, int Width)
 {
     int end = Width;
     while (end > 0 && (Bytes[end - 1] == ' ' || Bytes[end - 1] == '\0'))
         --end;
-    NulPadded = std::memchr(Bytes + end, '\0', size_t(Width - end)) != nullptr;
+    if (std::memchr(Bytes + end, '\0', size_t(Width - end)))
+        return false;
     for (int i = 0; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(Bytes[i]);
         if (c < 0x20 || (c >= 0x80 && c < 0xA0))
@@ -289,80 +323,75 @@ std::string_view FieldText(const TFieldInfo& Field, const char* Image)
     return {bytes, end};
 }
 
-// Whether every record's value of a character field orders as SQLite orders it but for some,
-// kept apart in SQL's order; read once a statement asks and kept while the table is open, until
-// the statement writes the field.
-// The records out of SQL's order a walk of an order still gives in SQL's order, merging them in:
-// at most a quarter of the table, or this many.
-constexpr size_t MostOutOfOrder = 4096;
-
-bool TextInSqlOrder(TXbaseTable& Owner, int Field)
+// The records of a character field its key places apart from SQL's order (see TOutOfOrder), read
+// from the whole table once a walk asks, in batches. An SQLite result code.
+int ReadOutOfOrder(TXbaseTable& Owner, int Field)
 {
     TOpenTable& table = *Owner.Table;
-    table.TextInSqlOrder.resize(table.Fields.size(), -1);
     table.OutOfOrder.resize(table.Fields.size());
-    table.NulPadded.resize(table.Fields.size(), 0);
-    signed char& known = table.TextInSqlOrder[size_t(Field)];
-    if (known >= 0)
-        return known;
+    if (table.OutOfOrder[size_t(Field)])
+        return SQLITE_OK;
     const TXbeFunctions& f = Owner.F();
     const TFieldInfo& field = table.Fields[size_t(Field)];
-    std::vector<std::pair<std::string, XBLONG>>& outOfOrder = table.OutOfOrder[size_t(Field)];
-    outOfOrder.clear();
+    auto read = std::make_shared<TOutOfOrder>();
     Owner.Select();
-    String image(size_t(table.RecordSize), ' ');
-    known = 1;
-    table.NulPadded[size_t(Field)] = 0;
     const XBLONG count = f.xb_RecCount();
-    const size_t most = std::max<size_t>(MostOutOfOrder, size_t(count) / 4);
-    for (XBLONG recno = 1; known && recno <= count; ++recno) {
-        f.xb_Go(recno);
-        known = f.xb_GetRecord(image.data()) > 0;
-        bool nulPadded = false;
-        if (known && !BytesOrderAsText(image.data() + field.Offset, field.Width, nulPadded)) {
-            outOfOrder.emplace_back(ToSqlText(String(FieldText(field, image.data()))), recno);
-            known = outOfOrder.size() <= most;
+    const size_t size = size_t(table.RecordSize);
+    std::vector<XBLONG> recnos(4096);
+    String images(recnos.size() * size, ' ');
+    for (XBLONG next = 1; next <= count;) {
+        f.xb_Go(next);
+        const XBLONG got = f.xb_RecNo() == next ? Owner.Context->Engine->Collect(XBLONG(recnos.size()), true,
+                                                                                 recnos.data(), images.data())
+                                                : 0;
+        if (got <= 0) {
+            SetError(&Owner, "Record " + IntToStr(next) + " of " + table.Alias +
+                                     " cannot be read: " + Owner.EngineError());
+            return SQLITE_ERROR;
         }
-        table.NulPadded[size_t(Field)] |= nulPadded;
+        for (XBLONG i = 0; i < got; ++i) {
+            const char* image = images.data() + size_t(i) * size;
+            if (!KeyPlacesAsText(image + field.Offset, field.Width))
+                read->Records.emplace_back(ToSqlText(String(FieldText(field, image))), recnos[size_t(i)]);
+        }
+        Owner.Context->Counters->RecordsRead += got;
+        next = recnos[size_t(got - 1)] + 1;
     }
-    std::sort(outOfOrder.begin(), outOfOrder.end());
-    return known;
+    std::sort(read->Records.begin(), read->Records.end());
+    for (const auto& record : read->Records)
+        read->RecNos.push_back(record.second);
+    std::sort(read->RecNos.begin(), read->RecNos.end());
+    table.OutOfOrder[size_t(Field)] = std::move(read);
+    return SQLITE_OK;
 }
 
-bool HasOutOfOrder(const TOpenTable& Table, int Field)
+// Whether walking the order of a field gives the rows in SQLite's order of its values: dates, whose
+// blank (NULL) keys come first as NULL does; numbers, whose blanks (NULL) key as 0 and are walked
+// apart, and whose keys (doubles) may hold distinct values of 16 digits and more as one, which the
+// walk puts in order (see TXbaseCursor); text, whose records that order otherwise the walk gives
+// where SQL places them (an order on UPPER() never). Nothing of the table is read here: an ascending
+// walk sets those records aside as it meets them, a descending one finds them below each record it
+// gives (see TXbaseCursor).
+bool OrderIsSqlOrder(const TOpenTable& Table, int Field)
 {
-    return Field >= 0 && size_t(Field) < Table.OutOfOrder.size() && !Table.OutOfOrder[size_t(Field)].empty();
-}
-
-// Whether walking the order of a field gives the rows in SQLite's order of its
-// values: dates, whose blank (NULL) keys come first as NULL does; numbers,
-// whose blanks (NULL) key as 0 and are walked apart, and whose keys (doubles)
-// may hold distinct values of 16 digits and more as one, which the walk puts
-// in order (see TXbaseCursor); text while its bytes order as its UTF-8 does
-// (an order on UPPER() never).
-bool OrderIsSqlOrder(TXbaseTable& Owner, int Field)
-{
-    const TOpenTable& table = *Owner.Table;
-    if (Field < 0 || !table.Orders[size_t(Field)].Order || table.Orders[size_t(Field)].Upper)
+    if (Field < 0 || !Table.Orders[size_t(Field)].Order || Table.Orders[size_t(Field)].Upper)
         return false;
-    const TFieldInfo& field = table.Fields[size_t(Field)];
-    return field.Type == 'C' ? TextInSqlOrder(Owner, Field) : field.Type == 'D' || IsNumeric(field);
+    const TFieldInfo& field = Table.Fields[size_t(Field)];
+    return field.Type == 'C' || field.Type == 'D' || IsNumeric(field);
 }
 
 // Whether a walk of a field's order must put runs of equal keys in order itself: a number's key
-// may hold several values, and a text's records padded with NULs key apart from those padded with
-// blanks, which ties must leave in record order.
+// may hold several values.
 bool KeysMayMisorderRuns(const TOpenTable& Table, int Field)
 {
     const TFieldInfo& field = Table.Fields[size_t(Field)];
-    return (IsNumeric(field) && !KeysHoldValues(field)) ||
-           (field.Type == 'C' && size_t(Field) < Table.NulPadded.size() && Table.NulPadded[size_t(Field)]);
+    return IsNumeric(field) && !KeysHoldValues(field);
 }
 
 // The ORDER BY the walk can give: a field's order, or the record numbers
 // (-1), in one direction, with ties in record number order, in that direction
 // or (TiesReversed) the other; -2 when none.
-int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descending, bool& TiesReversed)
+int OrderedBy(const TOpenTable& Table, const sqlite3_index_info* Info, bool& Descending, bool& TiesReversed)
 {
     if (Info->nOrderBy < 1 || Info->nOrderBy > 2)
         return -2;
@@ -371,7 +400,7 @@ int OrderedBy(TXbaseTable& Owner, const sqlite3_index_info* Info, bool& Descendi
     TiesReversed = Info->nOrderBy == 2 && Info->aOrderBy[1].desc != first.desc;
     if (Info->nOrderBy == 2 && (first.iColumn < 0 || Info->aOrderBy[1].iColumn != -1))
         return -2;
-    if (first.iColumn == -1 || OrderIsSqlOrder(Owner, first.iColumn))
+    if (first.iColumn == -1 || OrderIsSqlOrder(Table, first.iColumn))
         return first.iColumn;
     return -2;
 }
@@ -572,7 +601,9 @@ bool HasZeroKeys(const TXbeFunctions& F, const TOpenTable& Table, int Field)
     F.xb_Select(Table.Area);
     F.xb_SetOrder(Table.Orders[size_t(Field)].Order);
     F.xb_SetScope(zero.Low.c_str(), zero.High.c_str());
-    const bool some = F.xb_Count() > 0;
+    // The first key of the scope, sought, tells; counting them would pass every one.
+    F.xb_GoTop();
+    const bool some = !F.xb_Eof();
     F.xb_SetScope("", "");
     F.xb_SetOrder(0);
     return some;
@@ -665,7 +696,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         return SQLITE_OK;
     }
     bool descending = false, tiesReversed = false;
-    const int ordered = OrderedBy(owner, Info, descending, tiesReversed);
+    const int ordered = OrderedBy(table, Info, descending, tiesReversed);
     // The keys the condition's scope holds, where its values are known: what the walk reads. Counted
     // for a range, whose size weighs joins, and where a LIMIT asks which walk leads; an equality takes
     // a few keys.
@@ -816,9 +847,10 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     // With no condition left for SQL to check on its rows (every other one the scope settles), the
     // walk gives the rows the OFFSET passes over itself, and stops at the LIMIT; SQLite offers them
     // only then, and the rows in its order. A numeric order walked whole passes over its blank
-    // records where it meets them.
-    bool conditions = consumed && !byRecNo &&
-                      (IsNumeric(table.Fields[size_t(bestField)]) || HasOutOfOrder(table, bestField));
+    // records where it meets them, a character order over those it gives elsewhere.
+    bool conditions =
+            consumed && !byRecNo &&
+            (IsNumeric(table.Fields[size_t(bestField)]) || table.Fields[size_t(bestField)].Type == 'C');
     for (int i = 0; i < Info->nConstraint; ++i)
         conditions =
                 conditions || (!IsLimitOrOffset(Info->aConstraint[i].op) && !Info->aConstraintUsage[i].omit);
@@ -1220,26 +1252,33 @@ int StartSecondWalk(TXbaseCursor& Cursor)
     return WalkScope(Cursor, Cursor.BlankWalk ? BlankNumberScope(field) : Cursor.WholeScope);
 }
 
-// Makes the next record out of the order's sequence the cursor's record when SQL places it before
-// the order's record at the cursor (or the order is at its end).
+// The next record the walk gives apart from its order, or nullptr when none is left.
+const TPlacedRecord* NextApart(const TXbaseCursor& Cursor)
+{
+    if (Cursor.KnownTaken < Cursor.Known.size())
+        return Cursor.Known[Cursor.KnownTaken];
+    return Cursor.SetAside.empty() ? nullptr : &*Cursor.SetAside.begin();
+}
+
+// Makes the next record given apart the cursor's record when SQL places it before the order's
+// record at the cursor (or the order is at its end).
 int MergeOutOfOrder(TXbaseCursor& Cursor)
 {
-    if (Cursor.OutOfOrderTaken >= Cursor.OutOfOrder.size())
+    const TPlacedRecord* next = NextApart(Cursor);
+    if (!next)
         return SQLITE_OK;
-    const auto& next = Cursor.OutOfOrder[Cursor.OutOfOrderTaken];
     bool first = Cursor.AtEnd;
     if (!first) {
-        if (int rc = Load(Cursor); rc != SQLITE_OK)
+        if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
             return rc;
         const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
-        const std::pair<std::string, XBLONG> here {ToSqlText(String(FieldText(field, Cursor.Image))),
-                                                   Cursor.RecNo};
-        first = Cursor.Descending ? here < next : next < here;
+        first = Cursor.SetAside.key_comp()(*next,
+                                           {ToSqlText(String(FieldText(field, Cursor.Image))), Cursor.RecNo});
     }
     if (first) {
         Cursor.OnOutOfOrder = true;
         Cursor.AtEnd = false;
-        Cursor.RecNo = next.second;
+        Cursor.RecNo = next->second;
         Cursor.Image = nullptr;
     }
     return SQLITE_OK;
@@ -1267,30 +1306,164 @@ bool TextPasses(const std::string& Text, char Op, const std::string& Value)
     }
 }
 
-// Sets the cursor to give a character order's records out of sequence apart, in the walk's order,
-// those of them its comparisons with texts take; the walk passes over all of them.
-void GiveOutOfOrderApart(TXbaseCursor& Cursor, const std::vector<std::pair<std::string, XBLONG>>& OutOfOrder,
-                         const std::vector<std::pair<char, std::string>>& TextTests, bool TiesReversed)
+// Whether the walked field's comparisons with texts take a text.
+bool TextTestsTake(const TXbaseCursor& Cursor, const std::string& Text)
 {
-    for (const auto& record : OutOfOrder) {
-        Cursor.OutOfOrderRecNos.push_back(record.second);
-        if (std::all_of(TextTests.begin(), TextTests.end(),
-                        [&](const auto& Test) { return TextPasses(record.first, Test.first, Test.second); }))
-            Cursor.OutOfOrder.push_back(record);
+    return std::all_of(Cursor.TextTests.begin(), Cursor.TextTests.end(),
+                       [&](const auto& Test) { return TextPasses(Text, Test.first, Test.second); });
+}
+
+// Sets the cursor to give a character order's records out of sequence apart, those of them its
+// comparisons with texts take; the walk passes over all of them. The list is in SQL's order up, ties
+// up: the walk's order is it, its reverse, or either with its runs of equal texts reversed.
+void GiveOutOfOrderApart(TXbaseCursor& Cursor, std::shared_ptr<const TOutOfOrder> List)
+{
+    for (const TPlacedRecord& record : List->Records)
+        if (TextTestsTake(Cursor, record.first))
+            Cursor.Known.push_back(&record);
+    const TSqlPlace& place = Cursor.SetAside.key_comp();
+    if (place.Descending)
+        std::reverse(Cursor.Known.begin(), Cursor.Known.end());
+    for (auto run = Cursor.Known.begin();
+         place.Descending != place.RecNosDown && run != Cursor.Known.end();) {
+        const auto end = std::find_if(run, Cursor.Known.end(),
+                                      [&](const TPlacedRecord* R) { return R->first != (*run)->first; });
+        std::reverse(run, end);
+        run = end;
     }
-    std::sort(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end());
-    // The table's list is in SQL's order, ties by record number: the walk's own or its reverse, but
-    // where the walk's ties go the other way.
-    if (!TiesReversed) {
-        if (Cursor.Descending)
-            std::reverse(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end());
-        return;
+    Cursor.KnownList = std::move(List);
+}
+
+// Whether the walk passes over the record at the cursor's place in its batch, setting it aside where
+// the walk sets aside the records of its field out of order as it meets them (see TXbaseCursor).
+int PassedOver(TXbaseCursor& Cursor, bool& Passed)
+{
+    const XBLONG recno = Cursor.Batch[Cursor.Position];
+    Passed = (Cursor.KnownList &&
+              std::binary_search(Cursor.KnownList->RecNos.begin(), Cursor.KnownList->RecNos.end(), recno)) ||
+             Cursor.TakenApart.count(recno) > 0;
+    if (Passed || Cursor.SetAsideField < 0)
+        return SQLITE_OK;
+    Cursor.RecNo = recno;
+    if (int rc = Load(Cursor); rc != SQLITE_OK)
+        return rc;
+    const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.SetAsideField)];
+    Passed = !KeyPlacesAsText(Cursor.Image + field.Offset, field.Width);
+    if (Passed) {
+        std::string text = ToSqlText(String(FieldText(field, Cursor.Image)));
+        if (TextTestsTake(Cursor, text))
+            Cursor.SetAside.emplace(std::move(text), recno);
+        Cursor.Image = nullptr;
     }
-    std::sort(Cursor.OutOfOrder.begin(), Cursor.OutOfOrder.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return Cursor.Descending ? b.first < a.first : a.first < b.first;
-        return Cursor.Descending ? a.second < b.second : b.second < a.second;
-    });
+    return SQLITE_OK;
+}
+
+// How many records a walk down a character order searches the keys below for, before it reads
+// which records of the table its keys place apart instead.
+constexpr size_t MostProbes = 64;
+
+// Sets aside the records a walk down a character order has not met yet that SQL places before a
+// record whose field holds Text (trimmed, in the code page), though their keys lie below its own.
+// They part from Text where their key continues Text (after blanks or NULs) with a byte below the
+// blank, a control character or a NUL, which SQL reads as more text; or where, against a character
+// of 0x80-0xFF of Text, they hold one of 0x80-0x9F below it, whose character may lie above it. The
+// keys of both are searched (a few more, which do no harm: they are given in SQL's order too). A
+// record below the walk's place that SQL places before it is always one of them.
+int FindPlacedBefore(TXbaseCursor& Cursor, const String& Text)
+{
+    TXbaseTable& table = Cursor.Owner();
+    const TFieldInfo& field = table.Table->Fields[size_t(Cursor.OrderField)];
+    --Cursor.ProbesLeft;
+    Cursor.LastProbed = Text;
+    std::vector<TScope> scopes;
+    if (int(Text.size()) < field.Width)
+        scopes.push_back({Text, Text + String(size_t(field.Width) - Text.size() - 1, ' ') + '\x1F'});
+    for (size_t k = 0; k < Text.size(); ++k)
+        if (const auto c = static_cast<unsigned char>(Text[k]); c > 0x80)
+            scopes.push_back({Text.substr(0, k) + '\x80', Text.substr(0, k) + char(std::min(c - 1, 0x9F))});
+    const TXbeFunctions& f = table.F();
+    table.Select();
+    f.xb_SetOrder(Cursor.Order);
+    String image(size_t(table.Table->RecordSize), ' ');
+    String problem;
+    for (const TScope& scope : scopes) {
+        f.xb_SetScope(scope.Low.c_str(), scope.High.c_str());
+        for (f.xb_GoTop(); problem.empty() && !f.xb_Eof(); f.xb_Skip(1)) {
+            const XBLONG recno = f.xb_RecNo();
+            // The walk's own record, and those it has been on, are the walk's.
+            if (recno == Cursor.RecNo || Cursor.Met.count(recno) || !Cursor.TakenApart.insert(recno).second)
+                continue;
+            if (f.xb_GetRecord(image.data()) <= 0) {
+                problem = "Record " + IntToStr(recno) + " of " + table.Table->Alias +
+                          " cannot be read: " + table.EngineError();
+                break;
+            }
+            ++table.Context->Counters->RecordsRead;
+            std::string text = ToSqlText(String(FieldText(field, image.data())));
+            if (TextTestsTake(Cursor, text))
+                Cursor.SetAside.emplace(std::move(text), recno);
+        }
+        if (problem.empty())
+            problem = table.EngineErrorIfAny();
+    }
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    if (!problem.empty()) {
+        SetError(&table, "The order of " + table.Table->Alias + " cannot be read: " + problem);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+// In a walk down a character order: makes the next record SQL gives the cursor's record, of the
+// walk's record (once the keys below it are searched) and those set aside. Exhausted tells that the
+// walk has searched as often as it may.
+int MergeFound(TXbaseCursor& Cursor, bool& Exhausted)
+{
+    if (!Cursor.AtEnd) {
+        if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
+            return rc;
+        const TFieldInfo& field = Cursor.Owner().Table->Fields[size_t(Cursor.OrderField)];
+        const String text(FieldText(field, Cursor.Image));
+        if (text != Cursor.LastProbed) {
+            Exhausted = Cursor.ProbesLeft == 0;
+            if (Exhausted)
+                return SQLITE_OK;
+            if (int rc = FindPlacedBefore(Cursor, text); rc != SQLITE_OK)
+                return rc;
+        }
+    }
+    const XBLONG walked = Cursor.RecNo;
+    if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+        return rc;
+    if (!Cursor.AtEnd)
+        Cursor.Met.insert(Cursor.OnOutOfOrder ? Cursor.RecNo : walked);
+    return SQLITE_OK;
+}
+
+int Step(TXbaseCursor& Cursor, bool Advance);
+
+// Turns a walk down a character order that has searched as often as it may into one that knows
+// which records its keys place apart, walked again to the row it had come to.
+int WalkWithKnown(TXbaseCursor& Cursor)
+{
+    if (int rc = ReadOutOfOrder(Cursor.Owner(), Cursor.OrderField); rc != SQLITE_OK)
+        return rc;
+    Cursor.Probing = false;
+    Cursor.TakenApart.clear();
+    Cursor.Met.clear();
+    Cursor.SetAside.clear();
+    Cursor.OnOutOfOrder = false;
+    GiveOutOfOrderApart(Cursor, Cursor.Owner().Table->OutOfOrder[size_t(Cursor.OrderField)]);
+    Cursor.Batch.clear();
+    Cursor.BatchImages.clear();
+    Cursor.BatchSize = 0;
+    Cursor.OrderDone = false;
+    Cursor.Position = 0;
+    int rc = Step(Cursor, false);
+    for (Int64 row = 0; rc == SQLITE_OK && !Cursor.AtEnd && row < Cursor.RowIndex; ++row)
+        rc = Step(Cursor, true);
+    return rc;
 }
 
 // Moves to the first record from the cursor's place on (Advance: the one
@@ -1308,8 +1481,12 @@ int Step(TXbaseCursor& Cursor, bool Advance)
     for (;; Advance = true) {
         Cursor.Image = nullptr;
         if (Cursor.Order) {
-            if (Advance)
-                ++(Cursor.OnOutOfOrder ? Cursor.OutOfOrderTaken : Cursor.Position);
+            if (Advance && Cursor.OnOutOfOrder && Cursor.KnownTaken < Cursor.Known.size())
+                ++Cursor.KnownTaken;
+            else if (Advance && Cursor.OnOutOfOrder)
+                Cursor.SetAside.erase(Cursor.SetAside.begin());
+            else if (Advance)
+                ++Cursor.Position;
             Cursor.OnOutOfOrder = false;
             for (;; ++Cursor.Position) {
                 if (Cursor.Position >= Cursor.Batch.size())
@@ -1323,17 +1500,22 @@ int Step(TXbaseCursor& Cursor, bool Advance)
                         return rc;
                 if (Cursor.Position >= Cursor.Batch.size())
                     break;
-                const XBLONG recno = Cursor.Batch[Cursor.Position];
-                if (!std::binary_search(Cursor.OutOfOrderRecNos.begin(), Cursor.OutOfOrderRecNos.end(),
-                                        recno) &&
-                    (Cursor.Scopes.size() < 2 || Cursor.Given.insert(recno).second))
+                bool passed = false;
+                if (int rc = PassedOver(Cursor, passed); rc != SQLITE_OK)
+                    return rc;
+                if (!passed &&
+                    (Cursor.Scopes.size() < 2 || Cursor.Given.insert(Cursor.Batch[Cursor.Position]).second))
                     break;
             }
             Cursor.AtEnd = Cursor.Position >= Cursor.Batch.size();
             if (!Cursor.AtEnd)
                 Cursor.RecNo = Cursor.Batch[Cursor.Position];
-            if (int rc = MergeOutOfOrder(Cursor); rc != SQLITE_OK)
+            bool exhausted = false;
+            if (int rc = Cursor.Probing ? MergeFound(Cursor, exhausted) : MergeOutOfOrder(Cursor);
+                rc != SQLITE_OK)
                 return rc;
+            if (exhausted)
+                return WalkWithKnown(Cursor);
         } else if (Cursor.Listed) {
             Cursor.Position += Advance;
             Cursor.AtEnd = Cursor.Position >= Cursor.Listed->size();
@@ -1548,9 +1730,17 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Listed = nullptr;
     cursor.Scopes.clear();
     cursor.Given.clear();
-    cursor.OutOfOrder.clear();
-    cursor.OutOfOrderRecNos.clear();
-    cursor.OutOfOrderTaken = 0;
+    cursor.KnownList.reset();
+    cursor.Known.clear();
+    cursor.KnownTaken = 0;
+    cursor.SetAsideField = -1;
+    cursor.SetAside.clear();
+    cursor.Probing = false;
+    cursor.ProbesLeft = MostProbes;
+    cursor.LastProbed.reset();
+    cursor.TakenApart.clear();
+    cursor.Met.clear();
+    cursor.RowIndex = 0;
     cursor.OnOutOfOrder = false;
     if (lookedUp)
         return FilterByLookup(cursor, IdxNum - 1, Argv[0]);
@@ -1620,8 +1810,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                                                    size_t(sqlite3_value_bytes(Argv[i]))));
             // A text lower bound beyond ASCII narrows the walk, which then gives the records out of
             // order apart. (An upper one takes most keys, which a walk by record number reads sooner.)
-            const bool apart = text && (test == 'L' || test == 'A') && !IsAscii(textTests.back().second) &&
-                               TextInSqlOrder(table, IdxNum - 1);
+            const bool apart = text && (test == 'L' || test == 'A') && !IsAscii(textTests.back().second);
+            if (int rc = apart ? ReadOutOfOrder(table, IdxNum - 1) : SQLITE_OK; rc != SQLITE_OK)
+                return rc;
             outOfOrderApart = outOfOrderApart || apart;
             useOrder = NarrowScope(field, upper, test, Argv[i], numbers, cursor.Scope, apart) || useOrder;
             if (test == 'L' || test == 'A')
@@ -1663,16 +1854,30 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     else if (!byRecNos)
         cursor.Last = table.F().xb_RecCount();
     cursor.OrderField = walked;
+    // A character order walked for the ORDER BY, or within a scope that leaves them out, gives its
+    // records out of sequence where SQL places them: those its text comparisons take. A walk within
+    // such a scope, or down the order, reads which they are first; a walk up the order sets them
+    // aside as it meets them, and so reads every record it passes.
+    cursor.TextTests = std::move(textTests);
+    cursor.SetAside = std::set<TPlacedRecord, TSqlPlace>(
+            TSqlPlace {cursor.Descending, cursor.Descending != tiesReversed});
+    const bool textOrder = cursor.Order && ordered && walked == IdxNum - 1 &&
+                           table.Table->Fields[size_t(walked)].Type == 'C';
+    if (cursor.Order && outOfOrderApart) {
+        if (int rc = ReadOutOfOrder(table, IdxNum - 1); rc != SQLITE_OK)
+            return rc;
+        GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)]);
+    } else if (textOrder) {
+        cursor.Probing = cursor.Descending;
+        cursor.SetAsideField = cursor.Descending ? -1 : walked;
+        cursor.KeysOnly = false;
+    }
     // A walk that puts runs of keys in order reads their records, and passes over the OFFSET's rows
     // itself, in SQL's order.
     cursor.SortRuns =
             cursor.Order && ordered && (tiesReversed || KeysMayMisorderRuns(*table.Table, IdxNum - 1));
     cursor.TiesReversed = tiesReversed;
     cursor.KeysOnly = cursor.KeysOnly && !cursor.SortRuns;
-    // A character order walked for the ORDER BY, or within a scope that leaves them out, gives its
-    // records out of sequence where SQL places them: those its text comparisons take.
-    if (cursor.Order && (ordered || outOfOrderApart) && HasOutOfOrder(*table.Table, IdxNum - 1))
-        GiveOutOfOrderApart(cursor, table.Table->OutOfOrder[size_t(IdxNum - 1)], textTests, tiesReversed);
     // A numeric order walked whole gives the ORDER BY in two walks; within a scope the blank records
     // are NULL to the comparison that made it, which SQL checks on each row.
     if (const TFieldInfo* field = IdxNum > 0 ? &table.Table->Fields[size_t(IdxNum - 1)] : nullptr;
@@ -1695,8 +1900,8 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
     // itself): only a walk in no order counts its keys first.
-    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && cursor.OutOfOrderRecNos.empty() &&
-        cursor.Skip == 0 && !ordered) {
+    if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && !cursor.KnownList && cursor.Skip == 0 &&
+        !ordered) {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
@@ -1723,7 +1928,12 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     return rc;
 }
 
-int Next(sqlite3_vtab_cursor* Base) { return Step(*static_cast<TXbaseCursor*>(Base), true); }
+int Next(sqlite3_vtab_cursor* Base)
+{
+    auto& cursor = *static_cast<TXbaseCursor*>(Base);
+    ++cursor.RowIndex;
+    return Step(cursor, true);
+}
 
 // A counting walk asked for a row: it walks to the row it had come to.
 int StopCounting(TXbaseCursor& Cursor)
@@ -1797,13 +2007,10 @@ int CheckedValues(TXbaseTable& Table, const String& Record, int Argc, sqlite3_va
             SetError(&Table, Record + " of " + Table.Table->Alias + ": " + problem);
             return SQLITE_CONSTRAINT;
         }
-        // A character field written is read again for its records out of SQL's order when a
-        // statement asks for its order.
-        std::vector<signed char>& inOrder = Table.Table->TextInSqlOrder;
-        if (fields[i].Type == 'C' && i < inOrder.size()) {
-            inOrder[i] = -1;
-            Table.Table->OutOfOrder[i].clear();
-        }
+        // A character field written is read again for its records out of SQL's order when a walk
+        // asks for them.
+        if (fields[i].Type == 'C' && i < Table.Table->OutOfOrder.size())
+            Table.Table->OutOfOrder[i].reset();
     }
     return SQLITE_OK;
 }

@@ -8,10 +8,13 @@
 // by record number in either direction: a date field's order always; a
 // numeric field's, whose runs of one key (a double, which may hold several
 // values from 16 digits on) the walk puts in order of value; a character
-// field's with the records whose bytes do not order as their UTF-8 (a control
-// character, one of 0x80-0x9F) given apart where SQL places them, and those
-// padded with NULs kept in record order among their equals (a text lower bound
-// beyond ASCII narrows the walk too, which then gives those records apart). Of
+// field's with the records whose key places them otherwise than SQL places
+// their text (a control character, one of 0x80-0x9F, a pad of NULs) given
+// apart where SQL places them: set aside as a walk up the order meets them,
+// found among the keys below each record a walk down it gives (until it has
+// given many, when it reads which they are), and read first where a text
+// lower bound beyond ASCII narrows the walk; nothing of the table is read to
+// plan the walk. Of
 // several conditions the one whose scope holds the fewest keys leads (IN lists
 // whose values come only as the statement runs are counted then), and a LIMIT makes
 // the walk of the ORDER BY lead where it reaches its rows sooner. SQLite hands
@@ -29,6 +32,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +60,14 @@ struct TOrderInfo {
     bool Upper = false;
 };
 
+// The records of a character field whose key places them apart from SQL's order of their text:
+// their text (UTF-8) and record number, in SQL's order (ties by record number), and their record
+// numbers sorted.
+struct TOutOfOrder {
+    std::vector<std::pair<std::string, XBLONG>> Records;
+    std::vector<XBLONG> RecNos;
+};
+
 // A table the statement opened: its engine work area and what the module needs of it.
 struct TOpenTable {
     String Alias;
@@ -64,15 +76,11 @@ struct TOpenTable {
     XBLONG RecordCount = 0;  // when opened: what a plan's cost is judged by
     std::vector<TFieldInfo> Fields;
     std::vector<TOrderInfo> Orders;  // per field; Order 0 when none serves it
-    // Per character field with an order: 1 when its keys are in SQLite's order of the field's
-    // text but for the records of OutOfOrder, 0 when too many are not, -1 until a statement asks
-    // (see xbasetable.cpp).
-    std::vector<signed char> TextInSqlOrder;
-    // Per such field, the records whose bytes do not order as their text: their text (UTF-8) and
-    // record number, in SQL's order.
-    std::vector<std::vector<std::pair<std::string, XBLONG>>> OutOfOrder;
-    // Per such field, 1 when a record's text is padded with NULs, which key apart from blanks.
-    std::vector<char> NulPadded;
+    // Per character field with an order, the records its keys place apart from SQL's order of their
+    // text (see KeyPlacesAsText in xbasetable.cpp), which a long walk down the order or a text bound
+    // beyond ASCII asks for: read once then, kept while the table is open, and let go (to the
+    // walks that hold it) when the statement writes the field; nullptr until read.
+    std::vector<std::shared_ptr<const TOutOfOrder>> OutOfOrder;
 };
 
 // A fact about a table's keys that a plan was made on and that a write may change: whether some key

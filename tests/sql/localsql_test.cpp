@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 
 #include "platform/rtl/cp1252.h"
 #include "platform/rtl/datetime.h"
@@ -602,9 +603,11 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             {"SELECT CHECKNO FROM PM ORDER BY rowid DESC LIMIT 3 OFFSET 2990", 3, 0},
             {"SELECT CHECKNO, PDATE FROM PM ORDER BY PDATE, rowid LIMIT 5", 5, 16},
             // A numeric tag walks its blank (NULL) records apart, first when ascending; a character
-            // tag whose text orders as SQLite's gives the order too.
+            // tag gives the order too, up it with the records whose bytes order otherwise set aside
+            // as it meets them, down it with those found below each record before it is given.
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO DESC LIMIT 5", 5, 16},
             {"SELECT CHECKNO, AMOUNT FROM PM ORDER BY CHECKNO, rowid LIMIT 5 OFFSET 3", 40, 40},
+            {"SELECT ID, CHECKNO FROM PM ORDER BY ID, rowid LIMIT 5", 5, 16},
             {"SELECT ID, CHECKNO FROM PM ORDER BY ID DESC, rowid DESC LIMIT 5", 5, 16},
             // Bounds of another kind, or dates that are not whole, narrow the walk as SQLite compares them.
             {"SELECT CHECKNO FROM PM WHERE CHECKNO > '2990'", 12, 12},
@@ -869,6 +872,103 @@ TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith
         for (const String& row : RowsOf(*statement))
             rows += (rows.empty() ? "" : " ") + row;
         EXPECT_EQ(rows, outside[v]) << values[v];
+    }
+}
+
+// The record numbers, joined by blanks, that plain SQLite gives for each statement of
+// StatementsFile (one a line, UTF-8) over PM's IDs as python3-dbfread reads them, with an index on ID.
+std::vector<String> OutsideRowsOf(const String& DbfPath, const String& StatementsFile)
+{
+    // One record number a line, and "-" after each statement's.
+    const char* script = "import sys, sqlite3, dbfread\n"
+                         "db = sqlite3.connect(':memory:')\n"
+                         "db.execute('CREATE TABLE PM(ID TEXT)')\n"
+                         "db.execute('CREATE INDEX PM_ID ON PM(ID)')\n"
+                         "for n, r in enumerate(dbfread.DBF(sys.argv[1], encoding='cp1252'), 1):\n"
+                         "    db.execute('INSERT INTO PM(rowid, ID) VALUES (?, ?)', (n, r['ID']))\n"
+                         "for s in open(sys.argv[2], encoding='utf-8').read().split('\\n')[:-1]:\n"
+                         "    for r in db.execute(s): print(r[0])\n"
+                         "    print('-')\n";
+    std::vector<String> rows(1);
+    for (const String& line : PythonLines(script, {DbfPath, StatementsFile})) {
+        if (line == "-")
+            rows.emplace_back();
+        else
+            rows.back() += (rows.back().empty() ? "" : " ") + line;
+    }
+    rows.pop_back();
+    return rows;
+}
+
+TEST_F(LocalSqlTest, ACharacterOrderGivesSqlitesOrderWhateverBytesItsRecordsHold)
+{
+    // IDs drawn from bytes whose order in the key is not SQL's order of their UTF-8 (control bytes,
+    // a NUL within or after the text, 0x80-0x9F above every character of 0xA0-0xFF), among plain ones.
+    // Every order of the tag, up or down, under bounds and LIMITs, of rows, groups and distinct values,
+    // must be plain SQLite's order.
+    const XBSHORT area = XBE_CALL(xb_Use, (Dir + "PAYMENTS.DBF").c_str(), "RAW", 0, 2);
+    ASSERT_GT(area, 0) << XbeLastErrorText();
+    const char alphabet[] = {'\x01', '\x1F', '\0',   ' ',    'A',    'P',    '0',   '1',
+                             '\x80', '\x85', '\x8A', '\x9F', '\xA0', '\xC9', '\xFF'};
+    std::mt19937 random(20261214);
+    String image(size_t(XBE_CALL(xb_RecSize)) + 1, '\0');
+    for (XBLONG recno = 1; recno <= 400; ++recno) {
+        String id(6, ' ');
+        const size_t length = random() % 7;
+        for (size_t i = 0; i < length; ++i)
+            id[i] = alphabet[random() % std::size(alphabet)];
+        XBE_CALL(xb_Go, recno);
+        XBE_CALL(xb_GetRecord, image.data());
+        image.replace(1, 6, id);
+        ASSERT_GT(XBE_CALL(xb_PutRecord, image.data()), 0) << XbeLastErrorText();
+    }
+    XBE_CALL(xb_Close);
+    std::vector<String> statements;
+    const char* const conditions[] = {"",
+                                      " WHERE ID >= 'A'",
+                                      " WHERE ID > 'P'",
+                                      " WHERE ID < 'P'",
+                                      " WHERE ID >= '\xC9'",
+                                      " WHERE ID BETWEEN '0' AND 'P1'"};
+    const char* const orders[] = {" ORDER BY ID, rowid", " ORDER BY ID, rowid DESC",
+                                  " ORDER BY ID DESC, rowid", " ORDER BY ID DESC, rowid DESC"};
+    const char* const limits[] = {"", " LIMIT 7", " LIMIT 5 OFFSET 30"};
+    for (const char* condition : conditions)
+        for (const char* order : orders)
+            for (const char* limit : limits)
+                statements.push_back(String("SELECT rowid FROM PM") + condition + order + limit);
+    // A GROUP BY that SQLite tells the table needs its groups only (sqlite3_vtab_distinct() 1) still
+    // takes the walk's order as the ORDER BY's when the two agree.
+    statements.push_back("SELECT min(rowid) FROM PM GROUP BY ID ORDER BY ID DESC");
+    statements.push_back("SELECT min(rowid) FROM PM WHERE ID < 'P' GROUP BY ID ORDER BY ID DESC LIMIT 20");
+    statements.push_back("SELECT min(rowid) FROM PM WHERE ID > 'A' GROUP BY ID ORDER BY ID LIMIT 30");
+    for (const char* extreme : {"MIN", "MAX"})
+        statements.push_back(String("SELECT rowid FROM PM WHERE ID = (SELECT ") + extreme +
+                             "(ID) FROM PM) ORDER BY rowid");
+    {
+        std::ofstream file(Dir + "statements.txt", std::ios::binary);
+        for (const String& statement : statements)
+            file << Cp1252ToUtf8(statement) << "\n";
+    }
+    const std::vector<String> outside = OutsideRowsOf(Dir + "PAYMENTS.DBF", Dir + "statements.txt");
+    ASSERT_EQ(outside.size(), statements.size()) << (outside.empty() ? String() : outside[0]);
+    for (size_t s = 0; s < statements.size(); ++s) {
+        auto statement = Prepare();
+        String message;
+        ASSERT_EQ(statement->Open(statements[s], message), 0) << message;
+        String rows;
+        for (const String& row : RowsOf(*statement))
+            rows += (rows.empty() ? "" : " ") + row;
+        // Where they part, to keep a failure short.
+        const auto parted = std::mismatch(rows.begin(), rows.end(), outside[s].begin(), outside[s].end());
+        const size_t from = size_t(std::max<std::ptrdiff_t>(parted.first - rows.begin() - 20, 0));
+        EXPECT_EQ(rows.substr(from, 60), outside[s].substr(from, 60)) << statements[s];
+        // Either way the walk reads the records it passes on the way to its LIMIT (and those found
+        // below them), not the table's 3,000 (which a bound beyond ASCII reads once, for the records
+        // it gives apart).
+        if (statements[s].find("LIMIT 7") != String::npos && statements[s].find("\xC9") == String::npos) {
+            EXPECT_LE(statement->Counters().RecordsRead, 1000) << statements[s];
+        }
     }
 }
 

@@ -726,13 +726,24 @@ inline TStatementCase TGenerator::Grouped(int RowCount)
 {
     TStatementCase c;
     const char* keys[] = {"EMP_ID", "PAYEE", "substr(DATE, 1, 7)", "NUMBER % 7"};
+    // A grouping by the employee's tagged name, which holds control characters and 0x80-0x9F.
+    if (SideChance(30)) {
+        c.Sql = "SELECT " + WithType("LAST") + ", count(*), min(rowid) FROM E" +
+                Where(Employee, "", c, RowCount / 10) + " GROUP BY LAST ORDER BY LAST" +
+                (SideChance(50) ? " DESC" : "") +
+                (SideChance(50) ? " LIMIT " + std::to_string(1 + Below(20)) : std::string());
+        c.Ordered = true;
+        return c;
+    }
     const std::string key = Pick(keys);
     c.Sql = "SELECT " + WithType(key) + ", count(*), " + WithType("sum(AMOUNT)") + ", " +
             WithType("min(DATE)") + ", " + WithType("max(SWT1)") + ", count(SWT1) FROM T" +
             Where(Transactions, "", c, RowCount) + " GROUP BY " + key;
     if (Chance(40))
         c.Sql += " HAVING count(*) > " + std::to_string(Below(4));
-    c.Sql += " ORDER BY 1";
+    // Down the key too: SQLite then asks the table for the groups alone (sqlite3_vtab_distinct() 1)
+    // but takes the walk's order as the ORDER BY's.
+    c.Sql += SideChance(40) ? " ORDER BY 1 DESC" : " ORDER BY 1";
     c.Ordered = true;
     return c;
 }

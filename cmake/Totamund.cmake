@@ -46,3 +46,17 @@ function(totamund_x11_test target filter)
       COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${target}_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endfunction()
+
+# totamund_x11_wm_test(target filter): the named tests of a test executable under an X
+# server with a window manager (openbox), which moves the keyboard between the windows
+# as a desktop does; only where both are installed.
+function(totamund_x11_wm_test target filter)
+  find_program(XVFB Xvfb)
+  find_program(OPENBOX openbox)
+  if(NOT XVFB OR NOT OPENBOX)
+    return()
+  endif()
+  add_test(NAME ${target}_x11_wm
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager.sh $<TARGET_FILE:${target}>
+              --gtest_filter=${filter})
+endfunction()

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev libcups2-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   python3-dbfread libdbd-xbase-perl
-  xvfb fonts-dejavu-extra fontconfig fonts-noto-color-emoji
+  xvfb openbox libxtst-dev qt6-base-private-dev fonts-dejavu-extra fontconfig fonts-noto-color-emoji
   libfreetype-dev fonts-liberation poppler-utils cups cups-client
   unrtf libreoffice-writer-nogui
   libqpdf-dev qpdf libpoppler-cpp-dev mupdf-tools fonts-symbola libfontconfig-dev

@@ -9,6 +9,7 @@
 
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/qt/qtext.h"
+#include "tests/support/formtesting.h"
 #include "tests/support/screenshots.h"
 
 // For its lifetime the next message box is the desktop's: its title and text are noted,
@@ -19,7 +20,7 @@ public:
     TQuestionOnScreen(const char* Picture, const char* Button) : FPrevious(SetDialogService(nullptr))
     {
         QObject::connect(&FWatch, &QTimer::timeout, [this, Picture, Button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(DialogUp());
             if (!box || !box->isVisible())
                 return;
             FWatch.stop();

@@ -170,11 +170,9 @@ TEST_F(TransactionGridTest, AnAmpersandInANameIsShownAsTyped)
 // Five payments typed as one burst, with no pause after "/". The window system hands
 // the keys to the window that has its focus as each comes: the list, while one
 // payment's form closes and the next opens. They go to the payments' forms, in order,
-// and none to the list. Alt+F at the end ends the entry.
-// Left out of the runs: a key read between one form's end and the next form's
-// disabling of the windows behind still reaches the list now and then, more often
-// on a busy machine. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TransactionGridTest, DISABLED_PaymentsTypedAheadAllReachTheirForms)
+// and none to the list. Alt+F at the end ends the entry, which a click starts as a
+// user's does (the list then waits on its button's handler, not for keys).
+TEST_F(TransactionGridTest, PaymentsTypedAheadAllReachTheirForms)
 {
     // The first date is typed; the next payments carry it.
     String burst = "031608";
@@ -200,7 +198,7 @@ TEST_F(TransactionGridTest, DISABLED_PaymentsTypedAheadAllReachTheirForms)
             }
             typed = true;
         });
-        Grid->BitBtn1->Click();
+        ClickControl(Grid->BitBtn1);
         rows = GridRows();
     });
     // A key still waiting is handed on before the typing can end.

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/types.h"
 #include "platform/vcl/dialogs/dialogs.h"
+#include "tests/support/formtesting.h"
 
 // For its lifetime the print system's scheduler is one that nothing answers on, so
 // that no printer is installed.
@@ -41,7 +42,7 @@ public:
     explicit TDesktopDialogs(std::vector<String>& Texts) : FPrevious(SetDialogService(nullptr))
     {
         QObject::connect(&FWatch, &QTimer::timeout, [&Texts] {
-            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* modal = DialogUp();
             if (!modal || !modal->isVisible())
                 return;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {

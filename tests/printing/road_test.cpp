@@ -270,9 +270,9 @@ protected:
         return shown;
     }
     // The one viewer a preview run opened, used with clicks and keys while the print
-    // selection stays open; what it showed after each, and whether the windows behind
-    // the print selection took a click or keys meanwhile.
-    static std::vector<String> UseTheViewer()
+    // selection stays open; what it showed after each, whether the windows behind the
+    // print selection took a click meanwhile, and where keys typed at them went.
+    static std::vector<String> UseTheViewer(TFPrint* PrintForm)
     {
         const std::vector<TFViewPCL*> viewers = Viewers();
         if (viewers.size() != 1)
@@ -310,9 +310,14 @@ protected:
 
         const int forms = Screen()->FormCount();
         ClickControl(FTotStart->BitBtn1);  // the menu's reports button
-        TypeText(FTotStart, "02");
+        // A key that reaches the menu while the print selection's run goes on was typed
+        // for the print selection, which keeps the keyboard as a modal form does.
+        TypeText(FTotStart, "1");
         QCoreApplication::processEvents();
         steps.push_back(Screen()->FormCount() == forms ? "behind: nothing opened" : "behind: a form opened");
+        TEdit* command = PrintForm->KVCommander1->MouseFreeEdit();
+        steps.push_back("print selection typed: " + command->Text());
+        command->SetText("");
         return steps;
     }
 
@@ -363,7 +368,7 @@ protected:
             TypeText(Form, "10");
             TypeText(Form, "13");
             TypeText(Form, "04");
-            ViewerSteps = UseTheViewer();
+            ViewerSteps = UseTheViewer(Form);
             CopyBViewer = CloseTheViewer("road-copyb.png");
             CopyB = KeepPages("copyb");
 
@@ -438,7 +443,7 @@ TEST_F(RoadTest, ANewClientToItsPrintedFormsAndElectronicFile)
                                        "Next Page: Page 2 of 3 816x1056", "Zoom In: Page 2 of 3 1275x1650",
                                        "PageDown: a screenful down", "Right: Page 3 of 3 1275x1650",
                                        "Left: Page 2 of 3 1275x1650", "Zoom Out: Page 2 of 3 816x1056",
-                                       "behind: nothing opened"));
+                                       "behind: nothing opened", "print selection typed: 1"));
     EXPECT_EQ(CopyBViewer, "Page 2 of 3");
     ASSERT_EQ(CopyB.size(), 3u);
     const char* const copyBExpected[][3] = {{"FIRST BANK", "333-44-5555", "622.34"},

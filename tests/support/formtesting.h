@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWindow>
 #include <atomic>
@@ -16,6 +17,19 @@
 
 // Sends a key to the form's window: the focused control gets it through the same
 // routing a user's key takes.
+// The dialog up now: Qt's modal one (a file or print dialog), or a question, which the
+// program runs over disabled windows instead.
+inline QWidget* DialogUp()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 inline void PressKey(TCustomForm* Form, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
     QTest::keyClick(Form->Widget()->window()->windowHandle(), Key, Modifiers);

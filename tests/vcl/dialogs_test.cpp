@@ -16,6 +16,7 @@
 #include "platform/vcl/dialogs/scripteddialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/qt/qapp.h"
+#include "tests/support/formtesting.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(QtDialogs, KeysInAMessageBoxDoNotReachTheFormBelow)
     ok->OnClick = [&](TObject*) { ++clicks; };
     form->Show();
     QTimer::singleShot(0, [] {
-        QWidget* box = QApplication::activeModalWidget();
+        QWidget* box = DialogUp();
         ASSERT_NE(box, nullptr);
         QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         // Should the box still be up, it goes, so a failure cannot hang the run (only

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -19,7 +20,10 @@
 
 #include "platform/rtl/strutils.h"
 #include "platform/vcl/forms/application.h"
+#include "platform/vcl/forms/disabledwindows.h"
 #include "platform/vcl/forms/guiscreen.h"
+#include "platform/vcl/forms/keycatcher.h"
+#include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/printing/printers.h"
 #include "platform/vcl/printing/qpaper.h"
 #include "platform/vcl/qt/qapp.h"
@@ -54,13 +58,42 @@ QWidget* DialogParent()
     return form ? form->Widget()->window() : nullptr;
 }
 
+// A message box that, as it goes, gives the keyboard back to the form it stood over.
+class TQuestionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    void done(int Result) override
+    {
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        WithdrawKeepingKeyboard(this, over, [this, Result] { QMessageBox::done(Result); });
+    }
+};
+
+// A question runs as a form's modal run does, over windows disabled rather than blocked
+// by Qt's modality (which drops the keys typed to them): keys typed before it came wait
+// for the form they were typed for, and only keys typed once it is there answer it.
+void RunQuestion(QDialog& Question)
+{
+    const TTypeAhead::TQuestion asked;
+    const TDisabledWindows disabled;
+    // A window of its own, it takes input though the form it stands over does not.
+    Question.setWindowModality(Qt::NonModal);
+    Question.setEnabled(true);
+    QEventLoop loop;
+    QObject::connect(&Question, &QDialog::finished, &loop, &QEventLoop::quit);
+    Question.show();
+    Question.raise();
+    Question.activateWindow();
+    loop.exec();
+}
+
 // The Qt dialogs, modal over the active form.
 class TQtDialogService : public TDialogService {
 public:
     int Message(const TMessageRequest& Request) override
     {
         EnsureQApplication();
-        QMessageBox box(DialogParent());
+        TQuestionBox box(DialogParent());
         box.setWindowTitle(ToQString(Request.Caption));
         box.setText(ToQString(Request.Text));
         switch (Request.Type) {
@@ -84,7 +117,7 @@ public:
                 box.setEscapeButton(pushButton);
             }
         }
-        box.exec();
+        RunQuestion(box);
         for (const auto& [button, result] : results) {
             if (box.clickedButton() == button)
                 return result;
@@ -95,6 +128,8 @@ public:
     bool InputQuery(const String& Caption, const String& Prompt, String& Value) override
     {
         EnsureQApplication();
+        // Keys typed before the dialog came answer nothing in it.
+        const TTypeAhead::TQuestion asked;
         bool ok = false;
         const QString text = QInputDialog::getText(DialogParent(), ToQString(Caption), ToQString(Prompt),
                                                    QLineEdit::Normal, ToQString(Value), &ok);
@@ -106,6 +141,8 @@ public:
     bool FileDialog(TFileDialogRequest& Request) override
     {
         EnsureQApplication();
+        // Keys typed before the dialog came answer nothing in it.
+        const TTypeAhead::TQuestion asked;
         // "Text|*.txt|All|*.*" becomes Qt's "Text (*.txt);;All (*.*)".
         QStringList parts = ToQString(Request.Filter).split(QLatin1Char('|'));
         QStringList filters;
@@ -143,6 +180,8 @@ public:
     bool PrintDialog(TPrintDialogRequest& Request) override
     {
         EnsureQApplication();
+        // Keys typed before the dialog came answer nothing in it.
+        const TTypeAhead::TQuestion asked;
         const std::vector<String> printers = Printer()->Printers();
         if (printers.empty()) {
             // As the desktop's print dialog does, the user learns why nothing will print.
@@ -169,6 +208,8 @@ public:
     bool PageSetupDialog(TPageSetupRequest& Request) override
     {
         EnsureQApplication();
+        // Keys typed before the dialog came answer nothing in it.
+        const TTypeAhead::TQuestion asked;
         QPrinter printer;
         const int index = Printer()->PrinterIndex();
         if (index >= 0)
@@ -212,6 +253,8 @@ public:
     bool FontDialog(TFont& Font, const TStrings& Families) override
     {
         EnsureQApplication();
+        // Keys typed before the dialog came answer nothing in it.
+        const TTypeAhead::TQuestion asked;
         QFontDialog dialog(ToQFont(Font, ScreenPixelsPerInch), DialogParent());
         if (Families.Count() > 0)
             OfferOnly(dialog, Families);

@@ -1,5 +1,6 @@
 #include "platform/vcl/forms/dispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -11,11 +12,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/rtl/scopeexit.h"
 #include "platform/vcl/controls/controls.h"
 #include "platform/vcl/dialogs/dialogs.h"
 #include "platform/vcl/forms/application.h"
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/forms/guiscreen.h"
+#include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/graphics/controlcanvas.h"
 #include "platform/vcl/qt/qkeys.h"
 
@@ -58,22 +61,43 @@ int DialogMaskOf(Word Key)
     }
 }
 
-// Where a key typed ahead goes: the focused control of the modal form up, once it is
-// active and takes input; none before.
-QWidget* TypedAheadTarget()
+// The form a widget of the program stands on.
+const TCustomForm* FormOf(const QWidget* Widget)
 {
-    TCustomForm* modal = TCustomForm::InnermostModalForm();
-    if (!modal || !modal->Visible() || !modal->Active() || modal->ModalResult() != mrNone)
-        return nullptr;
-    QWidget* window = modal->Widget()->window();
-    QWidget* focus = window->focusWidget();
-    return window->isEnabled() && focus ? focus : nullptr;
+    const TWinControl* control = TEventDispatch::WinControlAt(Widget);
+    return control ? control->ParentForm() : nullptr;
+}
+
+// Alt with a letter or digit that a label or button of the key's form answers to.
+bool IsFormAccelerator(const QWidget* Target, const QKeyEvent* Key)
+{
+    const TShiftState shift = ShiftStateOf(Key->modifiers());
+    const Word vk = VirtualKeyOf(*Key);
+    if (!shift.Contains(ssAlt) || shift.Contains(ssCtrl) ||
+        !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+        return false;
+    const TCustomForm* form = FormOf(Target);
+    return form && form->HasAccelerator(static_cast<char>(vk));
 }
 
 }  // namespace
 
+namespace {
+
+int& RunningHandlers()
+{
+    static int running = 0;
+    return running;
+}
+
+}  // namespace
+
+int HandlersRunning() { return RunningHandlers(); }
+
 bool Guarded(TObject* Sender, const std::function<void()>& Action)
 {
+    ++RunningHandlers();
+    const ScopeExit done([] { --RunningHandlers(); });
     try {
         Action();
         return true;
@@ -98,6 +122,13 @@ TEventDispatch::TEventDispatch()
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+    // Keys typed ahead go to their form once the program waits for input again.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        const TTypeAhead& typeAhead = TTypeAhead::Instance();
+        if (typeAhead.Holding() && typeAhead.ReadyTarget())
+            QMetaObject::invokeMethod(
+                    this, [this] { DeliverTypedAhead(); }, Qt::QueuedConnection);
+    });
 }
 
 void TEventDispatch::Register(QWidget* Widget, TControl* Control) { Registry()[Widget] = Control; }
@@ -157,17 +188,18 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
 {
     switch (Event->type()) {
     case QEvent::ShortcutOverride:
-        if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->window()->windowType() == Qt::Popup) {
-            FPopupOffered = static_cast<QWidget*>(Watched)->window();
-            FPopupKey = static_cast<QKeyEvent*>(Event)->key();
-        }
-        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         if (Event == FDelivering || !Watched->isWidgetType())
             return false;
         auto* key = static_cast<QKeyEvent*>(Event);
         auto* target = static_cast<QWidget*>(Watched);
+        QWidget* window = target->window();
+        if (Event->type() == QEvent::ShortcutOverride && window->windowType() == Qt::Popup) {
+            FPopupOffered = window;
+            FPopupKey = key->key();
+            return false;
+        }
         if (Event->type() == QEvent::KeyPress && FPopupKey) {
             const bool closedByIt = key->key() == FPopupKey && FPopupOffered && !FPopupOffered->isVisible();
             FPopupOffered = nullptr;
@@ -175,20 +207,39 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
             if (closedByIt)
                 return true;
         }
-        if (TakesNoInput(Watched) && !target->window()->isEnabled()) {
-            // A key for a window under a modal form was typed ahead, while one form closed
-            // and the next opened: it waits for the form coming up, in order.
-            FTypedAhead.emplace_back(key->clone());
+        TTypeAhead& typeAhead = TTypeAhead::Instance();
+        // A form its own code keeps from input while it works takes no keys: they were
+        // typed at it, not ahead of a form to come.
+        if (const TCustomForm* form = FormOf(target); form && !form->Enabled()) {
+            if (Event->type() == QEvent::KeyPress)
+                MessageBeep();
+            Event->accept();
+            return true;
+        }
+        const bool programs = typeAhead.IsKeyCatcher(window) || WinControlAt(target);
+        // A key for a window under a modal form, for a form that is ending, or behind
+        // keys that wait, was typed ahead: it waits for the form it was typed for.
+        const bool waits =
+                (TakesNoInput(Watched) && !window->isEnabled()) || (programs && typeAhead.MustWait(window));
+        if (Event->type() == QEvent::ShortcutOverride) {
+            // Nor does it press a button or a menu item by its accelerator meanwhile; and
+            // a form's own accelerators are the form's keys (KeyPressed), taken in order.
+            if (!waits && !IsFormAccelerator(target, key))
+                return false;
+            Event->accept();
+            return true;
+        }
+        if (waits) {
+            // A key let go whose press was handed on already has nothing to wait for.
+            if (Event->type() == QEvent::KeyPress || typeAhead.Holding())
+                typeAhead.Hold(*key);
             DeliverTypedAhead();
             return true;
         }
         if (TakesNoInput(Watched))
             return false;
-        if (!FTypedAhead.empty() && Event->spontaneous()) {
-            // Keys typed for a form that is gone go to no other.
-            FTypedAhead.clear();
-            MessageBeep();
-        }
+        if (Event->type() == QEvent::KeyPress)
+            typeAhead.KeyTyped();
         const bool handled =
                 Event->type() == QEvent::KeyPress ? KeyPressed(target, key) : KeyReleased(target, key);
         if (handled)
@@ -227,6 +278,8 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
         TControl* control = ControlOf(Watched);
         if (!control || TakesNoInput(Watched))
             return false;
+        if (Event->type() == QEvent::MouseButtonPress)
+            TTypeAhead::Instance().ClickedOrClosed();
         auto* mouse = static_cast<QMouseEvent*>(Event);
         const QPoint at = mouse->position().toPoint();
         TShiftState shift = ShiftStateOf(mouse->modifiers(), mouse->buttons());
@@ -295,8 +348,10 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
         // The close box asks the form, which decides whether and how it closes. A
         // window that a modal run blocks takes no input, and no close request either.
         Event->ignore();
-        if (static_cast<QWidget*>(Watched)->isEnabled())
+        if (static_cast<QWidget*>(Watched)->isEnabled()) {
+            TTypeAhead::Instance().ClickedOrClosed();
             form->CloseFromWindow();
+        }
         return true;
     }
     case QEvent::Quit:
@@ -311,18 +366,12 @@ bool TEventDispatch::eventFilter(QObject* Watched, QEvent* Event)
 
 void TEventDispatch::DeliverTypedAhead()
 {
-    // Each key may close the form; the rest then wait for the next one.
-    while (!FTypedAhead.empty()) {
-        QWidget* target = TypedAheadTarget();
-        if (!target)
-            return;
-        const std::unique_ptr<QKeyEvent> key(FTypedAhead.front().release());
-        FTypedAhead.pop_front();
-        const bool handled = key->type() == QEvent::KeyPress ? KeyPressed(target, key.get())
-                                                             : KeyReleased(target, key.get());
+    TTypeAhead::Instance().Deliver([this](QWidget* Target, QKeyEvent* Key) {
+        const bool handled =
+                Key->type() == QEvent::KeyPress ? KeyPressed(Target, Key) : KeyReleased(Target, Key);
         if (!handled)
-            QCoreApplication::sendEvent(target, key.get());
-    }
+            Deliver(Target, Key);
+    });
 }
 
 bool TEventDispatch::KeyPressed(QWidget* Target, QKeyEvent* Event)

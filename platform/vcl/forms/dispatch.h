@@ -6,9 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <deque>
 #include <functional>
-#include <memory>
 
 class QEvent;
 class QKeyEvent;
@@ -45,13 +43,14 @@ private:
 
     // The key or wheel event being handed to its widget, which the filter lets through.
     QEvent* FDelivering = nullptr;
-    // Keys for a window under a modal form, waiting for the form coming up.
-    std::deque<std::unique_ptr<QKeyEvent>> FTypedAhead;
     // A drop-down list that was offered a key before its press: when the key closes
     // the list (Esc, Enter, F4), the press is the list's and goes to no other control.
     QPointer<QWidget> FPopupOffered;
     int FPopupKey = 0;
 };
+
+// How many event handlers (Guarded actions) are running now, one inside another.
+int HandlersRunning();
 
 // Runs Action; an exception that escapes it goes to Application->HandleException, as
 // every event handler's does. False when Action raised.

@@ -16,9 +16,12 @@
 #include "platform/vcl/controls/label.h"
 #include "platform/vcl/controls/scrollbox.h"
 #include "platform/vcl/forms/application.h"
+#include "platform/vcl/forms/disabledwindows.h"
 #include "platform/vcl/forms/dispatch.h"
 #include "platform/vcl/forms/guiscreen.h"
+#include "platform/vcl/forms/keycatcher.h"
 #include "platform/vcl/forms/menus.h"
+#include "platform/vcl/forms/typeahead.h"
 #include "platform/vcl/qt/qapp.h"
 #include "platform/vcl/qt/qgraphics.h"
 #include "platform/vcl/qt/qtext.h"
@@ -26,49 +29,6 @@
 namespace {
 
 constexpr const char* CannotFocus = "Cannot focus a disabled or invisible window";
-
-// A modal form's run disables the windows that are up and take input when it
-// starts, and enables them again when it ends. A window shown while the run goes
-// on (a viewer, a progress form) takes input as usual.
-// Disabling a window loses its focus widget, which it gets back with its input.
-class TDisabledWindows {
-public:
-    TDisabledWindows()
-    {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || !window->isEnabled())
-                continue;
-            if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
-                continue;
-            FWindows.push_back({window, window->focusWidget()});
-            window->setEnabled(false);
-        }
-    }
-    ~TDisabledWindows() { Enable(); }
-    TDisabledWindows(const TDisabledWindows&) = delete;
-    TDisabledWindows& operator=(const TDisabledWindows&) = delete;
-
-    void Enable()
-    {
-        for (const TDisabledWindow& disabled : FWindows) {
-            if (!disabled.Window)
-                continue;
-            disabled.Window->setEnabled(true);
-            QWidget* focus = disabled.Focus;
-            if (focus && !disabled.Window->focusWidget() && focus->window() == disabled.Window &&
-                focus->isEnabled())
-                focus->setFocus(Qt::OtherFocusReason);
-        }
-        FWindows.clear();
-    }
-
-private:
-    struct TDisabledWindow {
-        QPointer<QWidget> Window;
-        QPointer<QWidget> Focus;
-    };
-    std::vector<TDisabledWindow> FWindows;
-};
 
 }  // namespace
 
@@ -328,6 +288,10 @@ void TCustomForm::UpdateWidgetVisibility()
 
 void TCustomForm::ShowWindow()
 {
+    // A form shown with no modal run has no modal result (an earlier run's would keep
+    // keys from it as from a form ending).
+    if (!Modal())
+        FModalResult = mrNone;
     QWidget* window = Widget();
     if (FFormStyle == fsMDIChild) {
         TCustomForm* frame = Application->MainForm();
@@ -391,8 +355,10 @@ void TCustomForm::ShowWindow()
                                   : FindNextControl(nullptr, true, true, false);
     if (target && !FActive)
         target->Widget()->setFocus(Qt::OtherFocusReason);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         window->raise();
+        window->activateWindow();
+    }
     QApplication::setActiveWindow(window);
     WindowActivated(nullptr);
 }
@@ -401,9 +367,11 @@ void TCustomForm::HideWindow()
 {
     if (!WindowWidget()->isVisible())
         return;
-    WindowWidget()->hide();
-    if (FMdiWindow)
-        Widget()->hide();
+    WithdrawKeepingKeyboard(WindowWidget(), FKeyboardHeir ? FKeyboardHeir->WindowWidget() : nullptr, [this] {
+        WindowWidget()->hide();
+        if (FMdiWindow)
+            Widget()->hide();
+    });
     Guarded(this, [this] { DoHide(); });
     if (FActive)
         WindowDeactivated();
@@ -435,6 +403,8 @@ int TCustomForm::ShowModal()
     TCustomForm* previous = GuiScreen()->ActiveForm();
     FShowingModal = true;
     ModalRuns().push_back(this);
+    TTypeAhead::Instance().BeginRun(this);
+    KeyCatcher();
     TDisabledWindows disabled;
     {
         // The run ends here however the loop is left.
@@ -448,6 +418,7 @@ int TCustomForm::ShowModal()
             if (FModalResult == mrNone && !Application->Terminated()) {
                 QEventLoop loop;
                 FModalLoop = &loop;
+                TTypeAhead::Instance().LoopStarting(this);
                 // Keys typed while the form came up are its first.
                 QTimer::singleShot(0, &loop, [] { TEventDispatch::Instance().DeliverTypedAhead(); });
                 loop.exec();
@@ -474,10 +445,15 @@ int TCustomForm::ShowModal()
             break;
         }
     }
-    // The windows behind take input again before the focus goes back to them.
+    const bool returns = previous && previous != this && previous->Visible();
+    TTypeAhead::Instance().EndRun(this);
+    // The windows behind take input again before the focus goes back to them; the
+    // keyboard goes straight to the form the run returns to as this one goes.
     disabled.Enable();
+    FKeyboardHeir = returns ? previous : nullptr;
     Hide();
-    if (previous && previous != this && previous->Visible())
+    FKeyboardHeir = nullptr;
+    if (returns)
         previous->ShowWindow();
     if (Application->Ending())
         QTimer::singleShot(0, qApp, [] { Application->CloseNextForm(); });
@@ -731,6 +707,14 @@ TButton* ButtonWithAccelerator(const TWinControl* Container, char Key)
 
 }  // namespace
 
+bool TCustomForm::HasAccelerator(char Key) const
+{
+    const char key = AnsiUpperChar(Key);
+    const TLabel* label = LabelWithAccelerator(this, key);
+    return (label && label->FocusControl() && label->FocusControl()->CanFocus()) ||
+           ButtonWithAccelerator(this, key);
+}
+
 bool TCustomForm::DialogChar(char Key)
 {
     const char key = AnsiUpperChar(Key);
@@ -739,8 +723,8 @@ bool TCustomForm::DialogChar(char Key)
         label->FocusControl()->SetFocus();
         return true;
     }
-    // The window system presses a button by its accelerator itself; a key that reaches
-    // the form (typed ahead of it) presses it here.
+    // A button's accelerator presses it here, at once, in the order of the keys, never
+    // by the window system's shortcuts (which press it a moment later).
     if (TButton* button = ButtonWithAccelerator(this, key)) {
         button->Click();
         return true;

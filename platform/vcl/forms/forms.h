@@ -129,6 +129,9 @@ public:
     // Alt with a label's accelerator character focuses the label's FocusControl; true
     // when a label took it.
     bool DialogChar(char Key);
+    // Whether DialogChar would take Key: a label or button of the form has it as its
+    // accelerator.
+    bool HasAccelerator(char Key) const;
     // The class library's window messages that the forms use: WM_NEXTDLGCTL.
     std::intptr_t Perform(unsigned Msg, std::intptr_t WParam, std::intptr_t LParam);
 
@@ -194,6 +197,8 @@ private:
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
     bool FShowingModal = false;
+    // The form that takes the keyboard as this one's modal run ends and its window goes.
+    TCustomForm* FKeyboardHeir = nullptr;
     bool FClosedByWindowSystem = false;
     bool FPlaced = false;
     TFormStyle FFormStyle = fsNormal;

@@ -1,0 +1,21 @@
+#pragma once
+// Under an X server, the keyboard never leaves the program while one of its forms goes
+// and the next comes. The window manager would otherwise give it to a window of its own,
+// or to none, for a few moments (and a form it puts up late, after the program took it
+// down again, takes the keyboard and drops it as it goes): the keys typed then would be
+// lost. Keys typed to the program's own windows wait for the form they were typed for.
+
+#include <functional>
+
+class QWidget;
+
+// A window of the program, out of sight, that takes the keyboard while no form of the
+// program is there to; made and shown on the first call where a window system has
+// one, null elsewhere.
+QWidget* KeyCatcher();
+
+// Takes Window (a top-level window of the program) from the screen by Withdraw. Once
+// the window manager has put it up, the keyboard goes to Heir (the program's key
+// catcher when null) in the same moment as the window goes, and the keys the server
+// gave Window until then are read while it still stands.
+void WithdrawKeepingKeyboard(QWidget* Window, QWidget* Heir, const std::function<void()>& Withdraw);

@@ -805,19 +805,29 @@ TEST_F(LocalSqlTest, ACharacterOrderPlacesNullsAsSqliteDoes)
     }
 }
 
-// The record numbers, joined by blanks, that plain SQLite gives for "WHERE ID = <value>" over the
-// IDs of a table as python3-dbfread reads them: one line per value (UTF-8), read from ValuesFile.
-std::vector<String> OutsideRowsWhereIdIs(const String& DbfPath, const String& ValuesFile)
+// The record numbers, joined by blanks, that plain SQLite gives for each statement of
+// StatementsFile (one a line, UTF-8) over PM's IDs as python3-dbfread reads them, with an index on ID.
+std::vector<String> OutsideRowsOf(const String& DbfPath, const String& StatementsFile)
 {
+    // One record number a line, and "-" after each statement's.
     const char* script = "import sys, sqlite3, dbfread\n"
                          "db = sqlite3.connect(':memory:')\n"
                          "db.execute('CREATE TABLE PM(ID TEXT)')\n"
+                         "db.execute('CREATE INDEX PM_ID ON PM(ID)')\n"
                          "for n, r in enumerate(dbfread.DBF(sys.argv[1], encoding='cp1252'), 1):\n"
                          "    db.execute('INSERT INTO PM(rowid, ID) VALUES (?, ?)', (n, r['ID']))\n"
-                         "for v in open(sys.argv[2], encoding='utf-8').read().splitlines():\n"
-                         "    rows = db.execute('SELECT rowid FROM PM WHERE ID = ' + v + ' ORDER BY rowid')\n"
-                         "    print(' '.join(str(r[0]) for r in rows))\n";
-    return PythonLines(script, {DbfPath, ValuesFile});
+                         "for s in open(sys.argv[2], encoding='utf-8').read().split('\\n')[:-1]:\n"
+                         "    for r in db.execute(s): print(r[0])\n"
+                         "    print('-')\n";
+    std::vector<String> rows(1);
+    for (const String& line : PythonLines(script, {DbfPath, StatementsFile})) {
+        if (line == "-")
+            rows.emplace_back();
+        else
+            rows.back() += (rows.back().empty() ? "" : " ") + line;
+    }
+    rows.pop_back();
+    return rows;
 }
 
 TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith)
@@ -853,51 +863,26 @@ TEST_F(LocalSqlTest, AnEqualTextTakesTheRowsSqlTakesWhateverTheFieldIsPaddedWith
                                         "x'50303031'",
                                         "1",
                                         "'P001' || char(1)"};
+    const auto statementOf = [](const String& Value) {
+        return "SELECT rowid FROM PM WHERE ID = " + Value + " ORDER BY rowid";
+    };
     {
-        std::ofstream file(Dir + "values.txt", std::ios::binary);
+        std::ofstream file(Dir + "statements.txt", std::ios::binary);
         for (const String& value : values)
-            file << Cp1252ToUtf8(value) << "\n";
+            file << Cp1252ToUtf8(statementOf(value)) << "\n";
     }
-    const std::vector<String> outside = OutsideRowsWhereIdIs(Dir + "PAYMENTS.DBF", Dir + "values.txt");
+    const std::vector<String> outside = OutsideRowsOf(Dir + "PAYMENTS.DBF", Dir + "statements.txt");
     ASSERT_EQ(outside.size(), values.size()) << (outside.empty() ? String() : outside[0]);
     EXPECT_EQ(outside[0], "1 2 4");
     auto statement = Prepare();
     String message;
     for (size_t v = 0; v < values.size(); ++v) {
-        ASSERT_EQ(
-                statement->Open("SELECT rowid FROM PM WHERE ID = " + values[v] + " ORDER BY rowid", message),
-                0)
-                << message;
+        ASSERT_EQ(statement->Open(statementOf(values[v]), message), 0) << message;
         String rows;
         for (const String& row : RowsOf(*statement))
             rows += (rows.empty() ? "" : " ") + row;
         EXPECT_EQ(rows, outside[v]) << values[v];
     }
-}
-
-// The record numbers, joined by blanks, that plain SQLite gives for each statement of
-// StatementsFile (one a line, UTF-8) over PM's IDs as python3-dbfread reads them, with an index on ID.
-std::vector<String> OutsideRowsOf(const String& DbfPath, const String& StatementsFile)
-{
-    // One record number a line, and "-" after each statement's.
-    const char* script = "import sys, sqlite3, dbfread\n"
-                         "db = sqlite3.connect(':memory:')\n"
-                         "db.execute('CREATE TABLE PM(ID TEXT)')\n"
-                         "db.execute('CREATE INDEX PM_ID ON PM(ID)')\n"
-                         "for n, r in enumerate(dbfread.DBF(sys.argv[1], encoding='cp1252'), 1):\n"
-                         "    db.execute('INSERT INTO PM(rowid, ID) VALUES (?, ?)', (n, r['ID']))\n"
-                         "for s in open(sys.argv[2], encoding='utf-8').read().split('\\n')[:-1]:\n"
-                         "    for r in db.execute(s): print(r[0])\n"
-                         "    print('-')\n";
-    std::vector<String> rows(1);
-    for (const String& line : PythonLines(script, {DbfPath, StatementsFile})) {
-        if (line == "-")
-            rows.emplace_back();
-        else
-            rows.back() += (rows.back().empty() ? "" : " ") + line;
-    }
-    rows.pop_back();
-    return rows;
 }
 
 TEST_F(LocalSqlTest, ACharacterOrderGivesSqlitesOrderWhateverBytesItsRecordsHold)

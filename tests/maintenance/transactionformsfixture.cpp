@@ -1,5 +1,6 @@
 #include "tests/maintenance/transactionformsfixture.h"
 
+#include <QDialog>
 #include <cstdio>
 
 #include "platform/rtl/strutils.h"
@@ -130,6 +131,8 @@ void TransactionFormsFixture::WithGrid(const String& RecipientID, std::function<
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         ADD_FAILURE() << "a form was left open";
+        if (auto* question = qobject_cast<QDialog*>(DialogUp()))
+            question->reject();
         for (int i = Screen()->FormCount() - 1; i >= 0; --i)
             if (auto* form = dynamic_cast<TCustomForm*>(Screen()->Forms(i)); form && form->Modal())
                 form->SetModalResult(mrCancel);

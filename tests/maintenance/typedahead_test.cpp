@@ -12,6 +12,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -31,6 +32,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
@@ -116,7 +118,8 @@ protected:
         if (Answer)
             typist.join();
         std::vector<String> leftOpen;
-        QMessageBox* answered = nullptr;
+        // A box gone leaves its place to the next (one may take the same address).
+        QPointer<QMessageBox> answered;
         bool escaping = false;
         bool done = false;
         const QMetaObject::Connection idle = QObject::connect(
@@ -253,7 +256,7 @@ TEST_F(TypedAheadThroughXTest, AQuestionInABurstTakesOnlyKeysTypedAfterIt)
         });
         SetDialogService(scripted);
         EXPECT_THAT(leftOpen, IsEmpty());
-        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_THAT(questions, ElementsAre(HasSubstr("12/15/2018")));
         // The list shows the payments by date.
         EXPECT_THAT(rows,
                     ElementsAre("1|12/01/2008|CONTRACT LABOR|12.01", "3|12/03/2008|CONTRACT LABOR|12.03",

@@ -157,7 +157,7 @@ protected:
             });
             PressKey(List, Qt::Key_N, Qt::AltModifier);
         });
-        TypeText(FTotStart, "04");
+        TypeAtMenu("04");
     }
 
     // Main menu 02, then Add Employee for each recipient, answering Yes to another
@@ -171,7 +171,7 @@ protected:
             AddRecipient(0);
             ClickControl(List->KVButton1);
         });
-        TypeText(FTotStart, "02");
+        TypeAtMenu("02");
     }
     // Each recipient's form waits for the next ID prompt before it closes.
     static void AddRecipient(size_t Index)
@@ -209,7 +209,7 @@ protected:
             ClickControl(Grid->BitBtn1);
             TypeText(Grid, "/");
         });
-        TypeText(FTotStart, "03");
+        TypeAtMenu("03");
     }
     // Main menu 03, the recipient picked by its ID, and Preview Trans. over every
     // date: the page count of the listing the report preview shows.
@@ -232,7 +232,7 @@ protected:
             ClickControl(Grid->BitBtn2);
             TypeText(Grid, "/");
         });
-        TypeText(FTotStart, "03");
+        TypeAtMenu("03");
         return pages;
     }
     static void TypePayment(const std::vector<TPayment>& Payments, size_t Index)
@@ -392,7 +392,7 @@ protected:
             TypeText(Form, "05");
             TypeText(Form, "/");
         });
-        TypeText(FTotStart, "06");
+        TypeAtMenu("06");
     }
 
     std::vector<String> ViewerSteps;
@@ -514,7 +514,7 @@ TEST_F(RoadTest, TheReadmesFirstRoadEndsOnCopyB)
         });
         PressKey(List, Qt::Key_A, Qt::AltModifier);
     });
-    TypeText(FTotStart, "02");
+    TypeAtMenu("02");
 
     // 03, the ID, Enter; Alt+N, the date, Enter, Enter, the description, Enter, the
     // amount, Enter; Alt+F; "/".
@@ -537,7 +537,7 @@ TEST_F(RoadTest, TheReadmesFirstRoadEndsOnCopyB)
                   [Grid] { TypeText(Grid, "/"); });
         PressKey(Grid, Qt::Key_N, Qt::AltModifier);
     });
-    TypeText(FTotStart, "03");
+    TypeAtMenu("03");
     EXPECT_EQ(RecipientRows(), std::vector<String> {"M1|CAROL YOUNG|N|1500.00"});
 
     // 06, 10 (Copy B), 13 (Preview), 04 (All Employees), No; the viewer shows Copy B.
@@ -560,7 +560,7 @@ TEST_F(RoadTest, TheReadmesFirstRoadEndsOnCopyB)
         }
         TypeText(Form, "/");
     });
-    TypeText(FTotStart, "06");
+    TypeAtMenu("06");
 
     EXPECT_THAT(Shown(), testing::ElementsAre("Would you like to add another employee/1099 recipient?",
                                               "Would you like to print collated?"));

@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QWindow>
@@ -14,6 +15,7 @@
 
 #include "platform/vcl/controls/lists.h"
 #include "platform/vcl/forms/forms.h"
+#include "platform/vcl/forms/typeahead.h"
 
 // Sends a key to the form's window: the focused control gets it through the same
 // routing a user's key takes.
@@ -46,6 +48,17 @@ inline void TypeText(TCustomForm* Form, const char* Text)
             QTest::sendKeyEvent(QTest::Click, window, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
                                 Qt::NoModifier);
     }
+}
+
+// Lets the program take the keys typed ahead of it, as it does once it waits for input
+// again: under a window system, a form coming back takes them only once the window
+// system has handed it the keyboard. False if some still wait after ten seconds.
+inline bool TypedAheadTaken()
+{
+    const QDeadlineTimer deadline(10000);
+    while (TTypeAhead::Instance().Holding() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !TTypeAhead::Instance().Holding();
 }
 
 // The window system's request to close the form's window, as its close box or a

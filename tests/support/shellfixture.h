@@ -141,6 +141,14 @@ protected:
             DClientDataBase->OpenClient();
     }
 
+    // Text typed at the main menu, and what it leads to, to its end: keys typed while
+    // a form before it was closing wait until the menu has the keyboard again.
+    static void TypeAtMenu(const char* Text)
+    {
+        TypeText(FTotStart, Text);
+        EXPECT_TRUE(TypedAheadTaken()) << "keys typed at the menu never reached it";
+    }
+
     // The texts of the messages shown so far.
     std::vector<String> Shown() const
     {

@@ -82,8 +82,7 @@ void RunQuestion(QDialog& Question)
     QEventLoop loop;
     QObject::connect(&Question, &QDialog::finished, &loop, &QEventLoop::quit);
     Question.show();
-    Question.raise();
-    Question.activateWindow();
+    GiveKeyboard(&Question);
     loop.exec();
 }
 

@@ -57,6 +57,7 @@ TCustomForm::~TCustomForm()
     TGuiScreen* screen = GuiScreen();
     if (screen->FActiveForm == this)
         screen->FActiveForm = nullptr;
+    std::erase(screen->FActivated, this);
     screen->UnregisterForm(this);
     if (FModalLoop)
         FModalLoop->exit(0);
@@ -355,11 +356,11 @@ void TCustomForm::ShowWindow()
                                   : FindNextControl(nullptr, true, true, false);
     if (target && !FActive)
         target->Widget()->setFocus(Qt::OtherFocusReason);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        window->raise();
-        window->activateWindow();
-    }
-    QApplication::setActiveWindow(window);
+    // A window active in Qt's eyes asks for the keyboard whenever the focus moves in it:
+    // one the window manager has still to put up is made active once it has it, or it
+    // would ask, however late, after a question put up over it since.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || GiveKeyboard(window))
+        QApplication::setActiveWindow(window);
     WindowActivated(nullptr);
 }
 
@@ -445,16 +446,19 @@ int TCustomForm::ShowModal()
             break;
         }
     }
-    const bool returns = previous && previous != this && previous->Visible();
     TTypeAhead::Instance().EndRun(this);
     // The windows behind take input again before the focus goes back to them; the
-    // keyboard goes straight to the form the run returns to as this one goes.
+    // keyboard goes straight to the form the run returns to as this one goes: the one
+    // it came from or, when that is gone, the one last active before.
     disabled.Enable();
-    FKeyboardHeir = returns ? previous : nullptr;
+    TCustomForm* returnsTo = previous && previous != this && previous->Visible()
+                                     ? previous
+                                     : GuiScreen()->LastActiveFormBut(this);
+    FKeyboardHeir = returnsTo;
     Hide();
     FKeyboardHeir = nullptr;
-    if (returns)
-        previous->ShowWindow();
+    if (returnsTo)
+        returnsTo->ShowWindow();
     if (Application->Ending())
         QTimer::singleShot(0, qApp, [] { Application->CloseNextForm(); });
     return FModalResult;
@@ -599,6 +603,8 @@ void TCustomForm::WindowActivated(TWinControl* Requested)
     if (screen->FActiveForm != this || !FActive) {
         TCustomForm* old = screen->FActiveForm;
         screen->FActiveForm = this;
+        std::erase(screen->FActivated, this);
+        screen->FActivated.push_back(this);
         if (old && old != this)
             old->WindowDeactivated();
         FActive = true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QWidget>
 
 #include "platform/vcl/forms/forms.h"
 #include "platform/vcl/graphics/fontlist.h"
@@ -19,6 +20,16 @@ TGuiScreen* GuiScreen()
 TWinControl* TGuiScreen::ActiveControl() const
 {
     return FActiveForm ? FActiveForm->ActiveControl() : nullptr;
+}
+
+TCustomForm* TGuiScreen::LastActiveFormBut(const TCustomForm* Leaving) const
+{
+    for (auto form = FActivated.rbegin(); form != FActivated.rend(); ++form) {
+        if (*form != Leaving && (*form)->Visible() && (*form)->Enabled() &&
+            (*form)->Widget()->window()->isEnabled())
+            return *form;
+    }
+    return nullptr;
 }
 
 void TGuiScreen::SetCursor(TCursor Value)

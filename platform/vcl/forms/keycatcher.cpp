@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 
@@ -38,6 +39,63 @@ bool Viewable(xcb_connection_t* Connection, xcb_window_t Window)
     free(reply);
     return viewable;
 }
+
+// Whether the keyboard is with a window of the program (its catcher among them), or with
+// no window at all: the program may then move it as it sees fit.
+bool KeyboardIsFree(xcb_window_t Focus)
+{
+    return Focus == XCB_NONE || Focus == XCB_INPUT_FOCUS_POINTER_ROOT || QWidget::find(Focus) != nullptr;
+}
+
+// Gives Window the keyboard now if the server shows it and the keyboard is free; the
+// server is held so no window manager request comes between the look and the move.
+// False when the keyboard is with someone else: only the window manager may move it.
+bool HandKeyboardTo(xcb_connection_t* Connection, xcb_window_t Window)
+{
+    xcb_grab_server(Connection);
+    const xcb_window_t focus = KeyboardWindow(Connection);
+    const bool free = KeyboardIsFree(focus);
+    if (focus != Window && free && Viewable(Connection, Window))
+        xcb_set_input_focus(Connection, XCB_INPUT_FOCUS_PARENT, Window, XCB_CURRENT_TIME);
+    xcb_ungrab_server(Connection);
+    xcb_flush(Connection);
+    return free;
+}
+
+// The window the program last gave the keyboard to.
+QPointer<QWidget>& KeyboardWanted()
+{
+    static QPointer<QWidget> wanted;
+    return wanted;
+}
+
+// Gives a window the keyboard when the server first shows it, if it is still the window
+// that should have it.
+class THandoverOnExpose : public QObject {
+public:
+    explicit THandoverOnExpose(QWidget* Window) : QObject(Window->windowHandle()), FWindow(Window)
+    {
+        Window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* handle = static_cast<QWindow*>(Watched);
+        if (Event->type() != QEvent::Expose || !handle->isExposed())
+            return false;
+        handle->removeEventFilter(this);
+        deleteLater();
+        xcb_connection_t* connection = XConnection();
+        if (connection && FWindow && KeyboardWanted() == FWindow &&
+            !HandKeyboardTo(connection, handle->winId()))
+            FWindow->activateWindow();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 }  // namespace
 
@@ -89,4 +147,25 @@ void WithdrawKeepingKeyboard(QWidget* Window, QWidget* Heir, const std::function
     // a window gone (a form freed once it is hidden) would be dropped unread.
     QGuiApplication::sync();
     QCoreApplication::processEvents();
+}
+
+bool GiveKeyboard(QWidget* Window)
+{
+    Window->raise();
+    xcb_connection_t* connection = XConnection();
+    if (!connection || !Window->windowHandle()) {
+        Window->activateWindow();
+        return true;
+    }
+    KeyboardWanted() = Window;
+    if (Viewable(connection, Window->winId())) {
+        Window->activateWindow();
+        return HandKeyboardTo(connection, Window->winId());
+    }
+    // Not before the window manager has put it up: a request for the keyboard made now
+    // would reach the window manager after it, however late, when a window shown since
+    // (a question over this form) may have the keyboard, and take it away for a moment.
+    if (!Window->windowHandle()->findChild<THandoverOnExpose*>(QString(), Qt::FindDirectChildrenOnly))
+        new THandoverOnExpose(Window);
+    return false;
 }

@@ -19,3 +19,13 @@ QWidget* KeyCatcher();
 // catcher when null) in the same moment as the window goes, and the keys the server
 // gave Window until then are read while it still stands.
 void WithdrawKeepingKeyboard(QWidget* Window, QWidget* Heir, const std::function<void()>& Withdraw);
+
+// Puts Window (a top-level window of the program, shown) before the others with the
+// keyboard. Once the server shows it (at once, or when it first does, if no other window
+// was given the keyboard since), the program moves the keyboard itself while it is still
+// with the program or with no one, and asks the window manager otherwise: the program's
+// own moves carry the server's time, so a request with the time of the last event the
+// program read could come too late to count, and a request made before the window shows
+// would reach the window manager after a window put up since. True when the window has
+// the keyboard now or is given it with this call (everywhere without an X server).
+bool GiveKeyboard(QWidget* Window);

@@ -164,7 +164,22 @@ protected:
     XTypist FTypist;
 };
 
-using TypedAheadThroughXTest = ThroughX<TransactionFormsFixture>;
+class TypedAheadThroughXTest : public ThroughX<TransactionFormsFixture> {
+protected:
+    // Types Burst at recipient A1's payments list and returns the list's rows after it;
+    // no form may be left open by it.
+    std::vector<String> RowsAfterBurst(const std::string& Burst,
+                                       const std::function<void(QMessageBox*)>& Answer = nullptr)
+    {
+        std::vector<String> rows, leftOpen;
+        WithGrid("A1", [&](TFTransactions* Grid) {
+            leftOpen = TypeBurst(Grid, Burst, Answer);
+            rows = GridRows();
+        });
+        EXPECT_THAT(leftOpen, IsEmpty());
+        return rows;
+    }
+};
 using RecipientRoadThroughXTest = ThroughX<RecipientFormsFixture>;
 
 // Alt with a letter, as the typist spells it.
@@ -202,13 +217,7 @@ TEST_F(TypedAheadThroughXTest, PaymentsTypedAheadReachTheirForms)
             "5|03/16/2008|CONTRACT LABOR|50.00"};
     for (int run = 1; run <= Runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::vector<String> rows, leftOpen;
-        WithGrid("A1", [&](TFTransactions* Grid) {
-            leftOpen = TypeBurst(Grid, burst);
-            rows = GridRows();
-        });
-        EXPECT_THAT(leftOpen, IsEmpty());
-        EXPECT_THAT(rows, ElementsAreArray(expected));
+        EXPECT_THAT(RowsAfterBurst(burst), ElementsAreArray(expected));
         EXPECT_EQ(Dialogs.Beeps, 0);
         EXPECT_THAT(Shown(), IsEmpty());
         DeletePayments(Dialogs);
@@ -222,13 +231,7 @@ TEST_F(TypedAheadThroughXTest, AKeyTypedAfterAltFGoesToTheList)
     const std::string burst = Alt('n') + Payment("031608", "10") + Alt('f') + "9";
     for (int run = 1; run <= Runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::vector<String> rows, leftOpen;
-        WithGrid("A1", [&](TFTransactions* Grid) {
-            leftOpen = TypeBurst(Grid, burst);
-            rows = GridRows();
-        });
-        EXPECT_THAT(leftOpen, IsEmpty());
-        EXPECT_THAT(rows, ElementsAre("1|03/16/2008|CONTRACT LABOR|10.00"));
+        EXPECT_THAT(RowsAfterBurst(burst), ElementsAre("1|03/16/2008|CONTRACT LABOR|10.00"));
         DeletePayments(Dialogs);
     }
 }
@@ -242,20 +245,15 @@ TEST_F(TypedAheadThroughXTest, AQuestionInABurstTakesOnlyKeysTypedAfterIt)
                               Payment("120308", "12.03") + Alt('f');
     for (int run = 1; run <= Runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::vector<String> rows, leftOpen;
         std::vector<String> questions;
         const XTypist answerer;
         TDialogService* scripted = SetDialogService(nullptr);
-        WithGrid("A1", [&](TFTransactions* Grid) {
-            leftOpen = TypeBurst(Grid, burst, [&](QMessageBox* Box) {
-                questions.push_back(FromQString(Box->text()));
-                // The answer, typed once the question is there.
-                answerer.Type(Alt('y'), 0);
-            });
-            rows = GridRows();
+        const std::vector<String> rows = RowsAfterBurst(burst, [&](QMessageBox* Box) {
+            questions.push_back(FromQString(Box->text()));
+            // The answer, typed once the question is there.
+            answerer.Type(Alt('y'), 0);
         });
         SetDialogService(scripted);
-        EXPECT_THAT(leftOpen, IsEmpty());
         EXPECT_THAT(questions, ElementsAre(HasSubstr("12/15/2018")));
         // The list shows the payments by date.
         EXPECT_THAT(rows,

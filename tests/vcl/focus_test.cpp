@@ -240,6 +240,28 @@ TEST_F(FocusTest, ModalDialogOpeningAndClosingRaisesNoExitOrEnter)
     EXPECT_EQ(Form->Name1->Text(), "z");
 }
 
+// A modal form opened once the form that was active has gone (a list that closes before
+// it opens the form it chose) gives the keyboard back, as it ends, to the form last
+// active that is still up: keys typed next reach it rather than no form.
+TEST_F(FocusTest, AModalFormWhoseOpenerIsGoneReturnsToTheFormLastActive)
+{
+    TForm* chooser = Construct<TForm>(nullptr);
+    ShowForm(chooser);
+    ASSERT_TRUE(chooser->Active());
+    chooser->Hide();
+    TForm* dialog = Construct<TForm>(nullptr);
+    auto* ok = new TButton(dialog);
+    ok->SetParent(dialog);
+    ok->SetModalResult(mrOk);
+    ok->SetDefault(true);
+    QTimer::singleShot(0, [dialog] { PressKey(dialog, Qt::Key_Return); });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    dialog->Free();
+    chooser->Free();
+    EXPECT_TRUE(Form->Active());
+    EXPECT_EQ(Active(), "Name1");
+}
+
 TEST_F(FocusTest, UnfocusableTargetsRaise)
 {
     Form->Name2->SetEnabled(false);

@@ -1,12 +1,15 @@
 #include "platform/vcl/forms/keycatcher.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/vcl/forms/typeahead.h"
 
@@ -97,6 +100,74 @@ private:
     QPointer<QWidget> FWindow;
 };
 
+// The messages the program sends itself to mark how far it has read the server's events:
+// they come back in the order they were sent, so the last one seen tells them all.
+class TReadMarks : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TReadMarks(xcb_atom_t Marker) : QObject(qApp), FMarker(Marker)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    uint32_t Next() { return ++FSent; }
+    bool Arrived(uint32_t Mark) const { return FSeen >= Mark; }
+    xcb_atom_t Marker() const { return FMarker; }
+
+    bool nativeEventFilter(const QByteArray&, void* Message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(Message);
+        if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (message->type != FMarker)
+            return false;
+        FSeen = std::max(FSeen, message->data.data32[0]);
+        return true;
+    }
+
+private:
+    const xcb_atom_t FMarker;
+    uint32_t FSent = 0;
+    uint32_t FSeen = 0;
+};
+
+// The application's marks, made with it.
+TReadMarks& ReadMarks(xcb_connection_t* Connection)
+{
+    static QPointer<TReadMarks> marks;
+    if (!marks) {
+        const char name[] = "TOTAMUND_READ_MARK";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                Connection, xcb_intern_atom(Connection, false, sizeof name - 1, name), nullptr);
+        marks = new TReadMarks(reply ? reply->atom : xcb_atom_t {XCB_NONE});
+        free(reply);
+    }
+    return *marks;
+}
+
+// Reads every event the server sent the program before now, keys among them, and hands
+// each on. The server keeps the order of what it sends, so a message the program sends
+// itself now comes back after them all. (A round trip alone does not do: Qt reads the
+// events in a thread of its own and may not have passed the last ones on yet.) A wait
+// inside another (a form withdrawn while the program waits so) waits for a later mark,
+// whose coming ends both.
+void TakeEventsSentSoFar(xcb_connection_t* Connection, xcb_window_t Own)
+{
+    TReadMarks& marks = ReadMarks(Connection);
+    const uint32_t mark = marks.Next();
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = Own;
+    message.type = marks.Marker();
+    message.data.data32[0] = mark;
+    // With no event mask the server sends it to the window's maker: the program.
+    xcb_send_event(Connection, false, Own, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(Connection);
+    while (!marks.Arrived(mark))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 }  // namespace
 
 QWidget* KeyCatcher()
@@ -145,8 +216,7 @@ void WithdrawKeepingKeyboard(QWidget* Window, QWidget* Heir, const std::function
         return;
     // The keys the server gave the window until now are taken while it stands: a key for
     // a window gone (a form freed once it is hidden) would be dropped unread.
-    QGuiApplication::sync();
-    QCoreApplication::processEvents();
+    TakeEventsSentSoFar(connection, catcher->winId());
 }
 
 bool GiveKeyboard(QWidget* Window)

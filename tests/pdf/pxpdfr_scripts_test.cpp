@@ -62,8 +62,9 @@ struct TLine {
 };
 
 // Each line in a font of its script, as the words of the line; a glyph that
-// serves two clusters (Devanagari), characters a font also maps from their
-// compatibility forms (CJK) or shapes into presentation forms (Arabic).
+// serves two clusters (Devanagari), marks drawn in the glyphs their characters
+// map to (a virama where the font has no conjunct), characters a font also maps
+// from their compatibility forms (CJK) or shapes into presentation forms (Arabic).
 const TLine Lines[] = {
         {"Latin", "Noto Sans", U"Grüße aus Köln, façade Øre"},
         {"Greek", "Noto Sans", U"Καλημέρα κόσμε ΰ"},
@@ -75,6 +76,7 @@ const TLine Lines[] = {
         {"Korean", "Noto Sans CJK KR", U"한국어 텍스트"},
         {"Thai", "Noto Sans Thai", U"ที่นี่ ภาษาไทย"},
         {"Devanagari", "Noto Sans Devanagari", U"पत्रिका किताब"},
+        {"Devanagari, marks in glyphs of their own", "Noto Sans Devanagari", U"लड्कय टुट्बट"},
         {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300",
          TMisread::MupdfBlankBeforeMarks},
         {"ligatures", "Noto Serif", U"office affluent fjord"},
@@ -337,18 +339,15 @@ TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
             LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
     const std::vector<std::string> poppler =
             LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
-    // Each line as drawn, but for the blanks the readers guess from gaps next to
-    // a mark: mupdf after a mark drawn back over its letter (its pen stays at the
-    // mark's origin; MisreadMarksHoweverTheFileWritesThem shows it), poppler now
-    // and then after a virama the layout advances past (in some lines only, and
-    // whatever the spans around the virama say).
+    // Each line as drawn; by mupdf but for the blanks it guesses from gaps next to
+    // a mark drawn back over its letter (its pen stays at the mark's origin;
+    // MisreadMarksHoweverTheFileWritesThem shows it).
     ASSERT_EQ(mupdf.size(), expected.size());
     ASSERT_EQ(poppler.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(WithoutBlanksAtMarks(mupdf[i], true), WithoutBlanksAtMarks(expected[i], true))
                 << "mutool draw: " << mupdf[i];
-        EXPECT_EQ(WithoutBlanksAtMarks(poppler[i], true), WithoutBlanksAtMarks(expected[i], true))
-                << "pdftotext: " << poppler[i];
+        EXPECT_EQ(poppler[i], expected[i]) << "pdftotext";
     }
 }
 
@@ -482,7 +481,8 @@ std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, siz
 
 // The misreadings the scripts' lines are forgiven, each shown by the smallest
 // file, written in every way open to the text layer: glyphs placed as the
-// layout places them (a mark's origin lies where its font's anchors put it).
+// layout places them (a mark's origin lies where its font's anchors put it);
+// and one the text layer's spans mend.
 // Should a reader read a cluster right one day, its line is to be compared exactly.
 TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
 {
@@ -495,9 +495,14 @@ TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
     // A ka with the vowel sign ai drawn back over it, then a ta.
     const std::vector<TBareGlyph> devanagari = {
             {U"\u0915", 480, 300}, {U"\u0948", 0, 310}, {U"\u0924", 500, 324}};
+    // A da, a virama of no width drawn just short of the ka it joins (a glyph each,
+    // as Noto Sans Devanagari lays out a pair it has no conjunct for), then a ya.
+    const std::vector<TBareGlyph> virama = {
+            {U"\u0921", 577, 300}, {U"\u094D", 0, 325}, {U"\u0915", 762, 329}, {U"\u092F", 580, 367}};
     const std::string hebrewText = Normal(Utf8(U"\u05E9\u05B8\u05C1")),
                       latinText = Normal(Utf8(U"q\u0307\u0323")),
-                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924"));
+                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924")),
+                      viramaText = Normal(Utf8(U"\u0921\u094D\u0915\u092F"));
     for (const TWriting& writing : Writings) {
         SCOPED_TRACE(writing.Name);
         const auto [popplerHebrew, mupdfHebrew] = ReadBack(hebrew, 2, writing, dir / "hebrew.pdf");
@@ -520,6 +525,18 @@ TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
         }
         if (writing.Span == TWriting::ClusterInSpan) {
             EXPECT_EQ(popplerLatin, latinText);
+        }
+        // A letter drawn less than a tenth of an em past a mark of no width poppler
+        // takes for a duplicate of the mark, and sets a blank between them, unless
+        // the cluster's span gives its text (the text layer marks each cluster with
+        // a mark so); both readers take the span.
+        const auto [popplerVirama, mupdfVirama] = ReadBack(virama, 2, writing, dir / "virama.pdf");
+        if (writing.Span == TWriting::NoSpan && !writing.MarksFirst) {
+            EXPECT_EQ(popplerVirama, Normal(Utf8(U"\u0921\u094D \u0915\u092F")));
+        }
+        if (writing.Span == TWriting::ClusterInSpan) {
+            EXPECT_EQ(popplerVirama, viramaText);
+            EXPECT_EQ(mupdfVirama, viramaText);
         }
     }
 }

@@ -5,10 +5,10 @@
 // for different characters in different clusters), through a font's
 // compatibility and presentation forms, through ligatures, marks stacked over a
 // vowel and emoji with their selectors; mupdf's search finds each word. Where
-// a reader misreads marks however a file writes them (the smallest files that
-// show it are read here too), that misreading alone is forgiven. The fonts are
-// pinned: the build runs these tests over a fontconfig of its own (fonts
-// scripts/setup-deps.sh installs).
+// a reader misreads marks or a reph however a file writes them (the smallest
+// files that show it are read here too), that misreading alone is forgiven.
+// The fonts are pinned: the build runs these tests over a fontconfig of its own
+// (fonts scripts/setup-deps.sh installs).
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@
 namespace {
 
 // What a reader misreads of a line however the file writes it (the smallest
-// files that show it are in ReadersMisreadMarksHoweverTheFileWritesThem): the
+// files that show it are in MisreadMarksHoweverTheFileWritesThem): the
 // line is then asked for the text with that misreading undone, and nothing more.
 enum class TMisread {
     None,
@@ -52,6 +52,11 @@ enum class TMisread {
     // takes neither the text a span gives nor any order of the glyphs that keeps
     // the mark after its letter without that gap.
     MupdfBlankBeforeMarks,
+    // mupdf 1.21 puts a blank after a consonant with a reph drawn back over it
+    // (its pen stays at the reph's origin, more than a seventh of an em short of
+    // the next letter): it takes no span's text, and a reph shown before its
+    // consonant lies as far past the end of the letter before.
+    MupdfBlankAfterReph,
 };
 
 struct TLine {
@@ -62,8 +67,9 @@ struct TLine {
 };
 
 // Each line in a font of its script, as the words of the line; a glyph that
-// serves two clusters (Devanagari), characters a font also maps from their
-// compatibility forms (CJK) or shapes into presentation forms (Arabic).
+// serves two clusters (Devanagari), marks drawn in the glyphs their characters
+// map to (a virama where the font has no conjunct), characters a font also maps
+// from their compatibility forms (CJK) or shapes into presentation forms (Arabic).
 const TLine Lines[] = {
         {"Latin", "Noto Sans", U"Grüße aus Köln, façade Øre"},
         {"Greek", "Noto Sans", U"Καλημέρα κόσμε ΰ"},
@@ -75,6 +81,8 @@ const TLine Lines[] = {
         {"Korean", "Noto Sans CJK KR", U"한국어 텍스트"},
         {"Thai", "Noto Sans Thai", U"ที่นี่ ภาษาไทย"},
         {"Devanagari", "Noto Sans Devanagari", U"पत्रिका किताब"},
+        {"Devanagari, a reph", "Noto Sans Devanagari", U"कर्कश तर्क", TMisread::MupdfBlankAfterReph},
+        {"Devanagari, marks in glyphs of their own", "Noto Sans Devanagari", U"लड्कय टुट्बट"},
         {"combining marks", "Noto Sans", U"q\u0307\u0323 x\u0301 e\u0301te\u0300",
          TMisread::MupdfBlankBeforeMarks},
         {"ligatures", "Noto Serif", U"office affluent fjord"},
@@ -127,9 +135,21 @@ std::string WithoutBlanksAtMarks(const std::string& Text, bool After)
     return Utf8(kept);
 }
 
+// A reph's consonant: a ra and a virama, then the consonant, which mupdf reads
+// with a blank after it however the cluster is written
+// (MisreadMarksHoweverTheFileWritesThem shows it).
+const QString RephConsonant = QStringLiteral("\\x{0930}\\x{094D}[\\x{0915}-\\x{0939}]");
+
+// Text without the blanks right after a reph's consonant.
+std::string WithoutBlanksAfterReph(const std::string& Text)
+{
+    static const QRegularExpression blank(QStringLiteral("(?<=%1) ").arg(RephConsonant));
+    return QString::fromStdString(Text).remove(blank).toStdString();
+}
+
 // The metafile's lines, one at a baseline each, twice over (the second time the
 // glyphs are already in the fonts' subsets).
-constexpr int Baseline = 250, Leading = 100;
+constexpr int Baseline = 250, Leading = 90;
 
 // The lines of a text, each Normal, empty ones left out.
 std::vector<std::string> LinesOf(const std::string& Text)
@@ -229,13 +249,16 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
             LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
     // Each word of the lines as drawn, found as often as the lines hold it (each
     // line is on the page twice); in a line mupdf reads with a blank before its
-    // marks, the words without marks.
+    // marks, the words without marks, and with a blank after a reph's consonant,
+    // the words that do not go on after one.
     std::vector<QString> words;
     for (const TLine& line : Lines)
         for (const QString& word : QString::fromStdU32String(line.Text).split(QLatin1Char(' '))) {
             const std::u32string characters = word.toStdU32String();
-            if (line.Misread != TMisread::MupdfBlankBeforeMarks ||
-                std::none_of(characters.begin(), characters.end(), IsMark))
+            if ((line.Misread != TMisread::MupdfBlankBeforeMarks ||
+                 std::none_of(characters.begin(), characters.end(), IsMark)) &&
+                (line.Misread != TMisread::MupdfBlankAfterReph ||
+                 !word.contains(QRegularExpression(RephConsonant + QLatin1Char('.')))))
                 words.push_back(word);
         }
     std::vector<std::string> needles;
@@ -263,9 +286,13 @@ TEST_F(PdfScriptsTest, EveryLineReadsBackAsDrawn)
             return read;
         };
         const std::string byMupdf = readAs(mupdf, mupdfAt), byPoppler = readAs(poppler, popplerAt);
-        EXPECT_EQ(line.Misread == TMisread::MupdfBlankBeforeMarks ? WithoutBlanksAtMarks(byMupdf, false)
-                                                                  : byMupdf,
-                  expected[i])
+        const std::string mupdfForgiven =
+                line.Misread == TMisread::MupdfBlankBeforeMarks ? WithoutBlanksAtMarks(byMupdf, false)
+                : line.Misread == TMisread::MupdfBlankAfterReph ? WithoutBlanksAfterReph(byMupdf)
+                                                                : byMupdf;
+        EXPECT_EQ(mupdfForgiven, line.Misread == TMisread::MupdfBlankAfterReph
+                                         ? WithoutBlanksAfterReph(expected[i])
+                                         : expected[i])
                 << "mutool draw: " << byMupdf;
         EXPECT_EQ(line.Misread == TMisread::PopplerPointsBeforeLetters ? PointsAfterLetters(byPoppler)
                                                                        : byPoppler,
@@ -337,18 +364,16 @@ TEST_F(PdfScriptsTest, GeneratedSyllablesReadBackAsDrawn)
             LinesOf(poppler::Run("mutool draw -N -F txt -o - " + poppler::Quoted(pdf)));
     const std::vector<std::string> poppler =
             LinesOf(poppler::Run("pdftotext " + poppler::Quoted(pdf) + " -"));
-    // Each line as drawn, but for the blanks the readers guess from gaps next to
-    // a mark: mupdf after a mark drawn back over its letter (its pen stays at the
-    // mark's origin; MisreadMarksHoweverTheFileWritesThem shows it), poppler now
-    // and then after a virama the layout advances past (in some lines only, and
-    // whatever the spans around the virama say).
+    // Each line as drawn; by mupdf but for the blanks it guesses from gaps next to
+    // a mark or a reph drawn back over its letter (its pen stays at the glyph's
+    // origin; MisreadMarksHoweverTheFileWritesThem shows it).
     ASSERT_EQ(mupdf.size(), expected.size());
     ASSERT_EQ(poppler.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(WithoutBlanksAtMarks(mupdf[i], true), WithoutBlanksAtMarks(expected[i], true))
+        EXPECT_EQ(WithoutBlanksAtMarks(WithoutBlanksAfterReph(mupdf[i]), true),
+                  WithoutBlanksAtMarks(WithoutBlanksAfterReph(expected[i]), true))
                 << "mutool draw: " << mupdf[i];
-        EXPECT_EQ(WithoutBlanksAtMarks(poppler[i], true), WithoutBlanksAtMarks(expected[i], true))
-                << "pdftotext: " << poppler[i];
+        EXPECT_EQ(poppler[i], expected[i]) << "pdftotext";
     }
 }
 
@@ -431,12 +456,12 @@ std::string BarePdf(const std::vector<TBareGlyph>& Glyphs, const std::string& Co
            std::to_string(xref) + "\n%%EOF\n";
 }
 
-// A way to write a cluster of a letter (glyph 0) and its marks: the marks shown
+// A way to write a cluster of a letter and its marks: the marks shown
 // after or before their letter, and what a span around some of them says.
 struct TWriting {
     const char* Name;
     bool MarksFirst;
-    enum { NoSpan, ClusterInSpan, LetterForAllMarksSilent } Span;
+    enum { NoSpan, ClusterInSpan, LetterForAllMarksSilent, ClusterToFurthestInSpan } Span;
 };
 
 const TWriting Writings[] = {
@@ -447,30 +472,47 @@ const TWriting Writings[] = {
          TWriting::LetterForAllMarksSilent},
 };
 
+// As the text layer writes a cluster: the cluster's characters as the ActualText
+// of a span around its glyphs up to the one whose advance reaches furthest, those
+// after it in a span of no text.
+const TWriting TextLayerWriting = {"as the text layer writes it", false, TWriting::ClusterToFurthestInSpan};
+
 // What pdftotext and mutool read of glyphs (at the size of 50) of which the
-// first and its Marks marks are a cluster written as Writing says, the rest
-// letters after it.
+// one at From and its Marks marks are a cluster written as Writing says, the
+// rest letters around it.
 std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, size_t Marks,
-                                             const TWriting& Writing, const std::string& Path)
+                                             const TWriting& Writing, const std::string& Path,
+                                             size_t From = 0)
 {
     std::u32string cluster;
-    for (size_t g = 0; g <= Marks; ++g)
+    for (size_t g = From; g <= From + Marks; ++g)
         cluster += Glyphs[g].Characters;
     if (Writing.Span == TWriting::LetterForAllMarksSilent)
-        Glyphs[0].Characters = cluster;
+        Glyphs[From].Characters = cluster;
     std::vector<size_t> order;
     for (size_t g = 0; g < Glyphs.size(); ++g)
-        order.push_back(Writing.MarksFirst && g <= Marks ? (g + 1) % (Marks + 1) : g);
+        order.push_back(Writing.MarksFirst && g >= From && g <= From + Marks
+                                ? From + (g - From + 1) % (Marks + 1)
+                                : g);
+    // The last glyph of the cluster's span, where a span of no text ends it.
+    size_t spanned = From + Marks;
+    if (Writing.Span == TWriting::ClusterToFurthestInSpan)
+        for (size_t g = From; g <= From + Marks; ++g)
+            if (Glyphs[g].At + Glyphs[g].Width / 20.0 > Glyphs[spanned].At + Glyphs[spanned].Width / 20.0)
+                spanned = g;
+    const bool clusterSpan =
+            Writing.Span == TWriting::ClusterInSpan || Writing.Span == TWriting::ClusterToFurthestInSpan;
     std::string content = "BT /F1 50 Tf";
     for (size_t i = 0; i < order.size(); ++i) {
-        if ((i == 0 && Writing.Span == TWriting::ClusterInSpan) ||
-            (i == 1 && Writing.Span == TWriting::LetterForAllMarksSilent))
-            content += " /Span <</ActualText <FEFF" +
-                       (Writing.Span == TWriting::ClusterInSpan ? Utf16Hex(cluster) : std::string()) +
+        if ((i == From && clusterSpan) ||
+            (i == From + 1 && Writing.Span == TWriting::LetterForAllMarksSilent))
+            content += " /Span <</ActualText <FEFF" + (clusterSpan ? Utf16Hex(cluster) : std::string()) +
                        ">>> BDC";
+        if (i == spanned + 1 && i <= From + Marks && Writing.Span == TWriting::ClusterToFurthestInSpan)
+            content += " EMC /Span <</ActualText <FEFF>>> BDC";
         content += " 1 0 0 1 " + QString::number(Glyphs[order[i]].At).toStdString() + " 100 Tm " +
                    CodeOf(order[i]) + " Tj";
-        if (i == Marks && Writing.Span != TWriting::NoSpan)
+        if (i == From + Marks && Writing.Span != TWriting::NoSpan)
             content += " EMC";
     }
     std::ofstream(Path, std::ios::binary) << BarePdf(Glyphs, content + " ET");
@@ -482,7 +524,8 @@ std::pair<std::string, std::string> ReadBack(std::vector<TBareGlyph> Glyphs, siz
 
 // The misreadings the scripts' lines are forgiven, each shown by the smallest
 // file, written in every way open to the text layer: glyphs placed as the
-// layout places them (a mark's origin lies where its font's anchors put it).
+// layout places them (a mark's origin lies where its font's anchors put it);
+// and one the text layer's spans mend.
 // Should a reader read a cluster right one day, its line is to be compared exactly.
 TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
 {
@@ -495,9 +538,26 @@ TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
     // A ka with the vowel sign ai drawn back over it, then a ta.
     const std::vector<TBareGlyph> devanagari = {
             {U"\u0915", 480, 300}, {U"\u0948", 0, 310}, {U"\u0924", 500, 324}};
+    // A da, a virama of no width drawn just short of the ka it joins (a glyph each,
+    // as Noto Sans Devanagari lays out a pair it has no conjunct for), then a ya.
+    const std::vector<TBareGlyph> virama = {
+            {U"\u0921", 577, 300}, {U"\u094D", 0, 325}, {U"\u0915", 762, 329}, {U"\u092F", 580, 367}};
+    // A ta, then a ka with a reph (a ra and a virama, drawn over the consonant they
+    // precede, after it) over its right side, then a da, as Noto Sans Devanagari
+    // lays out तर्कद: the glyphs with their own characters, and with those the text
+    // layer shares out so that they read in the order drawn (the ka standing for
+    // the ra and the virama, the reph for the ka).
+    const std::vector<TBareGlyph> reph = {{U"\u0924", 500, 275},
+                                          {U"\u0915", 762, 300},
+                                          {U"\u0930\u094D", 0, 327.05},
+                                          {U"\u0926", 577, 338}};
+    std::vector<TBareGlyph> rephShared = reph;
+    std::tie(rephShared[1].Characters, rephShared[2].Characters) = std::pair(U"\u0930\u094D", U"\u0915");
+    const std::string rephText = Normal(Utf8(U"\u0924\u0930\u094D\u0915\u0926"));
     const std::string hebrewText = Normal(Utf8(U"\u05E9\u05B8\u05C1")),
                       latinText = Normal(Utf8(U"q\u0307\u0323")),
-                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924"));
+                      devanagariText = Normal(Utf8(U"\u0915\u0948\u0924")),
+                      viramaText = Normal(Utf8(U"\u0921\u094D\u0915\u092F"));
     for (const TWriting& writing : Writings) {
         SCOPED_TRACE(writing.Name);
         const auto [popplerHebrew, mupdfHebrew] = ReadBack(hebrew, 2, writing, dir / "hebrew.pdf");
@@ -521,5 +581,41 @@ TEST(PdfReadersTest, MisreadMarksHoweverTheFileWritesThem)
         if (writing.Span == TWriting::ClusterInSpan) {
             EXPECT_EQ(popplerLatin, latinText);
         }
+        // A letter drawn less than a tenth of an em past a mark of no width poppler
+        // takes for a duplicate of the mark, and sets a blank between them, unless
+        // the cluster's span gives its text (the text layer marks each cluster with
+        // a mark so); both readers take the span.
+        const auto [popplerVirama, mupdfVirama] = ReadBack(virama, 2, writing, dir / "virama.pdf");
+        if (writing.Span == TWriting::NoSpan && !writing.MarksFirst) {
+            EXPECT_EQ(popplerVirama, Normal(Utf8(U"\u0921\u094D \u0915\u092F")));
+        }
+        if (writing.Span == TWriting::ClusterInSpan) {
+            EXPECT_EQ(popplerVirama, viramaText);
+            EXPECT_EQ(mupdfVirama, viramaText);
+        }
     }
+    // mupdf never reads the reph's cluster as drawn; where it reads its characters
+    // in their order, it sets a blank next to it however it is written: after it
+    // where the reph is shown after its consonant (the pen stays at the reph's
+    // origin, short of the next letter by more than 0.15 em), before it where the
+    // reph is shown first (drawn as far past the end of the letter before).
+    const std::string blankBefore = Normal(Utf8(U"\u0924 \u0930\u094D\u0915\u0926")),
+                      blankAfter = Normal(Utf8(U"\u0924\u0930\u094D\u0915 \u0926"));
+    std::vector<TWriting> rephWritings(std::begin(Writings), std::end(Writings));
+    rephWritings.push_back(TextLayerWriting);
+    for (const TWriting& writing : rephWritings)
+        for (const std::vector<TBareGlyph>& glyphs : {reph, rephShared}) {
+            SCOPED_TRACE(writing.Name);
+            const std::string mupdfReph = ReadBack(glyphs, 1, writing, dir / "reph.pdf", 1).second;
+            EXPECT_NE(mupdfReph, rephText) << "mupdf reads a reph without a blank next to it";
+            if (QString::fromStdString(mupdfReph).remove(QLatin1Char(' ')).toStdString() == rephText) {
+                EXPECT_TRUE(mupdfReph == blankBefore || mupdfReph == blankAfter) << mupdfReph;
+            }
+        }
+    // As the text layer writes it, poppler reads it as drawn, mupdf with a blank
+    // after the reph's consonant alone.
+    const auto [popplerReph, mupdfReph] = ReadBack(rephShared, 1, TextLayerWriting, dir / "reph.pdf", 1);
+    EXPECT_EQ(popplerReph, rephText);
+    EXPECT_EQ(mupdfReph, blankAfter);
+    EXPECT_EQ(WithoutBlanksAfterReph(mupdfReph), rephText);
 }

@@ -564,11 +564,17 @@ std::vector<TMetafileText::TShaped> TMetafileText::Shaped(const QString& Text, c
     std::vector<TShaped> clusters;
     // Most texts draw each character with the glyph the font's character map gives
     // it, in order; each is then a cluster of its own, found without asking the
-    // layout character by character.
+    // layout character by character. Not so a text with marks, even where each
+    // keeps its own glyph: the layout clusters a mark with its letter (a virama
+    // with the consonants it joins), and the cluster's text is to be marked, or
+    // poppler takes a letter drawn less than a tenth of an em past a mark of no
+    // width for a duplicate of the mark and sets a blank between them.
     const QList<quint32> mapped =
             Glyphs.empty() ? QList<quint32>() : Glyphs[0].Subset->Font.glyphIndexesForString(Text);
+    const QList<uint> characters = Text.toUcs4();
     bool plain = !Glyphs.empty() && static_cast<size_t>(mapped.size()) == Glyphs.size() &&
-                 static_cast<size_t>(Text.toUcs4().size()) == Glyphs.size();
+                 static_cast<size_t>(characters.size()) == Glyphs.size() &&
+                 std::none_of(characters.begin(), characters.end(), [](uint c) { return QChar::isMark(c); });
     for (size_t g = 0; plain && g < Glyphs.size(); ++g)
         plain = Glyphs[g].Subset == Glyphs[0].Subset && !Glyphs[g].RightToLeft &&
                 Glyphs[g].Glyph == mapped[g];

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cstdlib>
 #include <map>
@@ -84,8 +86,9 @@ void ReadRtfText(benchmark::State& State)
 }
 BENCHMARK(ReadRtfText)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// A table of as many rows as the argument, five bordered cells each: read in a time that
-// grows with its rows (6,400 rows take no more than 8 times what 800 do).
+// A table of as many rows as the argument, five bordered cells each. The reader's own work
+// grows as the rows; Qt's for the same table (BuildReadTable) grows faster, and the time
+// read grows with it.
 const QByteArray& TableOfRows(int Rows)
 {
     static std::map<int, QByteArray> tables;
@@ -114,6 +117,105 @@ void ReadRtfTable(benchmark::State& State)
     Read(State, TableOfRows(static_cast<int>(State.range(0))));
 }
 BENCHMARK(ReadRtfTable)->Arg(800)->Arg(6400)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The table of as many rows as read: its format, and each cell's format, paragraph format
+// and runs, row by row.
+struct TableRead {
+    QTextTableFormat Format;
+    int Rows = 0, Columns = 0;
+    struct Cell {
+        QTextCharFormat Format;
+        QTextBlockFormat Paragraph;
+        std::vector<std::pair<QString, QTextCharFormat>> Runs;
+    };
+    std::vector<Cell> Cells;
+};
+
+// The table built by Qt alone into an empty document.
+void BuildTable(const TableRead& Read, QTextDocument& Document)
+{
+    QTextCursor cursor(&Document);
+    cursor.beginEditBlock();
+    QTextTable* table = cursor.insertTable(Read.Rows, Read.Columns, Read.Format);
+    for (int at = 0; at < Read.Rows * Read.Columns; ++at) {
+        const TableRead::Cell& each = Read.Cells[static_cast<size_t>(at)];
+        QTextTableCell cell = table->cellAt(at / Read.Columns, at % Read.Columns);
+        cell.setFormat(each.Format);
+        QTextCursor inCell = cell.firstCursorPosition();
+        inCell.setBlockFormat(each.Paragraph);
+        for (const auto& [text, format] : each.Runs)
+            inCell.insertText(text, format);
+    }
+    cursor.endEditBlock();
+}
+
+const TableRead& TableReadOfRows(int Rows)
+{
+    static std::map<int, TableRead> tables;
+    TableRead& read = tables[Rows];
+    if (read.Rows > 0)
+        return read;
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    rtf::ReadRtf(TableOfRows(Rows), cursor);
+    const QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<const QTextTable*>(frame);
+    if (!table || table->rows() != Rows)
+        std::abort();  // (the reader makes one table of the rows)
+    read.Format = table->format();
+    read.Format.clearProperty(QTextFormat::ObjectIndex);
+    read.Rows = table->rows();
+    read.Columns = table->columns();
+    for (int row = 0; row < read.Rows; ++row)
+        for (int column = 0; column < read.Columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            TableRead::Cell& each = read.Cells.emplace_back();
+            each.Format = cell.format();
+            const QTextBlock block = cell.firstCursorPosition().block();
+            each.Paragraph = block.blockFormat();
+            for (auto run = block.begin(); !run.atEnd(); ++run)
+                each.Runs.emplace_back(run.fragment().text(), run.fragment().charFormat());
+        }
+    // (What Qt builds of it is the document read: it saves alike.)
+    QTextDocument built;
+    BuildTable(read, built);
+    if (rtf::WriteRtf(built) != rtf::WriteRtf(document))
+        std::abort();
+    return read;
+}
+
+// What Qt alone costs for the table read: made at its size, then each cell given its
+// format, paragraph format and runs through a cursor, with no RTF to read. Qt finds and
+// splits each place in a balanced tree of the document's pieces, so this grows faster than
+// the rows, and so does the reader that builds it.
+void BuildReadTable(benchmark::State& State)
+{
+    FiveMegabytes();  // the application object
+    const TableRead& read = TableReadOfRows(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        BuildTable(read, document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    State.SetBytesProcessed(State.iterations() * TableOfRows(static_cast<int>(State.range(0))).size());
+}
+BENCHMARK(BuildReadTable)->Arg(800)->Arg(6400)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Less still: the table made at its size, empty.
+void MakeTable(benchmark::State& State)
+{
+    FiveMegabytes();  // the application object
+    const TableRead& read = TableReadOfRows(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        QTextCursor cursor(&document);
+        benchmark::DoNotOptimize(cursor.insertTable(read.Rows, read.Columns, read.Format));
+    }
+}
+BENCHMARK(MakeTable)->Arg(800)->Arg(6400)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // What the user waits for: the document loaded into a shown rich edit and its first screen
 // painted. Each load replaces the document the one before put there.

@@ -508,7 +508,8 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
 // Shapes whose answers a field's tag may give without a walk of every record: the least or greatest
 // date or number inside a larger statement (a subquery for each outer row), over a range that is
 // empty or blank; an order placing blanks against SQL's default, with a LIMIT; the 64-bit field at
-// its edges; DISTINCT, EXISTS, a LEFT JOIN with a condition; and the OR of a collated and a plain
+// its edges; DISTINCT, EXISTS, a LEFT JOIN with a condition; an order or an extreme of one field beside
+// a range of another that holds a small part of the table; and the OR of a collated and a plain
 // equality on one field.
 inline TStatementCase TGenerator::Served(int RowCount)
 {
@@ -518,7 +519,7 @@ inline TStatementCase TGenerator::Served(int RowCount)
     const bool date = field == "DATE";
     const std::string extreme = Chance(50) ? "min(" : "max(";
     const int first = 1 + Below(RowCount);
-    switch (Below(8)) {
+    switch (Below(9)) {
     case 0:
         c.Sql = "SELECT " + WithType("O.rowid") + ", " +
                 WithType("(SELECT " + extreme + "T." + field + ") FROM T WHERE T." + field +
@@ -583,6 +584,23 @@ inline TStatementCase TGenerator::Served(int RowCount)
                 " FROM E LEFT JOIN T ON T.EMP_ID = E.ID AND " + Predicate(Transactions, "T.", c, RowCount) +
                 " WHERE E.rowid < " + std::to_string(2 + Below(20));
         return c;
+    case 7: {
+        // Every row, in the order, or the first alone (an extreme).
+        const char* const ordered[] = {"DATE", "NUMBER", "ACCNO", "PAYEE", "DESCR"};
+        const std::string order = Pick(ordered);
+        const int low = 1000 + Below(70);
+        const std::string range = " FROM T WHERE EMP_ID >= 'E" + std::to_string(low) + "' AND EMP_ID < 'E" +
+                                  std::to_string(low + 6 + Below(10)) + "'";
+        if (Chance(40)) {
+            c.Sql = "SELECT " + WithType(extreme + order + ")") + range;
+            return c;
+        }
+        const std::string direction = Chance(50) ? " DESC" : "";
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(order) + range + " ORDER BY " + order +
+                direction + ", rowid" + (Chance(50) ? direction : std::string(Chance(50) ? " DESC" : ""));
+        c.Ordered = true;
+        return c;
+    }
     default: {
         const char* const columns[] = {"NAME1", "LAST", "STATE", "ID"};
         const std::string column = Pick(columns), value = Quoted(Chance(50) ? "smith" : Name());

@@ -990,6 +990,8 @@ int Load(TXbaseCursor& Cursor)
 {
     TXbaseTable& table = Cursor.Owner();
     ++table.Context->Counters->RecordsRead;
+    // A walk that read no record is asked for a field: its batches from the next on hold the records.
+    Cursor.KeysOnly = false;
     const size_t size = size_t(table.Table->RecordSize);
     if (Cursor.Order && !Cursor.OnOutOfOrder && !Cursor.BatchImages.empty()) {
         Cursor.Image = Cursor.BatchImages.data() + Cursor.Position * size;

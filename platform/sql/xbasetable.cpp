@@ -217,10 +217,12 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     bool SortRuns = false;
     bool TiesReversed = false;  // equal values come in the other direction of record numbers
     bool KeysOnly = false;      // the rows' records are read only if a field is asked for
-    // A walk that needs no record only counts the keys of its scope, until a row's number or field
-    // is asked for: it then goes on as a walk from the row it had come to.
+    // A walk in no order that needs no record only seeks whether its scope holds a key; once SQLite
+    // passes a row without asking for its number or a field (COUNT(*) does), it counts the scope's
+    // keys (Counted, -1 until then). A row's number or field asked for makes it a walk from the row
+    // it had come to.
     bool Counting = false;
-    Int64 Counted = 0, Passed = 0;
+    Int64 Counted = -1, Passed = 0;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
     // A character field that must hold Text exactly, as SQL reads it (trimmed of blanks and NULs):
@@ -1496,6 +1498,20 @@ int MergeFound(TXbaseCursor& Cursor, bool& Exhausted)
 
 int Step(TXbaseCursor& Cursor, bool Advance);
 
+// Counts the keys of the scope of a walk that needs no record (see TXbaseCursor::Counting).
+void CountScope(TXbaseCursor& Cursor)
+{
+    TXbaseTable& table = Cursor.Owner();
+    const TXbeFunctions& f = table.F();
+    table.Select();
+    f.xb_SetOrder(Cursor.Order);
+    f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
+    Cursor.Counted = f.xb_Count();
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    table.Context->Counters->IndexedReads += Cursor.Counted;
+}
+
 // Turns a walk down a character order that has searched as often as it may into one that knows
 // which records its keys place apart, walked again to the row it had come to.
 int WalkWithKnown(TXbaseCursor& Cursor)
@@ -1525,6 +1541,8 @@ int WalkWithKnown(TXbaseCursor& Cursor)
 int Step(TXbaseCursor& Cursor, bool Advance)
 {
     if (Cursor.Counting) {
+        if (Cursor.Counted < 0)
+            CountScope(Cursor);
         Cursor.Passed += Advance;
         Cursor.AtEnd = Cursor.Passed >= Cursor.Counted;
         return SQLITE_OK;
@@ -1973,19 +1991,20 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
-    // itself): only a walk in no order counts its keys first.
+    // itself): only a walk in no order counts its keys.
     if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && !cursor.KnownList && cursor.Skip == 0 &&
         !ordered) {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
-        cursor.Counted = f.xb_Count();
+        f.xb_GoTop();
+        cursor.AtEnd = f.xb_Eof() != 0;
         f.xb_SetScope("", "");
         f.xb_SetOrder(0);
         cursor.Counting = true;
+        cursor.Counted = -1;
         cursor.Passed = 0;
-        table.Context->Counters->IndexedReads += cursor.Counted;
-        return Step(cursor, false);
+        return SQLITE_OK;
     }
     if ((cursor.Order && !cursor.SortRuns) || cursor.Skip == 0)
         return Step(cursor, false);

@@ -763,7 +763,8 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
 TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndReadsItsScopeOnce)
 {
     // A character field is never NULL: its COUNT() is the count of the rows, which SQLite still reads
-    // the field of: the records of the condition's scope, once.
+    // the field of: the records of the condition's scope, once, and its keys once (a count of them
+    // before the walk would be a second pass).
     struct TCase {
         const char* Sql;
         Int64 MostRead;
@@ -778,7 +779,9 @@ TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndReadsItsScopeOnce)
     auto statement = Prepare();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sql);
+        const Int64 indexed = statement->Counters().IndexedReads;
         ExpectPlainRows(*statement, c.Sql, c.MostRead);
+        EXPECT_LE(statement->Counters().IndexedReads - indexed, c.MostRead);
         ASSERT_EQ(statement->Columns().size(), 1u);
         EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(c.Sql));
         EXPECT_EQ(statement->Columns()[0].Type, ftInteger);

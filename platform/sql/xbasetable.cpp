@@ -508,7 +508,8 @@ bool ScopeOfTextIsExact(const TFieldInfo& Field, sqlite3_value* Text, unsigned c
 // Of a field's constant lower (or upper) bounds that its keys can bound, the one that leaves the fewest
 // values: the greatest lower bound, the least upper one; -1 where a bound is known only as the
 // statement runs or two do not compare, and the first then leads.
-int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, bool Lower)
+int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, bool Lower,
+                  TNumericReader& Numbers)
 {
     int tightest = -1;
     sqlite3_value* tightestValue = nullptr;
@@ -520,7 +521,8 @@ int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, 
         sqlite3_value* value = nullptr;
         int order = 0;
         if (sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK ||
-            (tightestValue && !CompareBounds(Table.Fields[size_t(Field)], value, tightestValue, order)))
+            (tightestValue &&
+             !CompareBounds(Table.Fields[size_t(Field)], value, tightestValue, Numbers, order)))
             return -1;
         if (!tightestValue || (Lower ? order > 0 : order < 0))
             tightest = i, tightestValue = value;
@@ -754,8 +756,8 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
                         !firstRowsSooner && !HasLimit(Info) &&
                         double(inScope) * double(inScope) > 4 * records;
     if (turnsToRange) {
-        rangeBounds[0] = TightestBound(table, Info, bestField, true);
-        rangeBounds[1] = TightestBound(table, Info, bestField, false);
+        rangeBounds[0] = TightestBound(table, Info, bestField, true, *owner.Context->Numbers);
+        rangeBounds[1] = TightestBound(table, Info, bestField, false, *owner.Context->Numbers);
         turnsToRange = rangeBounds[0] >= 0 || rangeBounds[1] >= 0;
     }
     const int rangeField = turnsToRange ? bestField : -1;
@@ -781,8 +783,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const bool consumed = alternatives.empty() && ordered == (byRecNo ? -1 : bestField);
     std::vector<TPlanArgument> plan;
     bool haveLow = false, haveHigh = false;
-    const int lowest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, true);
-    const int highest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, false);
+    const int lowest = byRecNo || bestRank <= 0
+                               ? -1
+                               : TightestBound(table, Info, bestField, true, *owner.Context->Numbers);
+    const int highest = byRecNo || bestRank <= 0
+                                ? -1
+                                : TightestBound(table, Info, bestField, false, *owner.Context->Numbers);
     // A field tested for NULL that is compared with a value too is neither: the comparisons go to the
     // walk ('C'), which then reads nothing.
     bool nullLeads = false;
@@ -1915,9 +1921,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     }
     // A field both NULL and compared with a value, or between bounds that leave no value between
     // them, leaves no record to read.
-    if ((blanksOnly && compared) ||
-        (low && high &&
-         BoundsLeaveNothing(table.Table->Fields[size_t(IdxNum - 1)], low, lowStrict, high, highStrict)))
+    if ((blanksOnly && compared) || (low && high &&
+                                     BoundsLeaveNothing(table.Table->Fields[size_t(IdxNum - 1)], low,
+                                                        lowStrict, high, highStrict, numbers)))
         cursor.Scope.Empty = true;
     // Of the leading field and its alternatives, the walk takes the field whose values hold the fewest
     // keys, counted from the field of the fewest values on, each up to the fewest keys counted yet.

@@ -616,7 +616,8 @@ inline TStatementCase TGenerator::Served(int RowCount)
 // a least value in a subquery (compared with a column of another affinity, with a comment, an alias
 // or a collation inside, under IN, in the FROM list after a join), JSON aggregates under an order
 // placing NULL against the default, columns named by aliases; number bounds on character fields,
-// which their affinity makes texts; and IN lists and subqueries on untagged fields.
+// which their affinity makes texts, and texts that read as numbers bounding a date field, which its
+// affinity makes numbers; and IN lists and subqueries on untagged fields.
 inline TStatementCase TGenerator::AsWritten(int RowCount)
 {
     TStatementCase c;
@@ -682,6 +683,18 @@ inline TStatementCase TGenerator::AsWritten(int RowCount)
         const char* const numbers[] = {"10", "5", "2", "-4", "1.5", "3.0", "9e0", "100", "0"};
         const char* const lower[] = {" >= ", " > "};
         const char* const upper[] = {" <= ", " < "};
+        if (Chance(60)) {
+            // Two bounds on a date field, one a date and one that reads as a number, which the field's
+            // NUMERIC affinity makes a number below every date: a lower bound '2008' leaves the dates
+            // below '2006-09-24' to the upper one, though the texts cross.
+            const char* const numeric[] = {"'2008'", "'2006.5'", "'2010'", "2007"};
+            const char* const dates[] = {"'2006-09-24'", "'2005-04-25'", "'2006-01-31'", "'2009-12-31'"};
+            const bool numberBelow = Chance(70);
+            c.Sql = "SELECT " + WithType("rowid") + ", " + WithType("DATE") + " FROM T WHERE DATE" +
+                    Pick(lower) + (numberBelow ? Pick(numeric) : Pick(dates)) + " AND DATE" + Pick(upper) +
+                    (numberBelow ? Pick(dates) : Pick(numeric));
+            return c;
+        }
         c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(field) + " FROM " + shape.Alias + " WHERE " +
                 field +
                 (Chance(70) ? Pick(lower) + std::string(Pick(numbers)) + " AND " + field + Pick(upper) +

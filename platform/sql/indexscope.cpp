@@ -242,10 +242,24 @@ bool DateScopeIsExact(const String& Text, unsigned char Op)
     return Op == SQLITE_INDEX_CONSTRAINT_EQ || ParseIsoDate(Text.substr(0, 10), year, month, day);
 }
 
-bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, int& Order)
+bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, TNumericReader& Numbers,
+                   int& Order)
 {
+    // A date field's NUMERIC affinity makes a text that reads as a number that number first ('2008'
+    // is 2008), and SQLite places every number below every text.
+    const TValueCopy aRead = Field.Type == 'D' ? Numbers.Read(A) : TValueCopy(nullptr, sqlite3_value_free);
+    const TValueCopy bRead = Field.Type == 'D' ? Numbers.Read(B) : TValueCopy(nullptr, sqlite3_value_free);
+    if (Field.Type == 'D' && (!aRead || !bRead))
+        return false;
+    if (Field.Type == 'D')
+        A = aRead.get(), B = bRead.get();
     const int aType = sqlite3_value_type(A), bType = sqlite3_value_type(B);
     const auto number = [](int Type) { return Type == SQLITE_INTEGER || Type == SQLITE_FLOAT; };
+    if (Field.Type == 'D' && number(aType) != number(bType) &&
+        (aType == SQLITE_TEXT || bType == SQLITE_TEXT)) {
+        Order = number(aType) ? -1 : 1;
+        return true;
+    }
     // A character field's TEXT affinity makes a number bound the text SQLite writes for it, compared
     // with the other bound as text: 10 is below 5 there.
     const auto comparedAsText = [&](int Type) {
@@ -277,10 +291,11 @@ bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, 
 }
 
 bool BoundsLeaveNothing(const TFieldInfo& Field, sqlite3_value* Low, bool LowStrict, sqlite3_value* High,
-                        bool HighStrict)
+                        bool HighStrict, TNumericReader& Numbers)
 {
     int order = 0;
-    return CompareBounds(Field, Low, High, order) && (order > 0 || (order == 0 && (LowStrict || HighStrict)));
+    return CompareBounds(Field, Low, High, Numbers, order) &&
+           (order > 0 || (order == 0 && (LowStrict || HighStrict)));
 }
 
 TScope NumberKeyScope(const TFieldInfo& Field, double Key)

@@ -46,14 +46,15 @@ bool IsExactNumberBound(const TFieldInfo& Field, double Value);
 
 // How two bounds of Field compare as SQL compares them with the field (Order below, at or above 0):
 // two numbers, or two texts for a character or date field, where a character field's TEXT affinity
-// makes a number its text first (a text compared with a number field is read as a number first);
-// false for others.
-bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, int& Order);
+// makes a number its text first, and a date field's NUMERIC affinity a text that reads as a number
+// that number (Numbers reads it), below every text; false for others.
+bool CompareBounds(const TFieldInfo& Field, sqlite3_value* A, sqlite3_value* B, TNumericReader& Numbers,
+                   int& Order);
 
 // Whether no value of Field lies between a lower bound Low (that it is above where LowStrict) and an
 // upper bound High (below where HighStrict), as CompareBounds compares them.
 bool BoundsLeaveNothing(const TFieldInfo& Field, sqlite3_value* Low, bool LowStrict, sqlite3_value* High,
-                        bool HighStrict);
+                        bool HighStrict, TNumericReader& Numbers);
 
 // The scope of a numeric field's order that holds the keys equal to Key (and, past what the keys
 // hold exactly, may hold its neighbours).

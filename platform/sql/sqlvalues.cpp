@@ -127,6 +127,28 @@ std::string WholeSequences(const char* Utf8, size_t Bytes)
     return out;
 }
 
+// A date field's bytes as 'YYYY-MM-DD' (with its NUL); false for a blank or a day no calendar has.
+bool IsoOfDate(const char* Bytes, char (&Iso)[11])
+{
+    int year = 0, month = 0, day = 0;
+    if (!ParseDigits(Bytes, 4, year) || !ParseDigits(Bytes + 4, 2, month) ||
+        !ParseDigits(Bytes + 6, 2, day) || !ValidDate(year, month, day))
+        return false;
+    const char iso[] = {Bytes[0], Bytes[1], Bytes[2], Bytes[3], '-', Bytes[4],
+                        Bytes[5], '-',      Bytes[6], Bytes[7], '\0'};
+    std::memcpy(Iso, iso, sizeof iso);
+    return true;
+}
+
+// How many of a character field's bytes SQL reads: those before its trailing blanks and NULs.
+int TextLength(const TFieldInfo& Field, const char* Bytes)
+{
+    int end = Field.Width;
+    while (end > 0 && (Bytes[end - 1] == ' ' || Bytes[end - 1] == '\0'))
+        --end;
+    return end;
+}
+
 // Text up to this length is laid into a buffer on the stack before it is handed over.
 constexpr size_t ShortText = 256;
 
@@ -207,9 +229,7 @@ void ResultFromField(sqlite3_context* Result, const TFieldInfo& Field, const cha
 {
     switch (Field.Type) {
     case 'C': {
-        int end = Field.Width;
-        while (end > 0 && (Bytes[end - 1] == ' ' || Bytes[end - 1] == '\0'))
-            --end;
+        const int end = TextLength(Field, Bytes);
         // Plain ASCII text without a NUL, the usual field, is copied as it is checked.
         if (size_t(end) < ShortText) {
             char text[ShortText];
@@ -238,15 +258,11 @@ void ResultFromField(sqlite3_context* Result, const TFieldInfo& Field, const cha
         return;
     }
     case 'D': {
-        int year = 0, month = 0, day = 0;
-        if (ParseDigits(Bytes, 4, year) && ParseDigits(Bytes + 4, 2, month) &&
-            ParseDigits(Bytes + 6, 2, day) && ValidDate(year, month, day)) {
-            const char iso[] = {Bytes[0], Bytes[1], Bytes[2], Bytes[3], '-', Bytes[4],
-                                Bytes[5], '-',      Bytes[6], Bytes[7], '\0'};
+        char iso[11];
+        if (IsoOfDate(Bytes, iso))
             sqlite3_result_text(Result, iso, -1, SQLITE_TRANSIENT);
-        } else {
+        else
             sqlite3_result_null(Result);
-        }
         return;
     }
     case 'L':
@@ -263,6 +279,34 @@ void ResultFromField(sqlite3_context* Result, const TFieldInfo& Field, const cha
         }
     default: sqlite3_result_blob(Result, Bytes, Field.Width, SQLITE_TRANSIENT); return;
     }
+}
+
+TOrderValue OrderValueOfField(const TFieldInfo& Field, const char* Bytes)
+{
+    TOrderValue value;
+    TFieldNumber number;
+    char iso[11];
+    if (Field.Type == 'C') {
+        value.Class = TOrderValue::TextValue;
+        value.Text = ToSqlText(String(Bytes, size_t(TextLength(Field, Bytes))));
+    } else if ((Field.Type == 'N' || Field.Type == 'F') && FieldNumber(Field, Bytes, number)) {
+        value.Class = TOrderValue::NumberValue;
+        value.Number =
+                number.Integer ? static_cast<long double>(number.Int) : static_cast<long double>(number.Real);
+    } else if (Field.Type == 'D' && IsoOfDate(Bytes, iso)) {
+        value.Class = TOrderValue::TextValue;
+        value.Text = iso;
+    }
+    return value;
+}
+
+int CompareOrderValues(const TOrderValue& A, const TOrderValue& B)
+{
+    if (A.Class != B.Class)
+        return A.Class < B.Class ? -1 : 1;
+    if (A.Class == TOrderValue::NumberValue)
+        return A.Number < B.Number ? -1 : A.Number > B.Number ? 1 : 0;
+    return A.Text.compare(B.Text);
 }
 
 bool ParseIsoDate(const String& Iso, int& Year, int& Month, int& Day)

@@ -35,6 +35,18 @@ String QuotedName(const String& Name);
 // or logical.
 void ResultFromField(sqlite3_context* Result, const TFieldInfo& Field, const char* Bytes);
 
+// The value ResultFromField hands SQLite for a character, date or numeric field, as SQLite orders
+// a column's values under BINARY: NULL first, then numbers by value (a long double holds every
+// 64-bit integer and every double exactly), then texts by their UTF-8 bytes.
+struct TOrderValue {
+    enum TClass { NullValue, NumberValue, TextValue } Class = NullValue;
+    long double Number = 0;
+    std::string Text;
+};
+TOrderValue OrderValueOfField(const TFieldInfo& Field, const char* Bytes);
+// Below 0, 0 or above 0 as SQLite orders A before B, with it or after it.
+int CompareOrderValues(const TOrderValue& A, const TOrderValue& B);
+
 // A numeric field's stored bytes as the number ResultFromField hands SQLite; false for a blank or
 // anything else it hands over as NULL.
 struct TFieldNumber {

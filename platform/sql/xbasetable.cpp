@@ -71,7 +71,9 @@ constexpr int LookedUpPlan = 1 << 21;
 // on the record number; 'O' the statement's OFFSET, which the walk skips, 'T' its LIMIT; and of
 // another Field: 'Q' an IN list it is equal to one of, whose order the walk may take instead, 'P' a
 // number it is compared with by Op, which the walk checks itself, 'S' an IN list an untagged
-// numeric or character field is equal to one of, which the walk checks against the list's values.
+// numeric or character field is equal to one of, which the walk checks against the list's values,
+// 'R' a bound (Op) of the range of Field that a walk of the statement's order turns to (see
+// TXbaseCursor::RangeField).
 struct TPlanArgument {
     char Condition = 0;
     unsigned char Op = 0;
@@ -79,19 +81,21 @@ struct TPlanArgument {
 };
 
 // The plan's arguments as idxStr holds them: a NUL first, so that whatever shows idxStr as text
-// (EXPLAIN) shows nothing, then their count and the arguments.
+// (EXPLAIN) shows nothing, then their count, the rows a walk of the order gives before it turns to
+// a range ('R'), and the arguments.
 struct TStoredPlan {
     char Nul = 0;
     size_t Count = 0;
+    Int64 RowsBeforeRange = 0;
 };
 
-int StorePlan(sqlite3_index_info* Info, const std::vector<TPlanArgument>& Arguments)
+int StorePlan(sqlite3_index_info* Info, const std::vector<TPlanArgument>& Arguments, Int64 RowsBeforeRange)
 {
     const size_t size = sizeof(TStoredPlan) + Arguments.size() * sizeof(TPlanArgument);
     char* stored = static_cast<char*>(sqlite3_malloc64(size));
     if (!stored)
         return SQLITE_NOMEM;
-    const TStoredPlan head {0, Arguments.size()};
+    const TStoredPlan head {0, Arguments.size(), RowsBeforeRange};
     std::memcpy(stored, &head, sizeof head);
     if (!Arguments.empty())
         std::memcpy(stored + sizeof head, Arguments.data(), Arguments.size() * sizeof(TPlanArgument));
@@ -100,12 +104,19 @@ int StorePlan(sqlite3_index_info* Info, const std::vector<TPlanArgument>& Argume
     return SQLITE_OK;
 }
 
+TStoredPlan StoredHead(const char* IdxStr)
+{
+    TStoredPlan head;
+    if (IdxStr)
+        std::memcpy(&head, IdxStr, sizeof head);
+    return head;
+}
+
 std::vector<TPlanArgument> StoredArguments(const char* IdxStr)
 {
     if (!IdxStr)
         return {};
-    TStoredPlan head;
-    std::memcpy(&head, IdxStr, sizeof head);
+    const TStoredPlan head = StoredHead(IdxStr);
     std::vector<TPlanArgument> arguments(head.Count);
     if (head.Count)
         std::memcpy(arguments.data(), IdxStr + sizeof head, head.Count * sizeof(TPlanArgument));
@@ -206,10 +217,12 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     bool SortRuns = false;
     bool TiesReversed = false;  // equal values come in the other direction of record numbers
     bool KeysOnly = false;      // the rows' records are read only if a field is asked for
-    // A walk that needs no record only counts the keys of its scope, until a row's number or field
-    // is asked for: it then goes on as a walk from the row it had come to.
+    // A walk in no order that needs no record only seeks whether its scope holds a key; once SQLite
+    // passes a row without asking for its number or a field (COUNT(*) does), it counts the scope's
+    // keys (Counted, -1 until then). A row's number or field asked for makes it a walk from the row
+    // it had come to.
     bool Counting = false;
-    Int64 Counted = 0, Passed = 0;
+    Int64 Counted = -1, Passed = 0;
     size_t Position = 0;
     std::vector<TNumberTest> Tests;
     // A character field that must hold Text exactly, as SQL reads it (trimmed of blanks and NULs):
@@ -223,6 +236,15 @@ struct TXbaseCursor : sqlite3_vtab_cursor {
     bool BlankWalk = false;   // the walk of the blank records is under way
     bool SecondWalk = false;  // the other walk is still to come
     TScope WholeScope;
+
+    // A walk of the statement's order that may serve an extreme (MAX() or MIN(), which SQLite asks as
+    // the order with no LIMIT and stops at the first row that passes) beside a range of another
+    // field: once the walk has given RowsBeforeRange rows it turns to the records of that range
+    // (RangeField within RangeScope), read in one pass and put in SQL's order, and gives those after
+    // its last row. A statement that takes every row so reads the range and a few rows more.
+    int RangeField = -1;
+    TScope RangeScope;
+    Int64 RowsBeforeRange = 0;
 
     // The images of the batch's records, read as the walk passed them; empty when they could not be.
     String BatchImages;
@@ -486,7 +508,8 @@ bool ScopeOfTextIsExact(const TFieldInfo& Field, sqlite3_value* Text, unsigned c
 // Of a field's constant lower (or upper) bounds that its keys can bound, the one that leaves the fewest
 // values: the greatest lower bound, the least upper one; -1 where a bound is known only as the
 // statement runs or two do not compare, and the first then leads.
-int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, bool Lower)
+int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, bool Lower,
+                  TNumericReader& Numbers)
 {
     int tightest = -1;
     sqlite3_value* tightestValue = nullptr;
@@ -498,7 +521,8 @@ int TightestBound(const TOpenTable& Table, sqlite3_index_info* Info, int Field, 
         sqlite3_value* value = nullptr;
         int order = 0;
         if (sqlite3_vtab_rhs_value(Info, i, &value) != SQLITE_OK ||
-            (tightestValue && !CompareBounds(Table.Fields[size_t(Field)], value, tightestValue, order)))
+            (tightestValue &&
+             !CompareBounds(Table.Fields[size_t(Field)], value, tightestValue, Numbers, order)))
             return -1;
         if (!tightestValue || (Lower ? order > 0 : order < 0))
             tightest = i, tightestValue = value;
@@ -631,6 +655,15 @@ bool EqualityKnown(const TOpenTable& Table, sqlite3_index_info* Info, int Field)
     return true;
 }
 
+// Whether the statement says a LIMIT, known or not.
+bool HasLimit(const sqlite3_index_info* Info)
+{
+    for (int i = 0; i < Info->nConstraint; ++i)
+        if (Info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT)
+            return true;
+    return false;
+}
+
 // The statement's LIMIT, when it says one and its value is known; -1 otherwise.
 Int64 LimitOf(sqlite3_index_info* Info)
 {
@@ -714,8 +747,22 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const bool firstRowsSooner =
             limit >= 0 ? double(limit) * records < double(inScope) * double(inScope)
                        : bestRank == 1 && Info->nOrderBy == 1 && double(inScope) * 4 > records;
-    if (ordered >= 0 &&
-        (bestRank == 0 || (ordered != bestField && bestRank != 4 && inScope >= 0 && firstRowsSooner)))
+    // Without a LIMIT, SQLite may stop at the first row all the same: it asks MAX() and MIN() so. Where
+    // the range holds too few keys for the order to be walked until its condition ends, but enough
+    // that a row passing it comes soon in the order, where the records pass it evenly, the order is
+    // walked for as many rows as a quarter of the range, and then the range read and put in order.
+    int rangeBounds[2] = {-1, -1};  // its tightest lower and upper bound
+    bool turnsToRange = ordered >= 0 && bestRank == 1 && ordered != bestField && inScope >= 0 &&
+                        !firstRowsSooner && !HasLimit(Info) &&
+                        double(inScope) * double(inScope) > 4 * records;
+    if (turnsToRange) {
+        rangeBounds[0] = TightestBound(table, Info, bestField, true, *owner.Context->Numbers);
+        rangeBounds[1] = TightestBound(table, Info, bestField, false, *owner.Context->Numbers);
+        turnsToRange = rangeBounds[0] >= 0 || rangeBounds[1] >= 0;
+    }
+    const int rangeField = turnsToRange ? bestField : -1;
+    if (ordered >= 0 && (bestRank == 0 || turnsToRange ||
+                         (ordered != bestField && bestRank != 4 && inScope >= 0 && firstRowsSooner)))
         bestField = ordered, bestRank = -1;
     const bool byRecNo = bestRank == 0 || bestField == -1;
     // Beside an equality that leads whose value is known only as the statement runs (an IN list, a
@@ -736,8 +783,12 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
     const bool consumed = alternatives.empty() && ordered == (byRecNo ? -1 : bestField);
     std::vector<TPlanArgument> plan;
     bool haveLow = false, haveHigh = false;
-    const int lowest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, true);
-    const int highest = byRecNo || bestRank <= 0 ? -1 : TightestBound(table, Info, bestField, false);
+    const int lowest = byRecNo || bestRank <= 0
+                               ? -1
+                               : TightestBound(table, Info, bestField, true, *owner.Context->Numbers);
+    const int highest = byRecNo || bestRank <= 0
+                                ? -1
+                                : TightestBound(table, Info, bestField, false, *owner.Context->Numbers);
     // A field tested for NULL that is compared with a value too is neither: the comparisons go to the
     // walk ('C'), which then reads nothing.
     bool nullLeads = false;
@@ -818,6 +869,13 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         if (c.iColumn == bestField && !Info->aConstraintUsage[i].omit && !IsLimitOrOffset(c.op))
             settled = 0;
     }
+    // The bounds of the range the walk of the order turns to ('R'), which SQL checks on each row.
+    for (const int bound : rangeBounds) {
+        if (bound < 0)
+            continue;
+        plan.push_back({'R', Info->aConstraint[bound].op, rangeField});
+        Info->aConstraintUsage[bound].argvIndex = int(plan.size());
+    }
     // After the leading field's arguments, its alternatives' ('Q').
     for (int i : alternatives) {
         plan.push_back({'Q', 0, Info->aConstraint[i].iColumn});
@@ -884,7 +942,7 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
             std::any_of(plan.begin(), plan.end(), [](const TPlanArgument& A) { return A.Condition == 'X'; });
     if (!byRecNo && bestRank > 0 && (Info->colUsed & ~settled) == 0 && !tests && !exactText)
         Info->idxNum |= KeysOnlyPlan;
-    if (int rc = StorePlan(Info, plan); rc != SQLITE_OK)
+    if (int rc = StorePlan(Info, plan, turnsToRange ? inScope / 4 + 1 : 0); rc != SQLITE_OK)
         return rc;
     switch (bestRank) {
     case 4:
@@ -911,8 +969,9 @@ int BestIndex(sqlite3_vtab* Vtab, sqlite3_index_info* Info)
         Info->estimatedRows = inScope >= 0 ? inScope : sqlite3_int64(records / 4);
         break;
     case -1:
-        Info->estimatedCost = records * 1.5;
-        Info->estimatedRows = sqlite3_int64(records);
+        // A walk that turns to a range reads at most the range and a quarter of it more.
+        Info->estimatedCost = turnsToRange ? double(inScope) * 1.25 + std::log2(records) : records * 1.5;
+        Info->estimatedRows = turnsToRange ? inScope : sqlite3_int64(records);
         break;
     default:
         Info->estimatedCost = records;
@@ -939,6 +998,8 @@ int Load(TXbaseCursor& Cursor)
 {
     TXbaseTable& table = Cursor.Owner();
     ++table.Context->Counters->RecordsRead;
+    // A walk that read no record is asked for a field: its batches from the next on hold the records.
+    Cursor.KeysOnly = false;
     const size_t size = size_t(table.Table->RecordSize);
     if (Cursor.Order && !Cursor.OnOutOfOrder && !Cursor.BatchImages.empty()) {
         Cursor.Image = Cursor.BatchImages.data() + Cursor.Position * size;
@@ -1443,6 +1504,20 @@ int MergeFound(TXbaseCursor& Cursor, bool& Exhausted)
 
 int Step(TXbaseCursor& Cursor, bool Advance);
 
+// Counts the keys of the scope of a walk that needs no record (see TXbaseCursor::Counting).
+void CountScope(TXbaseCursor& Cursor)
+{
+    TXbaseTable& table = Cursor.Owner();
+    const TXbeFunctions& f = table.F();
+    table.Select();
+    f.xb_SetOrder(Cursor.Order);
+    f.xb_SetScope(Cursor.Scope.Low.c_str(), Cursor.Scope.High.c_str());
+    Cursor.Counted = f.xb_Count();
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    table.Context->Counters->IndexedReads += Cursor.Counted;
+}
+
 // Turns a walk down a character order that has searched as often as it may into one that knows
 // which records its keys place apart, walked again to the row it had come to.
 int WalkWithKnown(TXbaseCursor& Cursor)
@@ -1472,6 +1547,8 @@ int WalkWithKnown(TXbaseCursor& Cursor)
 int Step(TXbaseCursor& Cursor, bool Advance)
 {
     if (Cursor.Counting) {
+        if (Cursor.Counted < 0)
+            CountScope(Cursor);
         Cursor.Passed += Advance;
         Cursor.AtEnd = Cursor.Passed >= Cursor.Counted;
         return SQLITE_OK;
@@ -1691,6 +1768,26 @@ int NumbersOfList(sqlite3_value* List, TNumericReader& Numbers, TNumberTest& Tes
     return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
 }
 
+// Leaves the cursor with one walk of its order, in its batches alone: no walk of the blanks apart or
+// of further scopes, and no records given apart or passed over.
+void ForgetWalkApart(TXbaseCursor& Cursor)
+{
+    Cursor.BlankField = -1;
+    Cursor.BlankWalk = Cursor.SecondWalk = false;
+    Cursor.Scopes.clear();
+    Cursor.NextScope = 0;
+    Cursor.Given.clear();
+    Cursor.KnownList.reset();
+    Cursor.Known.clear();
+    Cursor.KnownTaken = 0;
+    Cursor.SetAsideField = -1;
+    Cursor.SetAside.clear();
+    Cursor.Probing = false;
+    Cursor.TakenApart.clear();
+    Cursor.Met.clear();
+    Cursor.OnOutOfOrder = false;
+}
+
 int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
@@ -1724,24 +1821,15 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     cursor.Limit = 0;
     cursor.Tests.clear();
     cursor.TextField = -1;
-    cursor.BlankField = -1;
-    cursor.BlankWalk = cursor.SecondWalk = false;
+    ForgetWalkApart(cursor);
     cursor.Counting = false;
     cursor.Listed = nullptr;
-    cursor.Scopes.clear();
-    cursor.Given.clear();
-    cursor.KnownList.reset();
-    cursor.Known.clear();
-    cursor.KnownTaken = 0;
-    cursor.SetAsideField = -1;
-    cursor.SetAside.clear();
-    cursor.Probing = false;
     cursor.ProbesLeft = MostProbes;
     cursor.LastProbed.reset();
-    cursor.TakenApart.clear();
-    cursor.Met.clear();
     cursor.RowIndex = 0;
-    cursor.OnOutOfOrder = false;
+    cursor.RangeField = -1;
+    cursor.RangeScope = TScope {};
+    cursor.RowsBeforeRange = StoredHead(IdxStr).RowsBeforeRange;
     if (lookedUp)
         return FilterByLookup(cursor, IdxNum - 1, Argv[0]);
     // The walked character field's comparisons with texts (UTF-8), which its records out of order
@@ -1776,6 +1864,16 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
                 return rc;
             if (!text || test.AmongTexts)
                 cursor.Tests.push_back(std::move(test));
+        } else if (condition == 'R') {
+            const int field = plan[size_t(i)].Field;
+            const unsigned char op = plan[size_t(i)].Op;
+            const char bound = op == SQLITE_INDEX_CONSTRAINT_GT   ? 'A'
+                               : op == SQLITE_INDEX_CONSTRAINT_GE ? 'L'
+                               : op == SQLITE_INDEX_CONSTRAINT_LT ? 'B'
+                                                                  : 'H';
+            cursor.RangeField = field;
+            NarrowScope(table.Table->Fields[size_t(field)], false, bound, Argv[i], numbers,
+                        cursor.RangeScope);
         } else if (condition == 'O' || condition == 'T')
             (condition == 'O' ? cursor.Skip : cursor.Limit) =
                     std::max<Int64>(sqlite3_value_int64(Argv[i]), 0);
@@ -1823,9 +1921,9 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     }
     // A field both NULL and compared with a value, or between bounds that leave no value between
     // them, leaves no record to read.
-    if ((blanksOnly && compared) ||
-        (low && high &&
-         BoundsLeaveNothing(table.Table->Fields[size_t(IdxNum - 1)], low, lowStrict, high, highStrict)))
+    if ((blanksOnly && compared) || (low && high &&
+                                     BoundsLeaveNothing(table.Table->Fields[size_t(IdxNum - 1)], low,
+                                                        lowStrict, high, highStrict, numbers)))
         cursor.Scope.Empty = true;
     // Of the leading field and its alternatives, the walk takes the field whose values hold the fewest
     // keys, counted from the field of the fewest values on, each up to the fewest keys counted yet.
@@ -1899,19 +1997,20 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     }
     cursor.RecNo = cursor.Descending ? cursor.Last : cursor.First;
     // A walk that gives the statement's order may be stopped early (at a LIMIT SQLite keeps to
-    // itself): only a walk in no order counts its keys first.
+    // itself): only a walk in no order counts its keys.
     if (cursor.Order && cursor.KeysOnly && cursor.BlankField < 0 && !cursor.KnownList && cursor.Skip == 0 &&
         !ordered) {
         const TXbeFunctions& f = table.F();
         f.xb_SetOrder(cursor.Order);
         f.xb_SetScope(cursor.Scope.Low.c_str(), cursor.Scope.High.c_str());
-        cursor.Counted = f.xb_Count();
+        f.xb_GoTop();
+        cursor.AtEnd = f.xb_Eof() != 0;
         f.xb_SetScope("", "");
         f.xb_SetOrder(0);
         cursor.Counting = true;
+        cursor.Counted = -1;
         cursor.Passed = 0;
-        table.Context->Counters->IndexedReads += cursor.Counted;
-        return Step(cursor, false);
+        return SQLITE_OK;
     }
     if ((cursor.Order && !cursor.SortRuns) || cursor.Skip == 0)
         return Step(cursor, false);
@@ -1928,10 +2027,99 @@ int Filter(sqlite3_vtab_cursor* Base, int IdxNum, const char* IdxStr, int Argc, 
     return rc;
 }
 
+// The records of a field's order within Scope, with their images; an SQLite result code.
+int ReadScope(TXbaseTable& Owner, int Field, const TScope& Scope, std::vector<XBLONG>& RecNos, String& Images)
+{
+    RecNos.clear();
+    Images.clear();
+    if (Scope.Empty)
+        return SQLITE_OK;
+    const TXbeFunctions& f = Owner.F();
+    const size_t size = size_t(Owner.Table->RecordSize);
+    Owner.Select();
+    f.xb_SetOrder(Owner.Table->Orders[size_t(Field)].Order);
+    f.xb_SetScope(Scope.Low.c_str(), Scope.High.c_str());
+    f.xb_GoTop();
+    String problem = Owner.EngineErrorIfAny();
+    for (XBLONG got = 4096; problem.empty() && got == 4096 && !f.xb_Eof();) {
+        const size_t at = RecNos.size();
+        RecNos.resize(at + 4096);
+        Images.resize(RecNos.size() * size);
+        got = std::max<XBLONG>(
+                Owner.Context->Engine->Collect(4096, true, RecNos.data() + at, Images.data() + at * size), 0);
+        RecNos.resize(at + size_t(got));
+        problem = Owner.EngineErrorIfAny();
+        if (got == 4096) {
+            f.xb_Go(RecNos.back());
+            f.xb_Skip(1);
+        }
+    }
+    f.xb_SetScope("", "");
+    f.xb_SetOrder(0);
+    Images.resize(RecNos.size() * size);
+    Owner.Context->Counters->IndexedReads += Int64(RecNos.size());
+    if (!problem.empty()) {
+        SetError(&Owner, "The order of " + Owner.Table->Alias + " cannot be read: " + problem);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+// Turns a walk of the statement's order to the records of its range (see TXbaseCursor::RangeField):
+// those SQL places after the cursor's record, in SQL's order, ties by record number as the walk
+// gives them.
+int TurnToRange(TXbaseCursor& Cursor)
+{
+    TXbaseTable& table = Cursor.Owner();
+    const TFieldInfo& field = table.Table->Fields[size_t(Cursor.OrderField)];
+    if (int rc = Cursor.Image ? SQLITE_OK : Load(Cursor); rc != SQLITE_OK)
+        return rc;
+    struct TPlaced {
+        TOrderValue Value;
+        XBLONG RecNo;
+        size_t At;
+    };
+    const bool recNosDown = Cursor.Descending != Cursor.TiesReversed;
+    const auto before = [&](const TPlaced& A, const TPlaced& B) {
+        if (const int order = CompareOrderValues(A.Value, B.Value); order != 0)
+            return Cursor.Descending ? order > 0 : order < 0;
+        return recNosDown ? A.RecNo > B.RecNo : A.RecNo < B.RecNo;
+    };
+    const TPlaced last {OrderValueOfField(field, Cursor.Image + field.Offset), Cursor.RecNo, 0};
+    std::vector<XBLONG> recnos;
+    String images;
+    if (int rc = ReadScope(table, Cursor.RangeField, Cursor.RangeScope, recnos, images); rc != SQLITE_OK)
+        return rc;
+    const size_t size = size_t(table.Table->RecordSize);
+    std::vector<TPlaced> after;
+    for (size_t i = 0; i < recnos.size(); ++i)
+        if (TPlaced placed {OrderValueOfField(field, images.data() + i * size + field.Offset), recnos[i], i};
+            before(last, placed))
+            after.push_back(std::move(placed));
+    std::sort(after.begin(), after.end(), before);
+    Cursor.Batch.clear();
+    Cursor.BatchImages.clear();
+    for (const TPlaced& placed : after) {
+        Cursor.Batch.push_back(placed.RecNo);
+        Cursor.BatchImages.append(images.data() + placed.At * size, size);
+    }
+    // The records given from here on are counted as they are given.
+    table.Context->Counters->RecordsRead += Int64(recnos.size() - after.size());
+    // The list is the rest of the walk: nothing of the order's own walk is left to merge or pass over.
+    Cursor.RangeField = -1;
+    Cursor.OrderDone = true;
+    Cursor.Position = 0;
+    Cursor.SortRuns = false;
+    ForgetWalkApart(Cursor);
+    return Step(Cursor, false);
+}
+
 int Next(sqlite3_vtab_cursor* Base)
 {
     auto& cursor = *static_cast<TXbaseCursor*>(Base);
     ++cursor.RowIndex;
+    if (cursor.RangeField >= 0 && cursor.Order && cursor.RowIndex >= cursor.RowsBeforeRange)
+        return TurnToRange(cursor);
     return Step(cursor, true);
 }
 

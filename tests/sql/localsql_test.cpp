@@ -665,6 +665,13 @@ TEST_F(LocalSqlTest, PlansReadOnlyTheRecordsTheyNeed)
             // where the condition's range holds much of the table, as SQLite stops at the first row.
             // It hands no order to MIN() of a field that may be NULL: the condition's range is read once.
             {"SELECT MAX(ID) FROM PM WHERE CHECKNO >= 10", 5, 16},
+            // Over a smaller range the order is walked for a quarter of the range's rows (in batches
+            // that double up to 256 keys), then the range read and put in order: MAX() stops first, a
+            // statement that takes every row reads the range.
+            {"SELECT MAX(ID) FROM PM WHERE CHECKNO BETWEEN 1000 AND 1400", 101, 256},
+            {"SELECT ID, CHECKNO FROM PM WHERE CHECKNO BETWEEN 1000 AND 1400 ORDER BY ID DESC, rowid",
+             101 + 401, 256 + 401},
+            {"SELECT rowid, PDATE FROM PM WHERE ID > 'P00260' ORDER BY PDATE, rowid", 101 + 401, 256 + 401},
             {"SELECT MIN(CHECKNO) FROM PM WHERE PDATE > '2008-03-01' ORDER BY 1;", 2600, 2600},
             // IS with a value seeks as = does; IS NULL of a number seeks the blanks, which key as 0.
             {"SELECT COUNT(*) FROM PM WHERE CHECKNO IS 7", 1, 1},
@@ -756,7 +763,8 @@ TEST_F(LocalSqlTest, ACountOfAWholeTableIsNamedAndCountedAsPlainSqliteDoes)
 TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndReadsItsScopeOnce)
 {
     // A character field is never NULL: its COUNT() is the count of the rows, which SQLite still reads
-    // the field of: the records of the condition's scope, once.
+    // the field of: the records of the condition's scope, once, and its keys once (a count of them
+    // before the walk would be a second pass).
     struct TCase {
         const char* Sql;
         Int64 MostRead;
@@ -771,7 +779,9 @@ TEST_F(LocalSqlTest, ACountOfAFieldIsPlainSqlitesAndReadsItsScopeOnce)
     auto statement = Prepare();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sql);
+        const Int64 indexed = statement->Counters().IndexedReads;
         ExpectPlainRows(*statement, c.Sql, c.MostRead);
+        EXPECT_LE(statement->Counters().IndexedReads - indexed, c.MostRead);
         ASSERT_EQ(statement->Columns().size(), 1u);
         EXPECT_EQ(statement->Columns()[0].Name, OracleColumnName(c.Sql));
         EXPECT_EQ(statement->Columns()[0].Type, ftInteger);

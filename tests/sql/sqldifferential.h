@@ -508,7 +508,8 @@ inline TStatementCase TGenerator::Select(const TShape& Shape, int RowCount)
 // Shapes whose answers a field's tag may give without a walk of every record: the least or greatest
 // date or number inside a larger statement (a subquery for each outer row), over a range that is
 // empty or blank; an order placing blanks against SQL's default, with a LIMIT; the 64-bit field at
-// its edges; DISTINCT, EXISTS, a LEFT JOIN with a condition; and the OR of a collated and a plain
+// its edges; DISTINCT, EXISTS, a LEFT JOIN with a condition; an order or an extreme of one field beside
+// a range of another that holds a small part of the table; and the OR of a collated and a plain
 // equality on one field.
 inline TStatementCase TGenerator::Served(int RowCount)
 {
@@ -518,7 +519,7 @@ inline TStatementCase TGenerator::Served(int RowCount)
     const bool date = field == "DATE";
     const std::string extreme = Chance(50) ? "min(" : "max(";
     const int first = 1 + Below(RowCount);
-    switch (Below(8)) {
+    switch (Below(9)) {
     case 0:
         c.Sql = "SELECT " + WithType("O.rowid") + ", " +
                 WithType("(SELECT " + extreme + "T." + field + ") FROM T WHERE T." + field +
@@ -583,6 +584,23 @@ inline TStatementCase TGenerator::Served(int RowCount)
                 " FROM E LEFT JOIN T ON T.EMP_ID = E.ID AND " + Predicate(Transactions, "T.", c, RowCount) +
                 " WHERE E.rowid < " + std::to_string(2 + Below(20));
         return c;
+    case 7: {
+        // Every row, in the order, or the first alone (an extreme).
+        const char* const ordered[] = {"DATE", "NUMBER", "ACCNO", "PAYEE", "DESCR"};
+        const std::string order = Pick(ordered);
+        const int low = 1000 + Below(70);
+        const std::string range = " FROM T WHERE EMP_ID >= 'E" + std::to_string(low) + "' AND EMP_ID < 'E" +
+                                  std::to_string(low + 6 + Below(10)) + "'";
+        if (Chance(40)) {
+            c.Sql = "SELECT " + WithType(extreme + order + ")") + range;
+            return c;
+        }
+        const std::string direction = Chance(50) ? " DESC" : "";
+        c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(order) + range + " ORDER BY " + order +
+                direction + ", rowid" + (Chance(50) ? direction : std::string(Chance(50) ? " DESC" : ""));
+        c.Ordered = true;
+        return c;
+    }
     default: {
         const char* const columns[] = {"NAME1", "LAST", "STATE", "ID"};
         const std::string column = Pick(columns), value = Quoted(Chance(50) ? "smith" : Name());
@@ -598,7 +616,8 @@ inline TStatementCase TGenerator::Served(int RowCount)
 // a least value in a subquery (compared with a column of another affinity, with a comment, an alias
 // or a collation inside, under IN, in the FROM list after a join), JSON aggregates under an order
 // placing NULL against the default, columns named by aliases; number bounds on character fields,
-// which their affinity makes texts; and IN lists and subqueries on untagged fields.
+// which their affinity makes texts, and texts that read as numbers bounding a date field, which its
+// affinity makes numbers; and IN lists and subqueries on untagged fields.
 inline TStatementCase TGenerator::AsWritten(int RowCount)
 {
     TStatementCase c;
@@ -664,6 +683,18 @@ inline TStatementCase TGenerator::AsWritten(int RowCount)
         const char* const numbers[] = {"10", "5", "2", "-4", "1.5", "3.0", "9e0", "100", "0"};
         const char* const lower[] = {" >= ", " > "};
         const char* const upper[] = {" <= ", " < "};
+        if (Chance(60)) {
+            // Two bounds on a date field, one a date and one that reads as a number, which the field's
+            // NUMERIC affinity makes a number below every date: a lower bound '2008' leaves the dates
+            // below '2006-09-24' to the upper one, though the texts cross.
+            const char* const numeric[] = {"'2008'", "'2006.5'", "'2010'", "2007"};
+            const char* const dates[] = {"'2006-09-24'", "'2005-04-25'", "'2006-01-31'", "'2009-12-31'"};
+            const bool numberBelow = Chance(70);
+            c.Sql = "SELECT " + WithType("rowid") + ", " + WithType("DATE") + " FROM T WHERE DATE" +
+                    Pick(lower) + (numberBelow ? Pick(numeric) : Pick(dates)) + " AND DATE" + Pick(upper) +
+                    (numberBelow ? Pick(dates) : Pick(numeric));
+            return c;
+        }
         c.Sql = "SELECT " + WithType("rowid") + ", " + WithType(field) + " FROM " + shape.Alias + " WHERE " +
                 field +
                 (Chance(70) ? Pick(lower) + std::string(Pick(numbers)) + " AND " + field + Pick(upper) +

@@ -43,11 +43,26 @@ bool Viewable(xcb_connection_t* Connection, xcb_window_t Window)
     return viewable;
 }
 
+// Whether the keyboard is with no window: none, the pointer's, or a screen's root, where
+// the server leaves it when the window that had it goes (a window of Qt's own that the
+// program did not take down itself).
+bool KeyboardWithNoWindow(xcb_connection_t* Connection, xcb_window_t Focus)
+{
+    if (Focus == XCB_NONE || Focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return true;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(Connection)); screen.rem;
+         xcb_screen_next(&screen)) {
+        if (screen.data->root == Focus)
+            return true;
+    }
+    return false;
+}
+
 // Whether the keyboard is with a window of the program (its catcher among them), or with
 // no window at all: the program may then move it as it sees fit.
-bool KeyboardIsFree(xcb_window_t Focus)
+bool KeyboardIsFree(xcb_connection_t* Connection, xcb_window_t Focus)
 {
-    return Focus == XCB_NONE || Focus == XCB_INPUT_FOCUS_POINTER_ROOT || QWidget::find(Focus) != nullptr;
+    return KeyboardWithNoWindow(Connection, Focus) || QWidget::find(Focus) != nullptr;
 }
 
 // Gives Window the keyboard now if the server shows it and the keyboard is free; the
@@ -57,7 +72,7 @@ bool HandKeyboardTo(xcb_connection_t* Connection, xcb_window_t Window)
 {
     xcb_grab_server(Connection);
     const xcb_window_t focus = KeyboardWindow(Connection);
-    const bool free = KeyboardIsFree(focus);
+    const bool free = KeyboardIsFree(Connection, focus);
     if (focus != Window && free && Viewable(Connection, Window))
         xcb_set_input_focus(Connection, XCB_INPUT_FOCUS_PARENT, Window, XCB_CURRENT_TIME);
     xcb_ungrab_server(Connection);
@@ -207,7 +222,7 @@ void WithdrawKeepingKeyboard(QWidget* Window, QWidget* Heir, const std::function
     // manager last gave the keyboard, and the server would ignore the request.
     xcb_grab_server(connection);
     const xcb_window_t focus = KeyboardWindow(connection);
-    if (focus == window || focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+    if (focus == window || KeyboardWithNoWindow(connection, focus))
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, heir, XCB_CURRENT_TIME);
     Withdraw();
     xcb_ungrab_server(connection);

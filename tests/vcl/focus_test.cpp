@@ -223,7 +223,8 @@ TEST_F(FocusTest, ClickingAControlEntersIt)
     EXPECT_THAT(Log.Entries, ElementsAre("exit Name1", "enter Name2"));
 }
 
-TEST_F(FocusTest, ModalDialogOpeningAndClosingRaisesNoExitOrEnter)
+// Shows a modal dialog with a default OK button, presses Enter in it and frees it.
+TModalResult ShowAndConfirmDialog()
 {
     TForm* dialog = Construct<TForm>(nullptr);
     auto* ok = new TButton(dialog);
@@ -231,8 +232,14 @@ TEST_F(FocusTest, ModalDialogOpeningAndClosingRaisesNoExitOrEnter)
     ok->SetModalResult(mrOk);
     ok->SetDefault(true);
     QTimer::singleShot(0, [dialog] { PressKey(dialog, Qt::Key_Return); });
-    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    const TModalResult result = dialog->ShowModal();
     dialog->Free();
+    return result;
+}
+
+TEST_F(FocusTest, ModalDialogOpeningAndClosingRaisesNoExitOrEnter)
+{
+    EXPECT_EQ(ShowAndConfirmDialog(), mrOk);
     EXPECT_THAT(Log.Entries, IsEmpty());
     EXPECT_EQ(Active(), "Name1");
     EXPECT_TRUE(Form->Active());
@@ -249,14 +256,7 @@ TEST_F(FocusTest, AModalFormWhoseOpenerIsGoneReturnsToTheFormLastActive)
     ShowForm(chooser);
     ASSERT_TRUE(chooser->Active());
     chooser->Hide();
-    TForm* dialog = Construct<TForm>(nullptr);
-    auto* ok = new TButton(dialog);
-    ok->SetParent(dialog);
-    ok->SetModalResult(mrOk);
-    ok->SetDefault(true);
-    QTimer::singleShot(0, [dialog] { PressKey(dialog, Qt::Key_Return); });
-    EXPECT_EQ(dialog->ShowModal(), mrOk);
-    dialog->Free();
+    EXPECT_EQ(ShowAndConfirmDialog(), mrOk);
     chooser->Free();
     EXPECT_TRUE(Form->Active());
     EXPECT_EQ(Active(), "Name1");
